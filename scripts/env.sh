@@ -1,0 +1,29 @@
+# Shared settings of the build scripts (sourced, not run).
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${QVR_BUILD_DIR:-$ROOT/build}"
+JOBS="${QVR_JOBS:-$(nproc)}"
+export WINEPREFIX="${QVR_WINEPREFIX:-$BUILD/wineprefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win32
+# Wine picks the ANSI code page from the locale: 1252 for the tests.
+export LANG=C.UTF-8
+
+configure_native() {  # dir, extra cmake args...
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+configure_win32() {  # dir, extra cmake args...
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" "$@" >/dev/null
+}
+
+wine_prefix() {  # makes the Wine prefix once
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot --init >/dev/null 2>&1 || true
+    wineserver -w || true
+  fi
+}

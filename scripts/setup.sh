@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what the build, the tests and the demo need on a Debian machine.
+# Quick when everything is already there. Needs root (or sudo) to install.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config          # native build
+  clang libclang-rt-14-dev                   # sanitizer and fuzz builds
+  googletest                                 # test framework, built from source
+  libbenchmark-dev                           # benchmarks
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 # the Windows DLL
+  wine wine32:i386 xvfb xauth                # running the Windows tests
+  libcli11-dev libgettextpo-dev libcsv-dev   # mlgtool
+  gettext                                    # msgfmt, to check the PO files mlgtool writes
+  valgrind                                   # leak checks
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "setup: installing ${missing[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,49 @@
+// Where the INI file is: beside the module, or wherever the process-shared
+// override says.
+#ifndef QVRLANGW_CONFIG_INI_LOCATION_H
+#define QVRLANGW_CONFIG_INI_LOCATION_H
+
+#include <stdint.h>
+
+#include "frame/wide.h"
+
+// Code units of every INI path buffer, terminator included.
+constexpr uint32_t kIniPathCapacity = 2048;
+// Code units of the override path, terminator included.
+constexpr uint32_t kOverridePathCapacity = 1357;
+
+// The override, shared by every process that loads the library: 4 bytes of
+// flag, then the path, 2718 bytes in all. Read and written without a lock;
+// the writer clears the flag before it replaces the path and sets it after.
+#pragma pack(push, 2)
+struct SharedIniOverride {
+    int32_t overrideSet;                      // 1: overridePath names the INI file
+    WChar overridePath[kOverridePathCapacity];  // the last accepted path
+};
+#pragma pack(pop)
+
+// The one instance (never null).
+SharedIniOverride *SharedOverride();
+
+// Default file names of the language list and of the default language.
+extern const WChar kLanguageListIniName[];   // "QVRLANG.INI"
+extern const WChar kDefaultLanguageIniName[];  // "QVRlang.ini"
+
+// `path` (kIniPathCapacity code units) receives the module's directory, the
+// separator and `fileName`. 0, with `path` not written, when the module's file
+// name cannot be had or does not fit the scratch buffer, or when the composed
+// path does not fit `path`.
+int BuildModuleRelativePath(WChar *path, const WChar *fileName);
+
+// `path` (kIniPathCapacity code units) receives the override path when one is
+// set, otherwise the module-relative path of `defaultName`. 0 as for
+// BuildModuleRelativePath.
+int ResolveIniPath(WChar *path, const WChar *defaultName);
+
+// Composes directory-of(`moduleFileName`) + `separator` + `fileName` into
+// `path` of `capacity` code units; a name without a separator stays whole as
+// the directory. 0, with `path` not written, when it does not fit.
+int ComposeModuleRelativePath(WChar *path, uint32_t capacity, const WChar *moduleFileName,
+                              WChar separator, const WChar *fileName);
+
+#endif

@@ -1,0 +1,93 @@
+#include "config/value_parse.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+bool IsBlank(WChar c) { return c == ' ' || c == '\t' || c == '"'; }
+
+// The value of a hexadecimal digit, or -1.
+int HexDigit(WChar c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+const WideLiteral kLowerPrefix("0x");
+const WideLiteral kUpperPrefix("0X");
+
+int32_t ParseHex(const WChar *digits) {
+    if (*digits == 0) return 0;
+    uint32_t accumulator = 0;
+    for (; *digits != 0; ++digits) {
+        int value = HexDigit(*digits);
+        if (value < 0) return 0;
+        accumulator = (accumulator << 4) | static_cast<uint32_t>(value);
+    }
+    return static_cast<int32_t>(accumulator);
+}
+
+}  // namespace
+
+void CollapseBlanks(WChar *text) {
+    if (text == nullptr || text[0] == 0) return;
+    size_t length = WideLength(text);
+    // length + 2 code units: the collapsed text is never longer than the text.
+    auto *scratch = static_cast<WChar *>(PlatGlobalAlloc((length + 2) * sizeof(WChar)));
+    if (scratch == nullptr) return;
+
+    size_t n = 0;
+    bool inBlanks = false;
+    for (size_t i = 0; i < length; ++i) {
+        if (IsBlank(text[i])) {
+            if (!inBlanks) scratch[n++] = ' ';
+            inBlanks = true;
+        } else {
+            scratch[n++] = text[i];
+            inBlanks = false;
+        }
+    }
+
+    if (n == 1) {
+        if (scratch[0] == ' ') text[0] = 0;
+        else { text[0] = scratch[0]; text[1] = 0; }
+    } else {
+        size_t begin = scratch[0] == ' ' ? 1 : 0;
+        size_t end = n;
+        if (end > begin && scratch[end - 1] == ' ') --end;
+        size_t k = 0;
+        for (size_t i = begin; i < end; ++i) text[k++] = scratch[i];
+        text[k] = 0;
+    }
+    PlatGlobalFree(scratch);
+}
+
+void StripComment(WChar *text) {
+    for (WChar *p = text; *p != 0; ++p) {
+        if (p[0] == '/' && p[1] == '/') {
+            *p = 0;
+            break;
+        }
+    }
+    CollapseBlanks(text);
+}
+
+int32_t ParseNumberText(const WChar *text) {
+    if (text[0] == 0) return 0;
+    size_t length = WideLength(text);
+    auto *copy = static_cast<WChar *>(PlatGlobalAlloc((length + 1) * sizeof(WChar)));
+    if (copy == nullptr) return 0;
+    WideCopy(copy, text);
+    StripComment(copy);
+    CollapseBlanks(copy);
+
+    const WChar *lower = WideFind(copy, kLowerPrefix.text);
+    const WChar *upper = WideFind(copy, kUpperPrefix.text);
+    int32_t result;
+    if (lower != nullptr && upper != nullptr) result = 0;
+    else if (lower == nullptr && upper == nullptr) result = WideToInt(copy);
+    else result = ParseHex((lower != nullptr ? lower : upper) + 2);
+    PlatGlobalFree(copy);
+    return result;
+}

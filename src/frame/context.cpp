@@ -1,0 +1,64 @@
+#include "frame/context.h"
+
+#include "platform/platform.h"
+
+void *moduleInstance = nullptr;
+
+int ModuleEntryNotification(void *module) {
+    moduleInstance = module;
+    return 1;
+}
+
+LanguageContext *LookupContext(TlsHandle handle) {
+    return static_cast<LanguageContext *>(PlatSlotGet(handle));
+}
+
+void FreeStringTable(StringEntry *strings, uint32_t count) {
+    if (strings == nullptr) return;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (strings[i].text != nullptr) {
+            PlatGlobalFree(strings[i].text);
+            strings[i].text = nullptr;
+        }
+    }
+    PlatGlobalFree(strings);
+}
+
+void FreeLanguageList(LanguageContext *context) {
+    if (context->languages != nullptr) {
+        for (int32_t i = 0; i < context->languageCount; ++i) {
+            if (context->languages[i].name != nullptr) {
+                PlatGlobalFree(context->languages[i].name);
+                context->languages[i].name = nullptr;
+            }
+        }
+        PlatGlobalFree(context->languages);
+        context->languages = nullptr;
+    }
+    context->languageCount = 0;
+}
+
+void ReleaseContext(LanguageContext *context) {
+    if (context == nullptr) return;
+    FreeLanguageList(context);
+    if (context->mlgPath != nullptr) {
+        PlatGlobalFree(context->mlgPath);
+        context->mlgPath = nullptr;
+    }
+    context->mlgPathLength = 0;
+    FreeStringTable(context->strings, context->stringCount);
+    context->stringCount = 0;
+    context->strings = nullptr;
+    context->languagesLoaded = 0;
+}
+
+bool VersionQualifiesForWideOpen(uint32_t platformId, uint32_t majorVersion) {
+    const uint32_t kPlatformNt = 2;
+    return platformId == kPlatformNt && majorVersion >= 5;
+}
+
+void DetectWideFileOpen(LanguageContext *context) {
+    uint32_t platformId = 0, majorVersion = 0;
+    if (PlatVersion(&platformId, &majorVersion) == 1 && VersionQualifiesForWideOpen(platformId, majorVersion))
+        context->useWideFileOpen = 1;
+}

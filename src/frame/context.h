@@ -1,0 +1,69 @@
+// The per-thread record behind a handle, and the records it owns.
+//
+// A context is reached only from the thread that created its handle. It comes
+// zero-filled from the local heap; every block it owns comes zero-filled from
+// the global heap. Whoever frees a block sets its pointer to null and the
+// matching count to 0 at once, so that releasing twice is harmless. A flag
+// counts as set only when it holds 1.
+#ifndef QVRLANGW_FRAME_CONTEXT_H
+#define QVRLANGW_FRAME_CONTEXT_H
+
+#include <stdint.h>
+
+#include "frame/wide.h"
+
+// One loaded text.
+struct StringEntry {
+    WChar *text;   // the code units and one zero, in a block of its own
+    uint32_t aux;  // carried with the text, 0 to 65535; never consulted
+    uint32_t id;   // the text number, 0 to 65535; the key of sort and search
+};
+
+// One configured language.
+struct LanguageEntry {
+    WChar *name;       // cleaned "NAME", in a block of its length + 2 code units
+    int32_t id;        // "ID": how the host names the language
+    int32_t codePage;  // "ACP": the code page of narrow lookups
+};
+
+struct LanguageContext {
+    int32_t languageCount;     // entries in `languages`; 0 while no list is held
+    LanguageEntry *languages;  // null exactly when languageCount is 0
+    int32_t activeIndex;       // active position; may lie outside the list
+    int32_t previousIndex;     // activeIndex before its last change
+    int32_t stringsStale;      // 1: reload the string table before the next lookup
+    int32_t mlgPathLength;     // code units of mlgPath; 0 while none is named
+    WChar *mlgPath;            // null exactly when mlgPathLength is 0
+    uint32_t stringCount;      // entries in `strings`
+    StringEntry *strings;      // sorted by id (unsigned); null when stringCount is 0
+    int32_t useWideFileOpen;   // 1: open the MLG file by its wide path
+    int32_t languagesLoaded;   // 1: `languages` holds a completely loaded list
+};
+
+// The module handle from the last module entry notification.
+extern void *moduleInstance;
+
+// Called by the platform's module entry for every notification. Always 1.
+int ModuleEntryNotification(void *module);
+
+// The calling thread's context for `handle`, or null.
+LanguageContext *LookupContext(TlsHandle handle);
+
+// Frees everything `context` owns (null: nothing happens). Leaves activeIndex,
+// previousIndex, stringsStale and useWideFileOpen as they are.
+void ReleaseContext(LanguageContext *context);
+
+// Frees every name and the language array; languages null, languageCount 0.
+void FreeLanguageList(LanguageContext *context);
+
+// Frees the texts of `count` entries and the array (null: nothing happens).
+// The caller clears its own pointer and count.
+void FreeStringTable(StringEntry *strings, uint32_t count);
+
+// Sets useWideFileOpen to 1 when the operating system qualifies (NT platform,
+// major version 5 or more); leaves it unchanged otherwise.
+void DetectWideFileOpen(LanguageContext *context);
+// The rule DetectWideFileOpen applies to a successful version query.
+bool VersionQualifiesForWideOpen(uint32_t platformId, uint32_t majorVersion);
+
+#endif

@@ -1,0 +1,137 @@
+// The whole operating-system surface of the library. The core (src/frame,
+// src/config, src/strings) reaches the OS only through these functions; the
+// build links exactly one implementation: src/platform/win32/ or
+// src/platform/posix/, which have the same file names.
+//
+// Conventions:
+//  - Functions that can fail return 1 for success and 0 for failure unless
+//    they say otherwise. OS error codes (GetLastError, errno) never leave the
+//    implementation.
+//  - Texts are zero-terminated UTF-16 code units (PlatChar). Capacities of
+//    UTF-16 buffers count code units including the terminator; sizes of byte
+//    buffers count bytes including the terminator.
+//  - Nothing here keeps a pointer that it is given.
+//  - Every function may be called from any thread at any time; none of them
+//    takes a lock that the caller could observe, except the INI write, which
+//    serialises read-modify-write on the file.
+#ifndef QVRLANGW_PLATFORM_H
+#define QVRLANGW_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "QVRlangW.h"
+
+typedef QvrWChar PlatChar;
+
+// ---- Thread-local slots ------------------------------------------------------
+// An index names one slot; every thread has its own value in it.
+
+// A new slot whose value is empty in every thread, or kPlatNoSlot.
+constexpr uint32_t kPlatNoSlot = 0xFFFFFFFFu;
+uint32_t PlatSlotAlloc(void);
+// Stores `value` as the calling thread's value of slot `index`. 0 for an
+// index that is not allocated.
+int PlatSlotSet(uint32_t index, void *value);
+// The calling thread's value of slot `index`; null when this thread stored
+// none, when the slot is not allocated (never was, or was freed) and for
+// kPlatNoSlot.
+void *PlatSlotGet(uint32_t index);
+// Frees slot `index`: afterwards it reads as empty in every thread, and a later
+// PlatSlotAlloc may hand out the same index again. 0 when the index is not
+// allocated.
+int PlatSlotFree(uint32_t index);
+
+// ---- Heap blocks -------------------------------------------------------------
+// Both heaps hand out zero-filled blocks, or null. Free accepts null. The
+// context record comes from the local heap, every block it owns from the
+// global heap; a block is freed by the function of the heap it came from.
+void *PlatLocalAlloc(size_t bytes);
+void PlatLocalFree(void *block);
+void *PlatGlobalAlloc(size_t bytes);
+void PlatGlobalFree(void *block);
+
+// ---- Module ------------------------------------------------------------------
+// The directory separator of module paths ('\\' on Windows, '/' elsewhere).
+PlatChar PlatPathSeparator(void);
+// Writes the full file name of the library's module `module` (the handle the
+// module entry notification carried) into `buffer` of `capacity` code units,
+// zero-terminated. 0 when the name cannot be had or does not fit whole with
+// its terminator; `buffer` may then have been written within its capacity.
+int PlatModuleFileName(void *module, PlatChar *buffer, uint32_t capacity);
+
+// ---- Process-shared block ----------------------------------------------------
+// kPlatSharedBlockSize bytes that every process loading the library sees as
+// one copy, zero-filled when the first such process loads it. Aligned to at
+// least 2 bytes. Never null.
+constexpr size_t kPlatSharedBlockSize = 2718;
+void *PlatSharedBlock(void);
+
+// ---- System ------------------------------------------------------------------
+// The operating system's platform id and major version. 0 when the query fails.
+int PlatVersion(uint32_t *platformId, uint32_t *majorVersion);
+// Shows `text` under `caption` with one OK button and returns when it is
+// dismissed (elsewhere than Windows: writes both to standard error).
+void PlatMessageBox(const PlatChar *text, const PlatChar *caption);
+
+// ---- INI files ---------------------------------------------------------------
+// Reads `key` of `section` from the INI file `path` into `buffer` of `capacity`
+// code units: the value text, cut to capacity - 1 code units and terminated,
+// or `defaultText` (cut the same way) when the file, the section or the key
+// does not exist. Returns the number of code units stored before the
+// terminator. Nothing is written when capacity is 0.
+uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatChar *key,
+                     const PlatChar *defaultText, PlatChar *buffer, uint32_t capacity);
+// Replaces the value of `key` in `section` of the INI file `path` by `value`
+// (creating the key, section or file when missing). 1 on success; 0 when the
+// file cannot be written, and then the file is as it was.
+int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *key,
+                 const PlatChar *value);
+
+// ---- Files -------------------------------------------------------------------
+struct PlatFile;
+// Opens a file for reading bytes by its UTF-16 path, or null.
+PlatFile *PlatFileOpenWide(const PlatChar *path);
+// Converts `path` to the system ANSI code page (elsewhere than Windows: the
+// current locale's character set) into `out` of `outSize` bytes, terminated.
+// 0 when the path cannot be converted or does not fit with its terminator.
+int PlatPathToAnsi(const PlatChar *path, char *out, uint32_t outSize);
+// Opens a file for reading bytes by a path in the system ANSI code page.
+PlatFile *PlatFileOpenAnsi(const char *path);
+// Size of the open file in bytes, or -1 when it cannot be told. The read
+// position is at the start afterwards.
+int64_t PlatFileSize(PlatFile *file);
+// Reads up to `bytes` bytes from the current position; returns how many arrived.
+size_t PlatFileRead(PlatFile *file, void *buffer, size_t bytes);
+void PlatFileClose(PlatFile *file);
+
+// ---- Code pages --------------------------------------------------------------
+// Converts the zero-terminated `text` into Windows code page `codePage`, into
+// `buffer` of `bufferSize` bytes. With bufferSize 0 nothing is written.
+// Otherwise the buffer always ends up holding a zero-terminated text: the
+// whole conversion when it fits; when it does not, the longest prefix of whole
+// characters that fits with the terminator; an empty text when the code page
+// is unknown or the conversion fails. Characters that the code page cannot
+// hold become its default character. Returns 1 when the whole text was
+// converted, 0 otherwise.
+int PlatWideToCodePage(int32_t codePage, const PlatChar *text, char *buffer, int32_t bufferSize);
+
+// ---- Fault injection (tests only) --------------------------------------------
+// Makes the `nth` following call (1 = the next one) of the given kind fail, as
+// the OS would; 0 switches injection off (arm with UINT32_MAX to only count).
+// The counters are process-wide and count only while the kind is armed.
+enum PlatFault {
+    kPlatFaultAlloc = 0,     // PlatLocalAlloc and PlatGlobalAlloc
+    kPlatFaultSlotAlloc = 1, // PlatSlotAlloc
+    kPlatFaultSlotSet = 2,   // PlatSlotSet
+    kPlatFaultFileRead = 3,  // PlatFileRead delivers one byte less
+    kPlatFaultIniWrite = 4,  // PlatIniWrite
+    kPlatFaultCount = 5
+};
+void PlatFaultArm(PlatFault kind, uint32_t nth);
+// How many calls of the kind were made since it was last armed.
+uint32_t PlatFaultCalls(PlatFault kind);
+// Used by the implementations: 1 when this call of the kind is to fail.
+int PlatFaultHit(PlatFault kind);
+
+#endif  // QVRLANGW_PLATFORM_H

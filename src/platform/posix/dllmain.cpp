@@ -1,0 +1,19 @@
+// Module entry of the shared library: the load and unload notifications.
+// The module handle is an address inside this module, which is how the
+// module's own file is found.
+#include "frame/context.h"
+#include "platform/posix/posix_shared.h"
+
+namespace {
+
+__attribute__((constructor)) void ModuleLoaded() {
+    ModuleEntryNotification(reinterpret_cast<void *>(&ModuleLoaded));
+    PosixSharedAttach();
+}
+
+__attribute__((destructor)) void ModuleUnloaded() {
+    ModuleEntryNotification(reinterpret_cast<void *>(&ModuleLoaded));
+    PosixSharedDetach();
+}
+
+}  // namespace

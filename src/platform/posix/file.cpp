@@ -1,0 +1,78 @@
+// Files for reading bytes. The wide route converts the UTF-16 path to UTF-8,
+// the file system's bytes; the ANSI route converts it to the current locale's
+// character set. Only regular files open, as on Windows, where a directory
+// cannot be opened as a file.
+#include <langinfo.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <new>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_text.h"
+
+struct PlatFile {
+    FILE *stream;
+};
+
+namespace {
+
+PlatFile *OpenBytes(const char *path) {
+    FILE *stream = fopen(path, "rb");
+    if (stream == nullptr) return nullptr;
+    struct stat st;
+    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) {
+        fclose(stream);
+        return nullptr;
+    }
+    auto *file = new (std::nothrow) PlatFile{stream};
+    if (file == nullptr) fclose(stream);
+    return file;
+}
+
+}  // namespace
+
+PlatFile *PlatFileOpenWide(const PlatChar *path) {
+    std::string bytes;
+    if (!PosixFromUtf16(path, "UTF-8", bytes)) return nullptr;
+    return OpenBytes(bytes.c_str());
+}
+
+int PlatPathToAnsi(const PlatChar *path, char *out, uint32_t outSize) {
+    if (outSize == 0) return 0;
+    out[0] = 0;
+    std::string bytes;
+    if (!PosixFromUtf16(path, nl_langinfo(CODESET), bytes)) return 0;
+    // A zero byte inside would name another file.
+    if (bytes.size() >= outSize || memchr(bytes.data(), 0, bytes.size()) != nullptr) return 0;
+    memcpy(out, bytes.c_str(), bytes.size() + 1);
+    return 1;
+}
+
+PlatFile *PlatFileOpenAnsi(const char *path) { return OpenBytes(path); }
+
+int64_t PlatFileSize(PlatFile *file) {
+    if (fseeko(file->stream, 0, SEEK_END) != 0) return -1;
+    off_t size = ftello(file->stream);
+    if (size < 0 || fseeko(file->stream, 0, SEEK_SET) != 0) return -1;
+    return static_cast<int64_t>(size);
+}
+
+size_t PlatFileRead(PlatFile *file, void *buffer, size_t bytes) {
+    if (bytes > 0 && PlatFaultHit(kPlatFaultFileRead)) --bytes;
+    size_t total = 0;
+    while (total < bytes) {
+        size_t n = fread(static_cast<char *>(buffer) + total, 1, bytes - total, file->stream);
+        if (n == 0) break;
+        total += n;
+    }
+    return total;
+}
+
+void PlatFileClose(PlatFile *file) {
+    if (file == nullptr) return;
+    fclose(file->stream);
+    delete file;
+}

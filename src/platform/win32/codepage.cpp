@@ -1,0 +1,49 @@
+// Code page conversion: WideCharToMultiByte, with a text that does not fit
+// cut after its longest prefix of whole characters that does.
+#include <windows.h>
+
+#include "platform/platform.h"
+
+namespace {
+
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Bytes needed for the first `units` code units, or -1 when they cannot be
+// converted.
+int BytesFor(UINT codePage, const wchar_t *text, int units) {
+    if (units == 0) return 0;
+    int n = WideCharToMultiByte(codePage, 0, text, units, nullptr, 0, nullptr, nullptr);
+    return n > 0 ? n : -1;
+}
+
+}  // namespace
+
+int PlatWideToCodePage(int32_t codePage, const PlatChar *text, char *buffer, int32_t bufferSize) {
+    if (bufferSize <= 0) return 0;
+    const UINT cp = static_cast<UINT>(codePage);
+    int n = WideCharToMultiByte(cp, 0, text, -1, buffer, bufferSize, nullptr, nullptr);
+    if (n > 0) return 1;
+    buffer[0] = 0;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return 0;
+
+    // Find the most code units whose conversion fits before the terminator,
+    // never ending between the two halves of a surrogate pair. The bytes
+    // needed only grow with the units taken, so a binary search finds it.
+    const int length = static_cast<int>(wcslen(text));
+    const int room = bufferSize - 1;
+    auto boundary = [&](int k) {
+        return (k > 0 && k < length && IsHighSurrogate(text[k - 1]) && IsLowSurrogate(text[k])) ? k - 1 : k;
+    };
+    int low = 0, high = length;
+    while (low < high) {
+        int mid = low + (high - low + 1) / 2;
+        int bytes = BytesFor(cp, text, boundary(mid));
+        if (bytes >= 0 && bytes <= room) low = mid;
+        else high = mid - 1;
+    }
+    low = boundary(low);
+    int written = low > 0 ? WideCharToMultiByte(cp, 0, text, low, buffer, room, nullptr, nullptr) : 0;
+    buffer[written > 0 ? written : 0] = 0;
+    return 0;
+}

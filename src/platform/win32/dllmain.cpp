@@ -1,0 +1,10 @@
+// Module entry of the DLL: every notification records the module handle.
+#include <windows.h>
+
+#include "frame/context.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    (void)reason;
+    (void)reserved;
+    return ModuleEntryNotification(instance) == 1 ? TRUE : FALSE;
+}

@@ -1,0 +1,12 @@
+// The process-shared block: a data section that the loader maps shared into
+// every process that loads the DLL (and zero until someone writes it).
+#include <windows.h>
+
+#include "platform/platform.h"
+
+namespace {
+__attribute__((section("QVRLangW"), shared, aligned(2)))
+unsigned char g_sharedBlock[kPlatSharedBlockSize] = {0};
+}  // namespace
+
+void *PlatSharedBlock(void) { return g_sharedBlock; }

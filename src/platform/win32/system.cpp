@@ -1,0 +1,25 @@
+// Version query and the message box.
+#include <windows.h>
+
+#include "platform/platform.h"
+
+int PlatVersion(uint32_t *platformId, uint32_t *majorVersion) {
+    OSVERSIONINFOW info;
+    ZeroMemory(&info, sizeof info);
+    info.dwOSVersionInfoSize = sizeof info;  // 276, the wide record
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    if (!GetVersionExW(&info)) return 0;
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+    *platformId = info.dwPlatformId;
+    *majorVersion = info.dwMajorVersion;
+    return 1;
+}
+
+void PlatMessageBox(const PlatChar *text, const PlatChar *caption) {
+    MessageBoxW(nullptr, text, caption, MB_OK);
+}

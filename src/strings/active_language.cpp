@@ -1,0 +1,28 @@
+// Choosing the active language by its ID.
+#include "config/language_list.h"
+#include "frame/context.h"
+
+extern "C" int32_t QVRLANGW_CALL SetActiveLanguage(TlsHandle handle, int32_t languageId) {
+    LanguageContext *context = LookupContext(handle);
+    if (context == nullptr) return 0;
+    if (context->languageCount <= 0 || context->languages == nullptr) return 0;
+    int32_t position = 0;
+    while (position < context->languageCount && context->languages[position].id != languageId) ++position;
+    if (position == context->languageCount) return 0;
+
+    context->previousIndex = context->activeIndex;
+    context->activeIndex = position;
+    // Recorded also when the position was already active; a file that cannot
+    // take it does not undo the choice.
+    WriteDefaultLanguage(position);
+    if (context->activeIndex != context->previousIndex) context->stringsStale = 1;
+    return 1;
+}
+
+extern "C" int32_t QVRLANGW_CALL GetActiveLanguage(TlsHandle handle, int32_t *languageId) {
+    LanguageContext *context = LookupContext(handle);
+    if (context == nullptr) return 0;
+    if (context->languages != nullptr && context->activeIndex >= 0 && context->activeIndex < context->languageCount)
+        *languageId = context->languages[context->activeIndex].id;
+    return 1;
+}

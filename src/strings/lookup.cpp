@@ -1,0 +1,95 @@
+// Naming the MLG file and looking texts up.
+#include <stddef.h>
+#include <stdint.h>
+
+#include <algorithm>
+
+#include "frame/context.h"
+#include "platform/platform.h"
+#include "strings/mlg_loader.h"
+
+namespace {
+
+// Reloads a stale table, then finds the entry of `number` (unsigned, against
+// the table's ascending ids), or null. Whatever the load left is searched:
+// the new block, an empty table, or the table of an earlier load.
+const StringEntry *FindEntry(LanguageContext *context, uint32_t number) {
+    if (context->stringsStale == 1) LoadStringTable(context);
+    if (context->strings == nullptr || context->stringCount == 0) return nullptr;
+    const StringEntry *begin = context->strings;
+    const StringEntry *end = begin + context->stringCount;
+    const StringEntry *found =
+        std::lower_bound(begin, end, number, [](const StringEntry &e, uint32_t key) { return e.id < key; });
+    if (found == end || found->id != number) return nullptr;
+    return found;
+}
+
+// Copies at most `capacity` code units of `text`, stopping at its first zero,
+// then a terminator.
+void CopyText(const WChar *text, WChar *buffer, int32_t capacity) {
+    int32_t k = 0;
+    for (; k < capacity && text[k] != 0; ++k) buffer[k] = text[k];
+    buffer[k] = 0;
+}
+
+}  // namespace
+
+extern "C" int32_t QVRLANGW_CALL SetMLGFile(TlsHandle handle, const QvrWChar *path) {
+    LanguageContext *context = LookupContext(handle);
+    if (context == nullptr) return 0;
+    if (path == nullptr) return 0;
+    const size_t length = WideLength(path);
+    if (length == 0) return 0;
+    // The recorded length is a signed 32-bit count.
+    if (length > size_t(INT32_MAX) - 1) return 0;
+    if (int32_t(length) == context->mlgPathLength && context->mlgPath != nullptr &&
+        WideCompare(path, context->mlgPath) == 0)
+        return 1;
+
+    context->stringsStale = 1;
+    if (context->mlgPath != nullptr) {
+        PlatGlobalFree(context->mlgPath);
+        context->mlgPath = nullptr;
+    }
+    context->mlgPathLength = 0;
+    auto *copy = static_cast<WChar *>(PlatGlobalAlloc((length + 1) * sizeof(WChar)));
+    if (copy == nullptr) return 0;
+    WideCopy(copy, path);
+    context->mlgPath = copy;
+    context->mlgPathLength = int32_t(length);
+    return 1;
+}
+
+extern "C" int32_t QVRLANGW_CALL GetLanguageStringW(TlsHandle handle, uint32_t number, QvrWChar *buffer,
+                                                    int32_t capacity) {
+    LanguageContext *context = LookupContext(handle);
+    if (context == nullptr) return 0;
+    const StringEntry *entry = FindEntry(context, number);
+    if (entry == nullptr) return 0;
+    CopyText(entry->text, buffer, capacity < 0 ? 0 : capacity);
+    return 1;
+}
+
+extern "C" int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint32_t number, char *buffer,
+                                                    int32_t bufferSize) {
+    LanguageContext *context = LookupContext(handle);
+    if (context == nullptr) return 0;
+    if (context->languages == nullptr) return 0;
+    if (context->activeIndex < 0 || context->activeIndex >= context->languageCount) return 0;
+    const int32_t codePage = context->languages[context->activeIndex].codePage;
+    if (bufferSize < 0) return 0;
+
+    const StringEntry *entry = FindEntry(context, number);
+    if (entry == nullptr) return 0;
+    // The scratch copy holds what the wide lookup with capacity bufferSize
+    // would give: at most bufferSize code units of the text, then a zero. It is
+    // sized by that, not by bufferSize, so a large buffer costs nothing extra.
+    size_t units = 0;
+    while (units < size_t(bufferSize) && entry->text[units] != 0) ++units;
+    auto *scratch = static_cast<WChar *>(PlatGlobalAlloc((units + 1) * sizeof(WChar)));
+    if (scratch == nullptr) return 0;
+    CopyText(entry->text, scratch, int32_t(units));
+    PlatWideToCodePage(codePage, scratch, buffer, bufferSize);
+    PlatGlobalFree(scratch);
+    return 1;
+}

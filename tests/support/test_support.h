@@ -1,0 +1,55 @@
+// Helpers shared by the test programs, native and under Wine.
+#ifndef QVR_TEST_SUPPORT_H
+#define QVR_TEST_SUPPORT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "QVRlangW.h"
+
+// A UTF-16 literal of the platform's code unit type.
+#if defined(_WIN32)
+#define W(s) L##s
+#else
+#define W(s) u##s
+#endif
+
+namespace qvrtest {
+
+using WString = std::basic_string<QvrWChar>;
+
+// UTF-8 <-> UTF-16 for test data (unpaired surrogates are kept as they are).
+WString FromUtf8(const std::string &utf8);
+std::string ToUtf8(const WString &text);
+
+// A fresh empty directory under the system's temporary directory, removed
+// with everything in it when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    // Full path (UTF-8, '/' or '\\' as the platform uses) of `name` inside.
+    std::string Path(const std::string &name) const;
+    const std::string &Root() const { return root_; }
+
+  private:
+    std::string root_;
+};
+
+void WriteFile(const std::string &path, const std::string &bytes);
+void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes);
+std::string ReadFile(const std::string &path);
+bool FileExists(const std::string &path);
+void RemoveFile(const std::string &path);
+
+// Directory holding the test programs (and the library next to them).
+std::string BinDir();
+// The project's source directory (from QVR_TEST_SOURCE_DIR).
+std::string SourceDir();
+
+}  // namespace qvrtest
+
+#endif

@@ -1,0 +1,90 @@
+// mlgwriter's reader: parses an MLG file the way the library's loader does,
+// but for every position at once and without stopping at the first fault.
+//
+// It is mlgtool's own reader (check, dump, get, stats, po-export) and never
+// calls the library. It is bounds-safe on any input: every field is checked
+// against the buffer size before it is read, a text count is checked against
+// what the rest of the file can hold before anything is reserved for it, and
+// nothing is read past `size`.
+#ifndef MLG_READER_H
+#define MLG_READER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mlg_writer.h"
+
+namespace mlgw {
+
+// One fault that the loader would meet. `offset` is the file offset of the
+// field at fault:
+//   file-too-large          0        the file is 512 MiB or more
+//   bad-magic               0        bytes 0 and 1 are not "QV" (or missing)
+//   no-bound                6        the file ends before byte 8
+//   offset-entry-past-end   8 + 4a   entries of positions a..bound lie past the end
+//   block-header-past-end   block    the 6-byte block header does not fit
+//   block-language          block    the block language is not the position
+//   count-too-large         block+2  more records than the rest of the file can hold
+//   record-header-past-end  record   a record's 6-byte header does not fit
+//   text-past-end           record+4 a record's text runs past the end
+// `position` is the language position concerned, -1 for the file as a whole;
+// `record` the index of the record in its block, -1 when none.
+struct MlgFault {
+    std::string code;
+    uint64_t offset = 0;
+    int position = -1;
+    long record = -1;
+    std::string message;
+};
+
+struct MlgReadRecord {
+    uint32_t offset = 0;  // of the record header
+    uint16_t aux = 0;
+    uint16_t number = 0;
+    std::u16string text;
+};
+
+struct MlgReadBlock {
+    bool hasEntry = false;   // offset table entry within the file
+    uint32_t offset = 0;     // from the offset table
+    bool hasHeader = false;  // block header within the file
+    uint16_t language = 0;
+    uint32_t count = 0;
+    // Records read, in file order: all of them when `loads`, else those
+    // before the fault.
+    std::vector<MlgReadRecord> records;
+    bool loads = false;  // the loader would load this position
+};
+
+struct MlgImage {
+    uint64_t size = 0;
+    bool magicOk = false;
+    bool hasBound = false;
+    uint16_t bound = 0;
+    uint32_t reserved = 0;            // bytes 2 to 5, when present
+    std::vector<MlgReadBlock> blocks; // positions 0..bound (empty without a bound)
+    std::vector<MlgFault> faults;     // in file order of discovery
+};
+
+// Parses `size` bytes at `data`. A file of 512 MiB or more gets its
+// file-too-large fault and is still parsed.
+MlgImage ParseMlg(const uint8_t *data, size_t size);
+MlgImage ParseMlg(const std::vector<uint8_t> &bytes);
+
+class MlgReadError : public std::runtime_error {
+  public:
+    MlgReadError(const MlgFault &fault);
+    MlgFault fault;
+};
+
+// The blocks of a faultless file, records in file order, as WriteMlg takes
+// them (so WriteMlg(ReadMlg(b)) == b for a file WriteMlg made without
+// overrides). Throws MlgReadError with the first fault otherwise.
+std::vector<MlgBlock> ReadMlg(const std::vector<uint8_t> &bytes);
+
+}  // namespace mlgw
+
+#endif

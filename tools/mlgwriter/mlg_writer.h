@@ -1,0 +1,96 @@
+// mlgwriter: builds MLG files byte by byte.
+//
+// The library only reads MLG files; this module writes them, for mlgtool and
+// for the test programs (native and MinGW). It depends on the C++17 standard
+// library alone.
+//
+// Layout written by WriteMlg (integers big-endian, code units UTF-16LE):
+//   0   "QV"                    magic
+//   2   u32                     never read by the loader (0 unless overridden)
+//   6   u16                     language bound: the highest loadable position
+//   8   u32 * blocks.size()     offset table: absolute offset of each block
+//   ... blocks in position order, each: u16 language, u32 count, records
+//   record: u16 aux, u16 number, u16 length L, then 2L bytes of text.
+//
+// Records are written in the order given: sorting is the caller's business,
+// so that tests can make files with unsorted or duplicate numbers. Every field
+// can be overridden to make defective files; the defaults give a file that the
+// loader accepts.
+#ifndef MLG_WRITER_H
+#define MLG_WRITER_H
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace mlgw {
+
+// Files of this size or larger are refused by the loader.
+constexpr uint64_t kMaxFileSize = uint64_t{1} << 29;
+// A text record's length field is 16 bits.
+constexpr size_t kMaxTextUnits = 65535;
+// Positions are 16-bit: the language bound is a u16.
+constexpr size_t kMaxBlocks = 65536;
+
+struct MlgRecord {
+    uint16_t aux = 0;
+    uint16_t number = 0;
+    std::u16string text;
+    // Written as the length field instead of text.size(); the text's code
+    // units are written all the same (for records whose length lies).
+    std::optional<uint16_t> length;
+};
+
+struct MlgBlock {
+    std::vector<MlgRecord> records;
+    // Written as the block language instead of the block's position.
+    std::optional<uint16_t> language;
+    // Written as the text count instead of records.size().
+    std::optional<uint32_t> count;
+};
+
+struct MlgWriteOptions {
+    std::array<uint8_t, 2> magic{{'Q', 'V'}};
+    uint32_t reserved = 0;            // bytes 2 to 5
+    std::optional<uint16_t> bound;    // default: blocks.size() - 1 (0 for none)
+    // Per position, a value written into the offset table instead of the
+    // block's real offset (positions past the end of the vector keep theirs).
+    std::vector<std::optional<uint32_t>> offsets;
+    uint32_t gap = 0;                 // zero bytes between table and first block
+    std::vector<uint8_t> trailer;     // bytes appended after the last block
+    bool checkSize = true;            // refuse files of kMaxFileSize or more
+};
+
+// Where WriteMlg put things, for tests that patch bytes afterwards.
+struct MlgLayout {
+    uint64_t size = 0;
+    std::vector<uint32_t> blockOffsets;                // per position
+    std::vector<std::vector<uint32_t>> recordOffsets;  // per position, per record
+};
+
+// Thrown by WriteMlg for input that cannot be written: a text longer than
+// 65535 code units without a length override, more than 65536 blocks, a file
+// of 512 MiB or more (unless checkSize is false), or one past 4 GiB.
+class MlgWriteError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Size in bytes of the file that WriteMlg would make; no check, no allocation.
+uint64_t MlgFileSize(const std::vector<MlgBlock> &blocks, const MlgWriteOptions &options = {});
+
+// The bytes of the MLG file holding `blocks` at positions 0, 1, ...
+std::vector<uint8_t> WriteMlg(const std::vector<MlgBlock> &blocks,
+                              const MlgWriteOptions &options = {},
+                              MlgLayout *layout = nullptr);
+
+// Big-endian stores into an existing buffer (offset + width must fit).
+void PutU16BE(std::vector<uint8_t> &bytes, size_t offset, uint16_t value);
+void PutU32BE(std::vector<uint8_t> &bytes, size_t offset, uint32_t value);
+
+}  // namespace mlgw
+
+#endif
