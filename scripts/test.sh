@@ -26,7 +26,7 @@ ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stac
   run_ctest asan "$BUILD/asan"
 
 step "Windows build (MinGW i686)"
-configure_win32 "$BUILD/win32"
+configure_win32 "$BUILD/win32" -DQVRLANGW_SAMPLE_MLG="$BUILD/native/demo/sample.mlg"
 cmake --build "$BUILD/win32" -j "$JOBS"
 step "Windows tests under Wine"
 wine_prefix
