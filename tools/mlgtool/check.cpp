@@ -1,0 +1,289 @@
+#include "check.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "codepage.h"
+#include "mlg_text.h"
+#include "text_marks.h"
+
+namespace mlgtool {
+
+namespace {
+
+std::string Join(const std::vector<std::string> &v) {
+    if (v.empty()) return "none";
+    std::string out;
+    for (const std::string &s : v) out += (out.empty() ? "" : " ") + s;
+    return out;
+}
+
+std::string CodePoint(std::u16string_view text, size_t i) {
+    uint32_t cp = text[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    std::string out = buf;
+    if (cp >= 0x20 && !(cp >= 0xD800 && cp < 0xE000))
+        out += " '" + mlgw::Utf16ToUtf8(text.substr(i, cp >= 0x10000 ? 2 : 1)) + "'";
+    return out;
+}
+
+class Checker {
+  public:
+    Checker(const mlgw::MlgImage &image, const IniConfig *ini) : image_(image), ini_(ini) {}
+
+    CheckReport Run() {
+        for (const mlgw::MlgFault &f : image_.faults) {
+            Diagnostic d;
+            d.code = f.code;
+            d.offset = f.offset;
+            d.position = f.position;
+            d.message = f.message;
+            Add(std::move(d));
+        }
+        if (ini_) CheckIni();
+        CheckTexts();
+        return std::move(report_);
+    }
+
+  private:
+    std::string Lang(int p) const {
+        std::string s = "position " + std::to_string(p);
+        if (ini_ && p >= 0 && static_cast<size_t>(p) < ini_->languages.size())
+            s += " (" + ini_->languages[p].name + ")";
+        return s;
+    }
+
+    void Add(Diagnostic d) {
+        (d.severity == Severity::Error ? report_.errors : report_.warnings)++;
+        report_.items.push_back(std::move(d));
+    }
+
+    void Warning(const char *code, std::optional<uint64_t> offset, int position, long number, std::string message) {
+        Diagnostic d;
+        d.severity = Severity::Warning;
+        d.code = code;
+        d.offset = offset;
+        d.position = position;
+        d.number = number;
+        d.message = std::move(message);
+        Add(std::move(d));
+    }
+
+    void IniFinding(Severity severity, const char *code, size_t line, int position, std::string message) {
+        Diagnostic d;
+        d.severity = severity;
+        d.code = code;
+        d.file = ini_->file;
+        d.line = line;
+        d.position = position;
+        d.message = std::move(message);
+        Add(std::move(d));
+    }
+
+    void CheckIni() {
+        const size_t n = ini_->languages.size();
+        if (!ini_->hasDefault)
+            IniFinding(Severity::Error, "ini-no-default", 0, -1,
+                       "[main] has no DefaultLanguage: the library refuses the whole language list");
+        else if (ini_->defaultLanguage < 0 || static_cast<size_t>(ini_->defaultLanguage) >= n)
+            IniFinding(Severity::Warning, "ini-default-range", ini_->defaultLine, -1,
+                       "DefaultLanguage " + std::to_string(ini_->defaultLanguage) +
+                           " is no position of the list (0 to " + std::to_string(n - 1) +
+                           "): no language is active at start");
+        std::map<int32_t, size_t> ids;
+        for (size_t p = 0; p < n; ++p) {
+            const IniLanguage &l = ini_->languages[p];
+            auto seen = ids.emplace(l.id, p);
+            if (!seen.second)
+                IniFinding(Severity::Warning, "ini-duplicate-id", l.line, static_cast<int>(p),
+                           "language ID " + std::to_string(l.id) + " of " + Lang(static_cast<int>(p)) +
+                               " is also that of " + Lang(static_cast<int>(seen.first->second)) +
+                               ": choosing it by ID selects the first");
+            if (!IconvCodePageName(l.codePage))
+                IniFinding(Severity::Warning, "unknown-codepage", l.line, static_cast<int>(p),
+                           "code page " + std::to_string(l.codePage) + " of " + Lang(static_cast<int>(p)) +
+                               " is unknown: narrow lookups in it fail");
+            if (!image_.hasBound || p > image_.bound) {
+                Diagnostic d;
+                d.code = "missing-block";
+                d.offset = image_.hasBound ? std::optional<uint64_t>(6) : std::nullopt;
+                d.position = static_cast<int>(p);
+                d.message = Lang(static_cast<int>(p)) + " has no block: " +
+                            (image_.hasBound ? "the language bound is " + std::to_string(image_.bound)
+                                             : std::string("the file has no language bound"));
+                Add(std::move(d));
+            }
+        }
+        if (image_.hasBound)
+            for (size_t p = n; p <= image_.bound; ++p)
+                Warning("extra-block", 8 + 4 * uint64_t{p}, static_cast<int>(p), -1,
+                        "block of position " + std::to_string(p) + " belongs to no language of " + ini_->file);
+    }
+
+    void CheckTexts() {
+        // Blocks that load; the lowest is the reference.
+        std::vector<int> loads;
+        for (size_t p = 0; p < image_.blocks.size(); ++p)
+            if (image_.blocks[p].loads) loads.push_back(static_cast<int>(p));
+        if (loads.empty()) return;
+        std::map<uint16_t, std::set<int>> where;  // number -> positions holding it
+        std::vector<std::map<uint16_t, const mlgw::MlgReadRecord *>> first(image_.blocks.size());
+        for (int p : loads)
+            for (const mlgw::MlgReadRecord &r : image_.blocks[p].records) {
+                where[r.number].insert(p);
+                first[p].emplace(r.number, &r);
+            }
+        const int ref = loads.front();
+        for (int p : loads) {
+            const mlgw::MlgReadBlock &b = image_.blocks[p];
+            const int32_t cp = ini_ && static_cast<size_t>(p) < ini_->languages.size()
+                                   ? ini_->languages[p].codePage
+                                   : 0;
+            const bool checkCp = ini_ && static_cast<size_t>(p) < ini_->languages.size() && IconvCodePageName(cp);
+            for (const mlgw::MlgReadRecord &r : b.records) {
+                const std::string what = "text " + std::to_string(r.number) + " of " + Lang(p);
+                if (first[p][r.number] != &r) {
+                    Warning("duplicate-number", r.offset, p, r.number,
+                            what + " appears again (first at offset " + std::to_string(first[p][r.number]->offset) +
+                                "): lookups find either");
+                    continue;
+                }
+                size_t zero = r.text.find(u'\0');
+                if (zero != std::u16string::npos)
+                    Warning("zero-unit", r.offset, p, r.number,
+                            what + " holds a zero code unit at unit " + std::to_string(zero) +
+                                ": the wide lookup ends the text there");
+                size_t lone = mlgw::FindUnpairedSurrogate(r.text);
+                if (lone != std::u16string::npos) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(r.text[lone]));
+                    Warning("unpaired-surrogate", r.offset, p, r.number,
+                            what + " holds an unpaired surrogate " + buf + " at unit " + std::to_string(lone));
+                } else if (checkCp) {
+                    size_t bad = 0;
+                    if (CheckCodePage(cp, r.text, &bad) == CodePageResult::Unrepresentable)
+                        Warning("codepage-loss", r.offset, p, r.number,
+                                what + ": " + CodePoint(r.text, bad) + " at unit " + std::to_string(bad) +
+                                    " cannot be written in code page " + std::to_string(cp) +
+                                    " (the narrow lookup loses it)");
+                }
+                if (p != ref) {
+                    auto refIt = first[ref].find(r.number);
+                    if (refIt != first[ref].end()) Compare(*refIt->second, r, ref, p, what);
+                }
+            }
+            for (const auto &w : where) {
+                if (w.second.count(p)) continue;
+                std::vector<std::string> in;
+                for (int q : w.second) in.push_back(std::to_string(q));
+                std::string list;
+                for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + in[i];
+                Warning("missing-text", b.offset, p, w.first,
+                        "text " + std::to_string(w.first) + " is missing in " + Lang(p) + " (present in position" +
+                            (in.size() > 1 ? "s " : " ") + list + ")");
+            }
+        }
+    }
+
+    void Compare(const mlgw::MlgReadRecord &refRec, const mlgw::MlgReadRecord &r, int ref, int p,
+                 const std::string &what) {
+        const TextMarks a = MarksOf(refRec.text), b = MarksOf(r.text);
+        const std::string refName = "the reference (" + Lang(ref) + ")";
+        if (a.ordered != b.ordered || a.numbered != b.numbered) {
+            std::vector<std::string> pa = a.ordered, pb = b.ordered;
+            pa.insert(pa.end(), a.numbered.begin(), a.numbered.end());
+            pb.insert(pb.end(), b.numbered.begin(), b.numbered.end());
+            Warning("placeholder-mismatch", r.offset, p, r.number,
+                    what + " has placeholders " + Join(pb) + ", " + refName + " " + Join(pa));
+        }
+        if ((a.accelerators > 0) != (b.accelerators > 0) || a.accelerators != b.accelerators)
+            Warning("accelerator-mismatch", r.offset, p, r.number,
+                    what + " has " + std::to_string(b.accelerators) + " '&' accelerator(s), " + refName + " " +
+                        std::to_string(a.accelerators));
+        if (a.leading != b.leading)
+            Warning("blank-mismatch", r.offset, p, r.number,
+                    what + " starts with " + DescribeBlanks(b.leading) + ", " + refName + " with " +
+                        DescribeBlanks(a.leading));
+        if (a.trailing != b.trailing)
+            Warning("blank-mismatch", r.offset, p, r.number,
+                    what + " ends with " + DescribeBlanks(b.trailing) + ", " + refName + " with " +
+                        DescribeBlanks(a.trailing));
+    }
+
+    const mlgw::MlgImage &image_;
+    const IniConfig *ini_;
+    CheckReport report_;
+};
+
+std::string JsonString(const std::string &s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+const char *Name(Severity s) { return s == Severity::Error ? "error" : "warning"; }
+
+}  // namespace
+
+CheckReport CheckMlg(const mlgw::MlgImage &image, const IniConfig *ini) { return Checker(image, ini).Run(); }
+
+std::string FormatCheckText(const CheckReport &report, const std::string &file) {
+    std::string out;
+    for (const Diagnostic &d : report.items) {
+        if (!d.file.empty()) {
+            out += d.file + (d.line ? ":" + std::to_string(d.line) : "") + ": ";
+        } else if (d.offset) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, ": offset %llu (0x%llx): ", static_cast<unsigned long long>(*d.offset),
+                          static_cast<unsigned long long>(*d.offset));
+            out += file + buf;
+        } else {
+            out += file + ": ";
+        }
+        out += std::string(Name(d.severity)) + ": " + d.message + " [" + d.code + "]\n";
+    }
+    out += file + ": " + std::to_string(report.errors) + (report.errors == 1 ? " error, " : " errors, ") +
+           std::to_string(report.warnings) + (report.warnings == 1 ? " warning\n" : " warnings\n");
+    return out;
+}
+
+std::string FormatCheckJson(const CheckReport &report, const std::string &file, uint64_t size) {
+    std::string out = "{\n  \"file\": " + JsonString(file) + ",\n  \"size\": " + std::to_string(size) +
+                      ",\n  \"errors\": " + std::to_string(report.errors) +
+                      ",\n  \"warnings\": " + std::to_string(report.warnings) + ",\n  \"diagnostics\": [";
+    for (size_t i = 0; i < report.items.size(); ++i) {
+        const Diagnostic &d = report.items[i];
+        out += i ? ",\n    {" : "\n    {";
+        out += "\"severity\": \"" + std::string(Name(d.severity)) + "\", \"code\": " + JsonString(d.code);
+        out += ", \"offset\": " + (d.offset ? std::to_string(*d.offset) : std::string("null"));
+        if (!d.file.empty())
+            out += ", \"file\": " + JsonString(d.file) + ", \"line\": " + (d.line ? std::to_string(d.line) : "null");
+        out += ", \"position\": " + (d.position >= 0 ? std::to_string(d.position) : std::string("null"));
+        out += ", \"number\": " + (d.number >= 0 ? std::to_string(d.number) : std::string("null"));
+        out += ", \"message\": " + JsonString(d.message) + "}";
+    }
+    out += report.items.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+}  // namespace mlgtool

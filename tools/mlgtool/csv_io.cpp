@@ -1,0 +1,102 @@
+#include "csv_io.h"
+
+#include <algorithm>
+#include <csv.h>
+
+#include "diag.h"
+
+namespace mlgtool {
+
+namespace {
+
+int NoSpace(unsigned char) { return 0; }
+
+struct ParseState {
+    std::vector<CsvRecord> records;
+    CsvRecord current;
+    size_t line = 1;          // line of the segment being fed
+    size_t nextRecordLine = 1;  // first line after the last record's end
+};
+
+void OnField(void *data, size_t size, void *user) {
+    ParseState &st = *static_cast<ParseState *>(user);
+    if (st.current.fields.empty()) {
+        // The field ended on st.line; it started as many lines earlier as it
+        // holds LF characters.
+        size_t breaks = data ? static_cast<size_t>(std::count(static_cast<const char *>(data),
+                                                              static_cast<const char *>(data) + size, '\n'))
+                             : 0;
+        st.current.line = st.line - breaks;
+    }
+    if (data)
+        st.current.fields.emplace_back(std::string(static_cast<const char *>(data), size));
+    else
+        st.current.fields.emplace_back(std::nullopt);
+}
+
+void OnRecord(int, void *user) {
+    ParseState &st = *static_cast<ParseState *>(user);
+    st.records.push_back(std::move(st.current));
+    st.current = CsvRecord{};
+    st.nextRecordLine = st.line + 1;
+}
+
+}  // namespace
+
+std::vector<CsvRecord> ReadCsv(const std::string &bytes, const std::string &file) {
+    struct csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL) != 0)
+        throw ToolError(file, 0, "cannot start the CSV parser");
+    csv_set_space_func(&parser, NoSpace);
+    ParseState st;
+    size_t pos = 0;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+    // Fed one line at a time, so that st.line is the line of every byte the
+    // callbacks see.
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        size_t fed = csv_parse(&parser, bytes.data() + pos, end - pos, OnField, OnRecord, &st);
+        if (fed != end - pos) {
+            int err = csv_error(&parser);
+            csv_free(&parser);
+            if (err != CSV_EPARSE) throw ToolError(file, st.line, csv_strerror(err));
+            const char c = bytes[pos + fed];
+            throw ToolError(file, st.line,
+                            c == '"' ? "double quote inside an unquoted field (quote the whole field and "
+                                       "double the quote)"
+                                     : "text after the closing quote of a field");
+        }
+        if (end > 0 && bytes[end - 1] == '\n') ++st.line;
+        pos = end;
+    }
+    if (bytes.empty() || bytes.back() == '\n') --st.line;
+    if (csv_fini(&parser, OnField, OnRecord, &st) != 0) {
+        size_t start = st.current.fields.empty() ? st.nextRecordLine : st.current.line;
+        csv_free(&parser);
+        throw ToolError(file, start, "quoted field not closed before the end of the file");
+    }
+    csv_free(&parser);
+    return std::move(st.records);
+}
+
+void AppendCsvRecord(std::string &out, const std::vector<CsvField> &fields) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += ',';
+        if (!fields[i]) continue;
+        const std::string &f = *fields[i];
+        if (!f.empty() && f.find_first_of(",\"\r\n") == std::string::npos) {
+            out += f;
+            continue;
+        }
+        out += '"';
+        for (char c : f) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+    out += "\r\n";
+}
+
+}  // namespace mlgtool

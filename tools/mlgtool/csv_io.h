@@ -1,0 +1,42 @@
+// CSV in the RFC 4180 form, read through libcsv in strict mode.
+//
+// Reading: fields are separated by commas, records end with CRLF, LF or CR;
+// a field with a comma, a double quote or a line break is enclosed in double
+// quotes, and a double quote inside it is doubled. Blanks are part of a field
+// (nothing is trimmed). A quote inside an unquoted field, anything but a
+// comma or a line end after a closing quote, and a quoted field that is
+// still open at the end of the file are errors naming the line. Blank lines
+// are skipped. A UTF-8 byte order mark at the start is skipped.
+//
+// An empty field stays apart from a quoted empty one: the first is read as
+// nullopt (no value), the second as an empty string.
+//
+// Writing (the canonical form): a field is quoted only when it must be (a
+// comma, a quote, CR or LF inside) and when it is an empty string; a missing
+// value is written as nothing; every record ends with CRLF.
+#ifndef MLGTOOL_CSV_IO_H
+#define MLGTOOL_CSV_IO_H
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mlgtool {
+
+using CsvField = std::optional<std::string>;
+
+struct CsvRecord {
+    size_t line = 0;  // line on which the record starts, from 1
+    std::vector<CsvField> fields;
+};
+
+// Parses `bytes`; `file` names the source in errors (ToolError).
+std::vector<CsvRecord> ReadCsv(const std::string &bytes, const std::string &file);
+
+// Appends one record in the canonical form.
+void AppendCsvRecord(std::string &out, const std::vector<CsvField> &fields);
+
+}  // namespace mlgtool
+
+#endif

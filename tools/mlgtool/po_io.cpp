@@ -1,0 +1,297 @@
+#include "po_io.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <gettext-po.h>
+#include <map>
+#include <unistd.h>
+
+#include "diag.h"
+#include "fileio.h"
+#include "mlg_text.h"
+#include "text_marks.h"
+
+namespace mlgtool {
+
+namespace {
+
+// libgettextpo reports through callbacks and expects a fatal one not to
+// return; errors of lesser severity are collected and turned into a
+// ToolError once the call is back.
+struct PoErrors {
+    std::vector<std::string> errors;
+    std::string tempToRemove;
+};
+PoErrors g_po;
+
+std::string Describe(const char *filename, size_t lineno, const char *text) {
+    std::string where = filename ? std::string(filename) : std::string();
+    if (filename && lineno != static_cast<size_t>(-1)) where += ":" + std::to_string(lineno);
+    std::string msg = text ? text : "";
+    while (!msg.empty() && msg.back() == '\n') msg.pop_back();
+    return where.empty() ? msg : where + ": " + msg;
+}
+
+void OnPoError(int severity, po_message_t, const char *filename, size_t lineno, size_t, int,
+               const char *text) {
+    std::string msg = Describe(filename, lineno, text);
+    if (severity == PO_SEVERITY_WARNING) {
+        std::fputs((msg.empty() ? std::string() : msg.find(": ") != std::string::npos ? msg : "mlgtool: " + msg).c_str(),
+                   stderr);
+        std::fputs("\n", stderr);
+        return;
+    }
+    if (severity == PO_SEVERITY_FATAL_ERROR) {
+        if (!g_po.tempToRemove.empty()) ::unlink(g_po.tempToRemove.c_str());
+        for (const std::string &e : g_po.errors) std::fprintf(stderr, "%s: error\n", e.c_str());
+        std::fprintf(stderr, "%s\n", (msg.find(": ") != std::string::npos ? msg : "mlgtool: error: " + msg).c_str());
+        std::exit(2);
+    }
+    g_po.errors.push_back(msg);
+}
+
+void OnPoError2(int severity, po_message_t m1, const char *f1, size_t l1, size_t c1, int mp1, const char *t1,
+                po_message_t, const char *f2, size_t l2, size_t, int, const char *t2) {
+    std::string second = Describe(f2, l2, t2);
+    std::string first = Describe(f1, l1, t1);
+    OnPoError(severity, m1, nullptr, static_cast<size_t>(-1), c1, mp1, (first + "; " + second).c_str());
+}
+
+const struct po_xerror_handler kHandler = {OnPoError, OnPoError2};
+
+void ThrowCollected(const std::string &file) {
+    if (g_po.errors.empty()) return;
+    std::string all;
+    for (size_t i = 0; i < g_po.errors.size(); ++i) all += (i ? "\n" : "") + g_po.errors[i];
+    g_po.errors.clear();
+    // The messages carry their own file and line.
+    throw ToolError(all.find(file) == 0 ? "" : file, 0, all);
+}
+
+std::string TempPath(const std::string &near) {
+    std::string dir = ".";
+    size_t slash = near.rfind('/');
+    if (near == "-") {
+        const char *t = std::getenv("TMPDIR");
+        dir = t && *t ? t : "/tmp";
+    } else if (slash != std::string::npos) {
+        dir = near.substr(0, slash == 0 ? 1 : slash);
+    }
+    std::string tmp = dir + "/.mlgtool-po.XXXXXX";
+    int fd = ::mkstemp(&tmp[0]);
+    if (fd < 0) throw ToolError(near, 0, "cannot create a temporary file");
+    ::close(fd);
+    return tmp;
+}
+
+bool PrintfFormat(const std::u16string &text) { return !MarksOf(text).ordered.empty(); }
+
+// Line of the msgctxt line holding `ctxt`, found in the PO text (0: none).
+size_t LineOfContext(const std::string &poText, const std::string &ctxt) {
+    std::string escaped;
+    for (char c : ctxt) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    const std::string wanted = "msgctxt \"" + escaped + "\"";
+    size_t line = 1, pos = 0;
+    while (pos <= poText.size()) {
+        size_t end = poText.find('\n', pos);
+        if (end == std::string::npos) end = poText.size();
+        if (poText.compare(pos, end - pos, wanted) == 0 ||
+            (poText.compare(pos, wanted.size(), wanted) == 0 && end - pos > wanted.size() &&
+             poText[pos + wanted.size()] == '\r'))
+            return line;
+        pos = end + 1;
+        ++line;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string LocaleForLanguageId(int32_t id) {
+    static const std::map<int32_t, const char *> table = {
+        {1025, "ar_SA"}, {1026, "bg_BG"}, {1027, "ca_ES"}, {1028, "zh_TW"}, {1029, "cs_CZ"}, {1030, "da_DK"},
+        {1031, "de_DE"}, {1032, "el_GR"}, {1033, "en_US"}, {1034, "es_ES"}, {1035, "fi_FI"}, {1036, "fr_FR"},
+        {1037, "he_IL"}, {1038, "hu_HU"}, {1039, "is_IS"}, {1040, "it_IT"}, {1041, "ja_JP"}, {1042, "ko_KR"},
+        {1043, "nl_NL"}, {1044, "nb_NO"}, {1045, "pl_PL"}, {1046, "pt_BR"}, {1048, "ro_RO"}, {1049, "ru_RU"},
+        {1050, "hr_HR"}, {1051, "sk_SK"}, {1053, "sv_SE"}, {1054, "th_TH"}, {1055, "tr_TR"}, {1057, "id_ID"},
+        {1058, "uk_UA"}, {1060, "sl_SI"}, {1061, "et_EE"}, {1062, "lv_LV"}, {1063, "lt_LT"}, {1066, "vi_VN"},
+        {2052, "zh_CN"}, {2057, "en_GB"}, {2070, "pt_PT"}, {3082, "es_ES"}, {3084, "fr_CA"}, {2055, "de_CH"},
+        {3079, "de_AT"}};
+    auto it = table.find(id);
+    return it == table.end() ? "" : it->second;
+}
+
+void ExportPo(const TextTable &table, const PoExportOptions &o, const IniConfig *ini, const std::string &path) {
+    if (o.position >= table.languages.size())
+        throw ToolError(table.file, 0, "no language position " + std::to_string(o.position) + " (the table has " +
+                                           std::to_string(table.languages.size()) + ")");
+    if (o.reference >= table.languages.size())
+        throw ToolError(table.file, 0, "no reference position " + std::to_string(o.reference));
+    const TableLanguage &ref = table.languages[o.reference];
+    const TableLanguage &lang = table.languages[o.position];
+
+    // Empty translator fields keep `msgfmt -c` quiet without dates, which
+    // would make the output differ from run to run.
+    std::string header = "Project-Id-Version: " + o.project +
+                         "\nPO-Revision-Date: \nLast-Translator: \nLanguage-Team: \n";
+    if (ini && o.position < ini->languages.size()) {
+        std::string locale = LocaleForLanguageId(ini->languages[o.position].id);
+        if (!locale.empty()) header += "Language: " + locale + "\n";
+    }
+    header += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
+    header += "X-MLG-Position: " + std::to_string(o.position) + "\n";
+    header += "X-MLG-Language: " + lang.name + "\n";
+    header += "X-MLG-Reference: " + std::to_string(o.reference) + "\n";
+
+    po_file_t file = po_file_create();
+    po_message_iterator_t it = po_message_iterator(file, nullptr);
+    po_message_t head = po_message_create();
+    po_message_set_msgid(head, "");
+    po_message_set_msgstr(head, header.c_str());
+    po_message_insert(it, head);
+    for (const auto &entry : ref.texts) {
+        const std::string number = std::to_string(entry.first);
+        const std::u16string &source = entry.second.text;
+        auto tr = lang.texts.find(entry.first);
+        const std::u16string *target = tr == lang.texts.end() ? nullptr : &tr->second.text;
+        auto unfit = [](const std::u16string &t) {
+            return t.find(u'\0') != std::u16string::npos || mlgw::FindUnpairedSurrogate(t) != std::u16string::npos;
+        };
+        if (unfit(source) || (target && unfit(*target))) {
+            Warn(table.file, 0, "text " + number + " holds a zero code unit or an unpaired surrogate, which PO "
+                                "cannot carry; left out");
+            continue;
+        }
+        po_message_t m = po_message_create();
+        po_message_set_msgctxt(m, number.c_str());
+        po_message_set_msgid(m, mlgw::Utf16ToUtf8(source).c_str());
+        po_message_set_msgstr(m, target ? mlgw::Utf16ToUtf8(*target).c_str() : "");
+        if (PrintfFormat(source)) po_message_set_format(m, "c-format", 1);
+        po_message_insert(it, m);
+    }
+    po_message_iterator_free(it);
+    for (const auto &entry : lang.texts)
+        if (!ref.texts.count(entry.first))
+            Warn(table.file, 0, "text " + std::to_string(entry.first) + " of position " +
+                                    std::to_string(o.position) + " has no reference text; left out");
+
+    std::string tmp = TempPath(path);
+    g_po.tempToRemove = tmp;
+    po_file_t written = po_file_write(file, tmp.c_str(), &kHandler);
+    po_file_free(file);
+    g_po.tempToRemove.clear();
+    std::string bytes;
+    try {
+        if (!written) throw ToolError(path, 0, "libgettextpo could not write the PO file");
+        ThrowCollected(path);
+        bytes = ReadWholeFile(tmp);
+    } catch (...) {
+        ::unlink(tmp.c_str());
+        throw;
+    }
+    ::unlink(tmp.c_str());
+    WriteFileAtomically(path, bytes);
+}
+
+size_t ImportPo(const std::string &poPath, const PoImportOptions &o, TextTable &table) {
+    const std::string poText = ReadWholeFile(poPath);
+    po_file_t file = po_file_read(poPath.c_str(), &kHandler);
+    if (!file) {
+        ThrowCollected(poPath);
+        throw ToolError(poPath, 0, "libgettextpo could not read the file");
+    }
+    struct Guard {
+        po_file_t f;
+        ~Guard() { po_file_free(f); }
+    } guard{file};
+    ThrowCollected(poPath);
+
+    const char *header = po_file_domain_header(file, nullptr);
+    auto field = [&](const char *name) -> std::string {
+        if (!header) return "";
+        char *v = po_header_field(header, name);
+        std::string s = v ? v : "";
+        std::free(v);
+        return s;
+    };
+    std::string contentType = field("Content-Type");
+    for (char &c : contentType) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t cs = contentType.find("charset=");
+    if (cs != std::string::npos) {
+        std::string charset = contentType.substr(cs + 8);
+        if (charset != "utf-8" && charset != "charset" && charset != "ascii" && charset != "us-ascii")
+            throw ToolError(poPath, 0, "charset \"" + charset + "\": convert it first (msgconv --to-code=UTF-8)");
+    }
+    size_t position;
+    if (o.position >= 0) {
+        position = static_cast<size_t>(o.position);
+    } else {
+        uint16_t p;
+        std::string h = field("X-MLG-Position");
+        if (!ParseU16(h, p))
+            throw ToolError(poPath, 0, "the header has no X-MLG-Position; name the language with --lang");
+        position = p;
+    }
+    if (position >= table.languages.size())
+        throw ToolError(poPath, 0, "language position " + std::to_string(position) + " is not in " + table.file +
+                                       " (" + std::to_string(table.languages.size()) + " languages)");
+    uint16_t refPos = 0;
+    if (!ParseU16(field("X-MLG-Reference"), refPos) || refPos >= table.languages.size()) refPos = 0;
+
+    po_message_iterator_t it = po_message_iterator(file, nullptr);
+    struct ItGuard {
+        po_message_iterator_t i;
+        ~ItGuard() { po_message_iterator_free(i); }
+    } itGuard{it};
+    TableLanguage &lang = table.languages[position];
+    for (po_message_t m; (m = po_next_message(it)) != nullptr;) {
+        const char *ctxt = po_message_msgctxt(m);
+        const char *msgid = po_message_msgid(m);
+        if (!ctxt && msgid && !*msgid) continue;  // the header
+        if (po_message_is_obsolete(m)) continue;
+        const std::string ctxtText = ctxt ? ctxt : "";
+        const size_t line = ctxt ? LineOfContext(poText, ctxtText) : 0;
+        uint16_t number;
+        if (!ctxt || !ParseU16(ctxtText, number))
+            throw ToolError(poPath, line, "entry \"" + std::string(msgid ? msgid : "") + "\": msgctxt " +
+                                              (ctxt ? "\"" + ctxtText + "\"" : std::string("missing")) +
+                                              " is not a text number from 0 to 65535");
+        if (po_message_msgid_plural(m))
+            throw ToolError(poPath, line, "text " + ctxtText + " has plural forms, which MLG files cannot hold");
+        if (po_message_is_fuzzy(m) && !o.useFuzzy) continue;
+        const char *msgstr = po_message_msgstr(m);
+        if (!msgstr || !*msgstr) continue;
+        TableText t;
+        size_t bad = 0;
+        if (!mlgw::Utf8ToUtf16(msgstr, t.text, &bad))
+            throw ToolError(poPath, line, "text " + ctxtText + ": invalid UTF-8 at byte " + std::to_string(bad));
+        if (t.text.size() > mlgw::kMaxTextUnits)
+            throw ToolError(poPath, line, "text " + ctxtText + " has " + std::to_string(t.text.size()) +
+                                              " UTF-16 code units (at most 65535)");
+        auto existing = lang.texts.find(number);
+        auto refText = table.languages[refPos].texts.find(number);
+        if (existing != lang.texts.end()) {
+            t.aux = existing->second.aux;
+        } else if (refText != table.languages[refPos].texts.end()) {
+            t.aux = refText->second.aux;
+        } else {
+            bool anywhere = false;
+            for (const TableLanguage &l : table.languages) anywhere = anywhere || l.texts.count(number);
+            if (!anywhere)
+                Warn(poPath, line, "text " + ctxtText + " is in no language of " + table.file + "; added");
+        }
+        if (refText != table.languages[refPos].texts.end() && msgid &&
+            mlgw::Utf16ToUtf8(refText->second.text) != msgid)
+            Warn(poPath, line, "text " + ctxtText + ": the reference text has changed since the export "
+                               "(msgmerge brings the PO file up to date)");
+        lang.texts[number] = std::move(t);
+    }
+    ThrowCollected(poPath);
+    return position;
+}
+
+}  // namespace mlgtool

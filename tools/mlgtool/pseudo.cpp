@@ -1,0 +1,49 @@
+#include "pseudo.h"
+
+#include "text_marks.h"
+
+namespace mlgtool {
+
+namespace {
+
+const char16_t kLower[] = u"áƀçďéƒĝĥíĵķľɱñóƥʠŕšťúṽŵẋýž";
+const char16_t kUpper[] = u"ÁƁÇĎÉƑĜĤÍĴĶĽṀÑÓƤǪŔŠŤÚṼŴẊÝŽ";
+
+static_assert(sizeof kLower / sizeof kLower[0] == 27 && sizeof kUpper / sizeof kUpper[0] == 27,
+              "one single-unit look-alike per letter");
+
+bool IsEdge(char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::u16string PseudoText(const std::u16string &text) {
+    size_t b = 0, e = text.size();
+    while (b < e && IsEdge(text[b])) ++b;
+    while (e > b && IsEdge(text[e - 1])) --e;
+    std::u16string core;
+    size_t visible = 0;
+    for (size_t i = b; i < e;) {
+        const char16_t c = text[i];
+        if (size_t len = c == '%' ? PlaceholderLength(text, i) : 0) {
+            core.append(text, i, len);
+            i += len;
+            ++visible;
+            continue;
+        }
+        if (c == '&' && i + 1 < e) {
+            core.append(text, i, 2);
+            i += 2;
+            ++visible;
+            continue;
+        }
+        if (c >= 'a' && c <= 'z') core += kLower[c - 'a'];
+        else if (c >= 'A' && c <= 'Z') core += kUpper[c - 'A'];
+        else core += c;
+        if (!(c >= 0xDC00 && c < 0xE000)) ++visible;  // a pair counts once
+        ++i;
+    }
+    core.append((visible + 2) / 3, u'~');
+    return text.substr(0, b) + u"[" + core + u"]" + text.substr(e);
+}
+
+}  // namespace mlgtool

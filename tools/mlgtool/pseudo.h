@@ -1,0 +1,17 @@
+// Pseudo-translation: a text a tester can tell from an untranslated one.
+#ifndef MLGTOOL_PSEUDO_H
+#define MLGTOOL_PSEUDO_H
+
+#include <string>
+
+namespace mlgtool {
+
+// ASCII letters become accented look-alikes, the text is lengthened by about
+// a third with '~' and wrapped in brackets. Placeholders (text_marks.h), '&'
+// with the character after it, and the blanks and line breaks at both ends
+// stay as they are: "  &Open %s\n" becomes "  [&Óƥéñ %s~~~]\n".
+std::u16string PseudoText(const std::u16string &text);
+
+}  // namespace mlgtool
+
+#endif
