@@ -74,8 +74,8 @@ bool Resolve(void *library, const char *name, F &function) {
     return address != nullptr;
 }
 
-// UTF-8 of UTF-16 text, for the terminal.
-std::string Utf8(const QvrWChar *text) {
+// UTF-8 of UTF-16 text; for the terminal, line breaks shown as \n.
+std::string Utf8(const QvrWChar *text, bool forTerminal = false) {
     std::string out;
     for (size_t i = 0; text[i] != 0; ++i) {
         uint32_t c = static_cast<uint16_t>(text[i]);
@@ -83,7 +83,9 @@ std::string Utf8(const QvrWChar *text) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(text[i + 1]) - 0xDC00);
             ++i;
         }
-        if (c < 0x80) {
+        if (c == '\n' && forTerminal) {
+            out += "\\n";  // one text per line on the terminal
+        } else if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
             out += static_cast<char>(0xC0 | (c >> 6));
@@ -104,49 +106,64 @@ std::string Utf8(const QvrWChar *text) {
 
 WString Wide(const std::string &ascii) { return WString(ascii.begin(), ascii.end()); }
 
-// Reads the language list the way the library does not expose it: the INI
-// beside the library names the languages; the demo only needs the IDs and
-// names to offer a choice.
+// The demo offers the languages that the INI file beside the library lists
+// (the library itself hands out IDs, not names). A small reader of the
+// sections "LangNNN" and their keys NAME, ID and ACP; the file may be UTF-8 or
+// UTF-16LE with a byte order mark.
 struct Language {
     std::string name;
     int32_t id;
     int32_t codePage;
 };
 
+std::string ReadIniAsUtf8(const std::string &path) {
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return std::string();
+    std::string bytes;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+    fclose(f);
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        WString units;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            units.push_back(static_cast<QvrWChar>(static_cast<unsigned char>(bytes[i]) |
+                                                  (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+        return Utf8(units.c_str());
+    }
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    return bytes;
+}
+
 std::vector<Language> ReadLanguages(const std::string &iniPath) {
     std::vector<Language> languages;
-    FILE *f = fopen(iniPath.c_str(), "rb");
-    if (!f) return languages;
-    char line[512];
+    std::string text = ReadIniAsUtf8(iniPath);
     Language current{"", 0, 0};
     bool inLanguage = false;
-    auto flush = [&]() {
-        if (inLanguage) languages.push_back(current);
-    };
-    while (fgets(line, sizeof line, f)) {
-        std::string s(line);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        if (s.rfind("[Lang", 0) == 0) {
-            flush();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.empty()) continue;
+        if (line[0] == '[') {
+            if (inLanguage) languages.push_back(current);
+            inLanguage = line.compare(0, 5, "[Lang") == 0;
             current = Language{"", 0, 0};
-            inLanguage = true;
-        } else if (s[0] == '[') {
-            flush();
-            inLanguage = false;
-        } else if (inLanguage) {
-            size_t eq = s.find('=');
-            if (eq == std::string::npos) continue;
-            std::string key = s.substr(0, eq), value = s.substr(eq + 1);
-            size_t comment = value.find("//");
-            if (comment != std::string::npos) value = value.substr(0, comment);
-            while (!value.empty() && value.back() == ' ') value.pop_back();
-            if (key == "NAME") current.name = value;
-            if (key == "ID") current.id = static_cast<int32_t>(strtol(value.c_str(), nullptr, 0));
-            if (key == "ACP") current.codePage = static_cast<int32_t>(strtol(value.c_str(), nullptr, 0));
+            continue;
         }
+        size_t eq = line.find('=');
+        if (!inLanguage || eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        size_t comment = value.find("//");
+        if (comment != std::string::npos) value = value.substr(0, comment);
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+        if (key == "NAME") current.name = value;
+        if (key == "ID") current.id = static_cast<int32_t>(strtol(value.c_str(), nullptr, 0));
+        if (key == "ACP") current.codePage = static_cast<int32_t>(strtol(value.c_str(), nullptr, 0));
     }
-    flush();
-    fclose(f);
+    if (inLanguage) languages.push_back(current);
     return languages;
 }
 
@@ -214,7 +231,7 @@ int main(int argc, char **argv) {
             ++found;
             char narrow[512];
             q.GetLanguageStringA(handle, number, narrow, sizeof narrow);
-            printf("  %3u  %-36s  A:", number, Utf8(wide).c_str());
+            printf("  %3u  %-36s  A:", number, Utf8(wide, true).c_str());
             for (const unsigned char *p = reinterpret_cast<unsigned char *>(narrow); *p; ++p) printf(" %02X", *p);
             printf("\n");
         }
