@@ -1,0 +1,412 @@
+// PlatIniWrite on POSIX: what it changes and keeps in the file, links,
+// permissions, file name case and what it refuses.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "ini_test_util.h"
+
+namespace {
+
+using initest::Get;
+using initest::Put;
+using initest::U;
+using initest::WString;
+
+std::string Utf16Le(const std::u16string &text, bool bom = true) {
+    std::string out = bom ? "\xFF\xFE" : "";
+    for (char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+std::string Utf16Be(const std::u16string &text) {
+    std::string out = "\xFE\xFF";
+    for (char16_t c : text) {
+        out += static_cast<char>(c >> 8);
+        out += static_cast<char>(c & 0xFF);
+    }
+    return out;
+}
+
+const std::string kDl = "DefaultLanguage";
+
+struct EditCase {
+    const char *name;
+    std::string before;
+    const char *section;
+    std::string key;
+    std::string value;   // UTF-8
+    std::string after;
+    WString readBack;    // what reading the key gives afterwards
+};
+
+TEST(PosixIniWrite, ChangesOnlyTheValueBytesOrAddsOneLine) {
+    const std::string crlf = "[main]\r\nNumberLangs=2\r\nDefaultLanguage=0\r\n[Lang000]\r\nNAME=English\r\n";
+    const EditCase cases[] = {
+        {"CRLF", crlf, "main", kDl, "1",
+         "[main]\r\nNumberLangs=2\r\nDefaultLanguage=1\r\n[Lang000]\r\nNAME=English\r\n", u"1"},
+        {"LF, longer value", "[main]\nDefaultLanguage=0\n[x]\nk=v\n", "main", kDl, "12",
+         "[main]\nDefaultLanguage=12\n[x]\nk=v\n", u"12"},
+        {"CR", "[main]\rDefaultLanguage=10\r[x]\rk=v\r", "main", kDl, "2", "[main]\rDefaultLanguage=2\r[x]\rk=v\r",
+         u"2"},
+        {"messy layout, quoted old value with comment",
+         "; c\n\n  [ Main ] ; s\n\t defaultlanguage   =   \"0\"  ; z \t\n\n[x]\n", "main", kDl, "1",
+         "; c\n\n  [ Main ] ; s\n\t defaultlanguage   =   1 \t\n\n[x]\n", u"1"},
+        {"section and key found in other case", "[MAIN]\ndefaultlanguage=0\n", "main", kDl, "3",
+         "[MAIN]\ndefaultlanguage=3\n", u"3"},
+        {"empty old value", "[main]\nDefaultLanguage=\nk=v\n", "main", kDl, "1", "[main]\nDefaultLanguage=1\nk=v\n",
+         u"1"},
+        {"blank old value: the blanks stay after it", "[main]\nDefaultLanguage=   \n", "main", kDl, "1",
+         "[main]\nDefaultLanguage=1   \n", u"1"},
+        {"empty new value", "[main]\nDefaultLanguage=0\n", "main", kDl, "", "[main]\nDefaultLanguage=\n", u""},
+        {"text after a NUL stays", std::string("[main]\nDefaultLanguage=0\0junk\n", 30), "main", kDl, "1",
+         std::string("[main]\nDefaultLanguage=1\0junk\n", 30), u"1"},
+        {"first of two keys", "[main]\nDefaultLanguage=0\nDefaultLanguage=3\n", "main", kDl, "1",
+         "[main]\nDefaultLanguage=1\nDefaultLanguage=3\n", u"1"},
+        {"comment line of the same name stays", "[main]\n;DefaultLanguage=0\n#DefaultLanguage=0\nDefaultLanguage=0\n",
+         "main", kDl, "1", "[main]\n;DefaultLanguage=0\n#DefaultLanguage=0\nDefaultLanguage=1\n", u"1"},
+        {"value with blanks and quotes written as given", "[main]\nDefaultLanguage=0\n", "main", kDl, " \"a b\" ",
+         "[main]\nDefaultLanguage= \"a b\" \n", u"a b"},
+        // encodings
+        {"UTF-16LE", Utf16Le(u"[main]\r\nDefaultLanguage=0\r\nNAME=\x65E5\r\n"), "main", kDl,
+         "\xE6\x97\xA5\xE6\x9C\xAC", Utf16Le(u"[main]\r\nDefaultLanguage=\x65E5\x672C\r\nNAME=\x65E5\r\n"),
+         u"\x65E5\x672C"},
+        {"UTF-16LE with a stray last byte", Utf16Le(u"[main]\nDefaultLanguage=0\n") + "z", "main", kDl, "1",
+         Utf16Le(u"[main]\nDefaultLanguage=1\n") + "z", u"1"},
+        {"UTF-16BE", Utf16Be(u"[main]\nDefaultLanguage=0\n"), "main", kDl, "\xC3\xA4",
+         Utf16Be(u"[main]\nDefaultLanguage=\x00E4\n"), u"\x00E4"},
+        {"UTF-8 BOM", "\xEF\xBB\xBF[main]\r\nDefaultLanguage=0\r\nNAME=Fran\xC3\xA7" "ais\r\n", "main", kDl,
+         "\xC3\xA4", "\xEF\xBB\xBF[main]\r\nDefaultLanguage=\xC3\xA4\r\nNAME=Fran\xC3\xA7" "ais\r\n", u"\x00E4"},
+        {"UTF-8 without BOM", "[main]\nDefaultLanguage=0\nNAME=Fran\xC3\xA7" "ais\n", "main", kDl,
+         "\xC3\xA4\xE6\x97\xA5", "[main]\nDefaultLanguage=\xC3\xA4\xE6\x97\xA5\nNAME=Fran\xC3\xA7" "ais\n",
+         u"\x00E4\x65E5"},
+        {"Windows-1252: '?' for what it lacks", "[main]\nDefaultLanguage=0\nNAME=Fran\xE7" "ais\n", "main", kDl,
+         "\xC3\xA4\xE6\x97\xA5\xE2\x82\xAC\xF0\x9F\x98\x80",
+         "[main]\nDefaultLanguage=\xE4?\x80?\nNAME=Fran\xE7" "ais\n", u"\x00E4?\x20AC?"},
+        // new lines
+        {"key absent: after the section's last key, before blanks and comments",
+         "[main]\nNumberLangs=2\n\n; next\n[x]\nk=v\n", "main", kDl, "1",
+         "[main]\nNumberLangs=2\nDefaultLanguage=1\n\n; next\n[x]\nk=v\n", u"1"},
+        {"key absent from a section without keys", "[main] ; c\r\n[x]\r\n", "main", kDl, "1",
+         "[main] ; c\r\nDefaultLanguage=1\r\n[x]\r\n", u"1"},
+        {"key absent, last line without line end", "[main]\nk=v", "main", kDl, "1", "[main]\nk=v\nDefaultLanguage=1",
+         u"1"},
+        {"key line without '=' is no key", "[main]\r\nDefaultLanguage\r\n", "main", kDl, "1",
+         "[main]\r\nDefaultLanguage=1\r\nDefaultLanguage\r\n", u"1"},
+        {"key only in a second section of the name: added to the first",
+         "[main]\nk=v\n[x]\n[main]\nDefaultLanguage=0\n", "main", kDl, "1",
+         "[main]\nk=v\nDefaultLanguage=1\n[x]\n[main]\nDefaultLanguage=0\n", u"1"},
+        {"section absent, file without final line end", "[x]\rk=v", "main", kDl, "1",
+         "[x]\rk=v\r[main]\rDefaultLanguage=1\r", u"1"},
+        {"section absent in UTF-16LE", Utf16Le(u"[x]\r\n"), "main", kDl, "1",
+         Utf16Le(u"[x]\r\n[main]\r\nDefaultLanguage=1\r\n"), u"1"},
+        {"section and key names written trimmed", "", "  main\t", " " + kDl + " ", "1",
+         "[main]\r\nDefaultLanguage=1\r\n", u"1"},
+        {"0-byte file", "", "main", kDl, "1", "[main]\r\nDefaultLanguage=1\r\n", u"1"},
+        {"file of a UTF-16LE BOM only", "\xFF\xFE", "main", kDl, "1",
+         Utf16Le(u"[main]\r\nDefaultLanguage=1\r\n"), u"1"},
+        {"file of a UTF-8 BOM only", "\xEF\xBB\xBF", "main", kDl, "\xC3\xA4",
+         "\xEF\xBB\xBF[main]\r\nDefaultLanguage=\xC3\xA4\r\n", u"\x00E4"},
+    };
+    for (const EditCase &c : cases) {
+        qvrtest::TempDir dir;
+        std::string path = dir.Path("t.ini");
+        qvrtest::WriteFile(path, c.before);
+        EXPECT_EQ(Put(path, c.section, c.key, c.value), 1) << c.name;
+        EXPECT_EQ(initest::Show(qvrtest::ReadFile(path)), initest::Show(c.after)) << c.name;
+        EXPECT_EQ(Get(path, c.section, c.key).text, c.readBack) << c.name;
+        EXPECT_EQ(initest::ListDir(dir.Root()), std::vector<std::string>{"t.ini"}) << c.name << ": left files";
+    }
+}
+
+TEST(PosixIniWrite, CreatesAMissingFileWithTheUmaskApplied) {
+    qvrtest::TempDir dir;
+    std::string path = dir.Path("new.ini");
+    mode_t old = umask(027);
+    int ret = Put(path, "main", kDl, "1");
+    umask(old);
+    ASSERT_EQ(ret, 1);
+    EXPECT_EQ(qvrtest::ReadFile(path), "[main]\r\nDefaultLanguage=1\r\n");
+    EXPECT_EQ(initest::StateOf(path).mode & 07777, 0640u);
+}
+
+TEST(PosixIniWrite, WritingTheValueAlreadyThereWritesNothing) {
+    struct SameCase {
+        const char *name;
+        std::string bytes;
+    };
+    const SameCase cases[] = {
+        {"plain", "[main]\r\nDefaultLanguage=1\r\n"},
+        {"messy", "; c\n\n[main]\n  DefaultLanguage = 1  \n\n"},
+        {"UTF-16LE", Utf16Le(u"[main]\r\nDefaultLanguage=1\r\n")},
+    };
+    for (const SameCase &c : cases) {
+        qvrtest::TempDir dir;
+        std::string path = dir.Path("t.ini");
+        qvrtest::WriteFile(path, c.bytes);
+        initest::SetOldMtime(path);
+        initest::FileState before = initest::StateOf(path);
+        EXPECT_EQ(Put(path, "main", kDl, "1"), 1) << c.name;
+        initest::FileState after = initest::StateOf(path);
+        EXPECT_EQ(qvrtest::ReadFile(path), c.bytes) << c.name;
+        EXPECT_EQ(after.ino, before.ino) << c.name << ": file replaced";
+        EXPECT_TRUE(initest::SameMtime(before, after)) << c.name << ": modification time changed";
+    }
+}
+
+TEST(PosixIniWrite, KeepsPermissionBitsAndOwner) {
+    const bool root = geteuid() == 0;
+    for (mode_t mode : {0600, 0640, 0664, 0755, 02770}) {
+        qvrtest::TempDir dir;
+        std::string path = dir.Path("t.ini");
+        qvrtest::WriteFile(path, std::string("[main]\nDefaultLanguage=0\n"));
+        if (root) {
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        initest::FileState before = initest::StateOf(path);
+        ASSERT_EQ(Put(path, "main", kDl, "1"), 1) << std::oct << mode;
+        initest::FileState after = initest::StateOf(path);
+        EXPECT_EQ(qvrtest::ReadFile(path), "[main]\nDefaultLanguage=1\n");
+        EXPECT_NE(after.ino, before.ino) << "expected a new file renamed over the old";
+        EXPECT_EQ(after.mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(after.uid, before.uid) << std::oct << mode;
+        EXPECT_EQ(after.gid, before.gid) << std::oct << mode;
+    }
+}
+
+TEST(PosixIniWrite, WritesThroughSymbolicLinks) {
+    struct LinkCase {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> links;  // link (under the root) -> its text
+        std::string target;                                      // file the chain ends at
+        bool targetExists;
+    };
+    const LinkCase cases[] = {
+        {"relative, into another directory", {{"a/link.ini", "../b/real.ini"}}, "b/real.ini", true},
+        {"absolute", {{"a/link.ini", "@/b/real.ini"}}, "b/real.ini", true},
+        {"chain of two", {{"a/link.ini", "hop.ini"}, {"a/hop.ini", "../b/real.ini"}}, "b/real.ini", true},
+        {"dangling: the target is created", {{"a/link.ini", "../b/new.ini"}}, "b/new.ini", false},
+    };
+    for (const LinkCase &c : cases) {
+        qvrtest::TempDir dir;
+        initest::MakeDir(dir.Path("a"));
+        initest::MakeDir(dir.Path("b"));
+        for (const auto &l : c.links) {
+            std::string text = l.second[0] == '@' ? dir.Root() + l.second.substr(1) : l.second;
+            ASSERT_EQ(symlink(text.c_str(), dir.Path(l.first).c_str()), 0) << c.name;
+        }
+        std::string target = dir.Path(c.target);
+        if (c.targetExists) {
+            qvrtest::WriteFile(target, std::string("[main]\nDefaultLanguage=0\nk=v\n"));
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        }
+        ASSERT_EQ(Put(dir.Path("a/link.ini"), "main", kDl, "1"), 1) << c.name;
+        for (const auto &l : c.links) {
+            initest::FileState s = initest::StateOf(dir.Path(l.first), false);
+            EXPECT_TRUE(S_ISLNK(s.mode)) << c.name << ": " << l.first << " is no longer a link";
+        }
+        EXPECT_EQ(qvrtest::ReadFile(target),
+                  c.targetExists ? "[main]\nDefaultLanguage=1\nk=v\n" : "[main]\r\nDefaultLanguage=1\r\n")
+            << c.name;
+        if (c.targetExists) {
+            EXPECT_EQ(initest::StateOf(target).mode & 07777, 0640u) << c.name;
+        }
+        EXPECT_EQ(Get(dir.Path("a/link.ini"), "main", kDl).text, u"1") << c.name;
+    }
+}
+
+TEST(PosixIniWrite, RefusesFilesWithoutWritePermissionEvenForRoot) {
+    for (mode_t mode : {0444, 0400, 0555, 0000}) {
+        qvrtest::TempDir dir;
+        std::string path = dir.Path("t.ini");
+        const std::string bytes = "[main]\nDefaultLanguage=0\n";
+        qvrtest::WriteFile(path, bytes);
+        initest::SetOldMtime(path);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        initest::FileState before = initest::StateOf(path);
+        EXPECT_EQ(Put(path, "main", kDl, "1"), 0) << std::oct << mode;
+        EXPECT_EQ(Put(path, "main", kDl, "0"), 0) << std::oct << mode << " (value already there)";
+        EXPECT_EQ(Put(path, "main", "NewKey", "1"), 0) << std::oct << mode;
+        initest::FileState after = initest::StateOf(path);
+        chmod(path.c_str(), 0644);
+        EXPECT_EQ(qvrtest::ReadFile(path), bytes) << std::oct << mode;
+        EXPECT_EQ(after.ino, before.ino) << std::oct << mode;
+        EXPECT_TRUE(initest::SameMtime(before, after)) << std::oct << mode;
+        EXPECT_EQ(initest::ListDir(dir.Root()), std::vector<std::string>{"t.ini"}) << std::oct << mode;
+    }
+}
+
+// Write permission as an ordinary user sees it: run in a child process that
+// drops to uid/gid 65534 when the tests run as root.
+TEST(PosixIniWrite, AsAnOrdinaryUserNeedsWritePermissionOnFileAndDirectory) {
+    struct PermCase {
+        const char *name;
+        mode_t fileMode, dirMode;
+        int ret;
+    };
+    const PermCase cases[] = {
+        {"file and directory writable", 0644, 0755, 1},
+        {"write bit only for others", 0446, 0755, 0},
+        {"no write bits", 0444, 0755, 0},
+        {"directory not writable", 0644, 0555, 0},
+    };
+    const size_t count = sizeof cases / sizeof cases[0];
+    qvrtest::TempDir dir;
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(dir.Root().c_str(), 65534, 65534), 0);
+    }
+    const std::string bytes = "[main]\nDefaultLanguage=0\n";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
+        int failed = 0;
+        try {
+            for (size_t i = 0; i < count; ++i) {
+                const PermCase &c = cases[i];
+                std::string sub = dir.Path("c" + std::to_string(i));
+                std::string path = sub + "/t.ini";
+                initest::MakeDir(sub);
+                qvrtest::WriteFile(path, bytes);
+                bool ok = chmod(path.c_str(), c.fileMode) == 0 && chmod(sub.c_str(), c.dirMode) == 0;
+                ok = ok && Put(path, "main", kDl, "1") == c.ret;
+                ok = ok && (c.ret == 1 || qvrtest::ReadFile(path) == bytes);
+                ok = ok && initest::ListDir(sub) == std::vector<std::string>{"t.ini"};
+                chmod(sub.c_str(), 0755);
+                if (!ok) failed |= 1 << i;
+            }
+        } catch (...) {
+            _exit(254);
+        }
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    int code = WEXITSTATUS(status);
+    ASSERT_NE(code, 255) << "cannot become uid 65534";
+    ASSERT_NE(code, 254) << "cannot lay out the files";
+    for (size_t i = 0; i < count; ++i) EXPECT_EQ(code & (1 << i), 0) << cases[i].name;
+}
+
+TEST(PosixIniWrite, RefusesWhatItCannotWriteAndLeavesTheFileAsItWas) {
+    struct BadCase {
+        const char *name;
+        std::string path;  // under the root; "" = empty path, "/" = the root itself,
+                           // "<surrogate>" = a name of one unpaired surrogate
+        WString section, key, value;
+    };
+    const std::string bytes = "[main]\nDefaultLanguage=0\n";
+    const BadCase cases[] = {
+        {"missing directory", "nodir/t.ini", u"main", u"DefaultLanguage", u"1"},
+        {"empty path", "", u"main", u"DefaultLanguage", u"1"},
+        {"path is a directory", "/", u"main", u"DefaultLanguage", u"1"},
+        {"path with an unpaired surrogate", "<surrogate>", u"main", u"DefaultLanguage", u"1"},
+        {"FIFO", "fifo", u"main", u"DefaultLanguage", u"1"},
+        {"LF in the value", "t.ini", u"main", u"DefaultLanguage", u"1\n[evil]"},
+        {"CR in the value", "t.ini", u"main", u"DefaultLanguage", u"1\rx=y"},
+        {"line break in the key", "t.ini", u"main", u"Default\nLanguage", u"1"},
+        {"line break in the section", "t.ini", u"ma\rin", u"DefaultLanguage", u"1"},
+        {"new key with '='", "t.ini", u"main", u"a=b", u"1"},
+        {"new key that would be a comment", "t.ini", u"main", u";k", u"1"},
+        {"new key that would be a header", "t.ini", u"main", u"[k]", u"1"},
+        {"new empty key", "t.ini", u"main", u"", u"1"},
+    };
+    for (const BadCase &c : cases) {
+        qvrtest::TempDir dir;
+        std::string ini = dir.Path("t.ini");
+        qvrtest::WriteFile(ini, bytes);
+        ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0644), 0);
+        std::vector<std::string> listing = initest::ListDir(dir.Root());
+        WString path = c.path.empty() ? WString()
+                       : c.path == "/" ? U(dir.Root())
+                       : c.path == "<surrogate>" ? U(dir.Root() + "/") + u"\xD800"
+                                                  : U(dir.Path(c.path));
+        EXPECT_EQ(PlatIniWrite(path.c_str(), c.section.c_str(), c.key.c_str(), c.value.c_str()), 0) << c.name;
+        EXPECT_EQ(qvrtest::ReadFile(ini), bytes) << c.name;
+        EXPECT_EQ(initest::ListDir(dir.Root()), listing) << c.name;
+    }
+    qvrtest::TempDir dir;
+    std::string ini = dir.Path("t.ini");
+    qvrtest::WriteFile(ini, bytes);
+    const WString iniW = U(ini);
+    for (int which = 0; which < 4; ++which) {
+        const PlatChar *args[4] = {iniW.c_str(), u"main", u"DefaultLanguage", u"1"};
+        args[which] = nullptr;
+        EXPECT_EQ(PlatIniWrite(args[0], args[1], args[2], args[3]), 0) << "null argument " << which;
+    }
+    EXPECT_EQ(qvrtest::ReadFile(ini), bytes);
+}
+
+TEST(PosixIniWrite, RefusesFilesOver64MiB) {
+    qvrtest::TempDir dir;
+    std::string path = dir.Path("big.ini");
+    qvrtest::WriteFile(path, std::string("[main]\nDefaultLanguage=0\n"));
+    ASSERT_EQ(truncate(path.c_str(), off_t{64} * 1024 * 1024 + 1), 0);
+    initest::SetOldMtime(path);
+    initest::FileState before = initest::StateOf(path);
+    EXPECT_EQ(Put(path, "main", kDl, "1"), 0);
+    initest::FileState after = initest::StateOf(path);
+    EXPECT_EQ(after.ino, before.ino);
+    EXPECT_TRUE(initest::SameMtime(before, after));
+    EXPECT_EQ(initest::ListDir(dir.Root()), std::vector<std::string>{"big.ini"});
+}
+
+TEST(PosixIniWrite, InjectedFaultFailsOneWrite) {
+    qvrtest::TempDir dir;
+    std::string path = dir.Path("t.ini");
+    qvrtest::WriteFile(path, std::string("[main]\nDefaultLanguage=0\n"));
+    PlatFaultArm(kPlatFaultIniWrite, 2);
+    EXPECT_EQ(Put(path, "main", kDl, "1"), 1);
+    EXPECT_EQ(Put(path, "main", kDl, "2"), 0);
+    EXPECT_EQ(qvrtest::ReadFile(path), "[main]\nDefaultLanguage=1\n");
+    EXPECT_EQ(Put(path, "main", kDl, "3"), 1);
+    EXPECT_EQ(PlatFaultCalls(kPlatFaultIniWrite), 3u);
+    PlatFaultArm(kPlatFaultIniWrite, 0);
+    EXPECT_EQ(qvrtest::ReadFile(path), "[main]\nDefaultLanguage=3\n");
+}
+
+TEST(PosixIniWrite, FileNameMatchesWithoutCaseWhenTheExactNameIsMissing) {
+    struct FileCase {
+        const char *name;
+        std::vector<const char *> files;  // each holds DefaultLanguage=0
+        const char *written;              // name passed to the write
+        const char *changed;              // the file that must hold the new value
+    };
+    const FileCase cases[] = {
+        {"other case", {"QVRlang.ini"}, "QVRLANG.INI", "QVRlang.ini"},
+        {"exact name first", {"QVRlang.ini", "QVRLANG.INI"}, "QVRLANG.INI", "QVRLANG.INI"},
+        {"no file: the exact name is created", {}, "QVRLANG.INI", "QVRLANG.INI"},
+        {"through a link of other case", {"target.ini", "@QVRlang.ini"}, "QVRLANG.INI", "target.ini"},
+    };
+    for (const FileCase &c : cases) {
+        qvrtest::TempDir dir;
+        for (const char *f : c.files) {
+            if (f[0] == '@')
+                ASSERT_EQ(symlink("target.ini", dir.Path(f + 1).c_str()), 0);
+            else
+                qvrtest::WriteFile(dir.Path(f), std::string("[main]\nDefaultLanguage=0\n"));
+        }
+        std::vector<std::string> expectedNames = initest::ListDir(dir.Root());
+        if (c.files.empty()) expectedNames.push_back(c.changed);
+        ASSERT_EQ(Put(dir.Path(c.written), "main", kDl, "1"), 1) << c.name;
+        EXPECT_EQ(initest::ListDir(dir.Root()), expectedNames) << c.name;
+        for (const std::string &f : initest::ListDir(dir.Root())) {
+            bool link = S_ISLNK(initest::StateOf(dir.Path(f), false).mode);
+            if (link) continue;
+            EXPECT_EQ(Get(dir.Path(f), "main", kDl).text, f == c.changed ? u"1" : u"0") << c.name << ": " << f;
+        }
+    }
+}
+
+}  // namespace
