@@ -35,6 +35,46 @@ const char *IconvName(int32_t codePage) {
 bool IsHighSurrogate(PlatChar c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(PlatChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// Opening a converter costs far more than a short conversion, so each thread
+// keeps the converters of the code pages it used last; they close when the
+// thread ends. A converter is only ever used by its own thread.
+class ConverterCache {
+  public:
+    ~ConverterCache() {
+        for (Entry &e : entries_)
+            if (e.cd != kNone) iconv_close(e.cd);
+    }
+    // The converter from UTF-16 to `codePage`, in its initial state, or kNone.
+    iconv_t Get(int32_t codePage, const char *name) {
+        for (Entry &e : entries_) {
+            if (e.cd != kNone && e.codePage == codePage) {
+                iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+                return e.cd;
+            }
+        }
+        iconv_t cd = iconv_open(name, PosixUtf16Name());
+        if (cd == kNone) return kNone;
+        Entry &victim = entries_[next_];
+        next_ = (next_ + 1) % kEntries;
+        if (victim.cd != kNone) iconv_close(victim.cd);
+        victim.codePage = codePage;
+        victim.cd = cd;
+        return cd;
+    }
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+  private:
+    static constexpr size_t kEntries = 4;
+    struct Entry {
+        int32_t codePage = 0;
+        iconv_t cd = kNone;
+    };
+    Entry entries_[kEntries];
+    size_t next_ = 0;
+};
+
+thread_local ConverterCache t_converters;
+
 size_t Utf16Length(const PlatChar *text) {
     size_t n = 0;
     while (text[n] != 0) ++n;
@@ -99,8 +139,8 @@ int PlatWideToCodePage(int32_t codePage, const PlatChar *text, char *buffer, int
     buffer[0] = 0;
     const char *name = IconvName(codePage);
     if (name == nullptr) return 0;
-    iconv_t cd = iconv_open(name, PosixUtf16Name());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    iconv_t cd = t_converters.Get(codePage, name);
+    if (cd == ConverterCache::kNone) return 0;
 
     // What takes the place of a character the code page cannot hold.
     const char *replacement = codePage == 65001 ? "\xEF\xBF\xBD" : "?";
@@ -138,6 +178,5 @@ int PlatWideToCodePage(int32_t codePage, const PlatChar *text, char *buffer, int
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     *out = 0;
-    iconv_close(cd);
     return whole ? 1 : 0;
 }

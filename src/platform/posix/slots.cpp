@@ -23,23 +23,30 @@ struct ThreadValue {
     void *value;
 };
 
+// The calling thread's values: reached through one thread-local pointer (a
+// single load on every lookup), and registered with a thread key whose
+// destructor frees them when the thread ends.
+thread_local ThreadValue *t_values __attribute__((tls_model("initial-exec"))) = nullptr;
 pthread_key_t g_threadKey;
 pthread_once_t g_threadKeyOnce = PTHREAD_ONCE_INIT;
 
-void FreeThreadValues(void *values) { free(values); }
+void FreeThreadValues(void *values) {
+    t_values = nullptr;
+    free(values);
+}
 void CreateThreadKey() { pthread_key_create(&g_threadKey, FreeThreadValues); }
 
 // The calling thread's values, made on first use when `create` is set.
 ThreadValue *ThreadValues(bool create) {
+    if (t_values != nullptr || !create) return t_values;
     pthread_once(&g_threadKeyOnce, CreateThreadKey);
-    auto *values = static_cast<ThreadValue *>(pthread_getspecific(g_threadKey));
-    if (values == nullptr && create) {
-        values = static_cast<ThreadValue *>(calloc(kSlotCount, sizeof(ThreadValue)));
-        if (values != nullptr && pthread_setspecific(g_threadKey, values) != 0) {
-            free(values);
-            values = nullptr;
-        }
+    auto *values = static_cast<ThreadValue *>(calloc(kSlotCount, sizeof(ThreadValue)));
+    if (values == nullptr) return nullptr;
+    if (pthread_setspecific(g_threadKey, values) != 0) {
+        free(values);
+        return nullptr;
     }
+    t_values = values;
     return values;
 }
 
