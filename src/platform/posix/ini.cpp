@@ -543,6 +543,24 @@ int LockExclusive(int fd) {
     return r;
 }
 
+// `path` open and locked exclusively, or -1 (errno tells why). The file is
+// opened for reading only, so that nothing is told it was written; where
+// flock() is carried out as a POSIX record lock (NFS), an exclusive lock needs
+// a descriptor open for writing, and the file is opened once more that way.
+int OpenLocked(const std::string &path) {
+    int fd = OpenNoBlock(path.c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    if (LockExclusive(fd) == 0) return fd;
+    bool retry = errno == EBADF;
+    close(fd);
+    if (!retry) return -1;
+    fd = OpenNoBlock(path.c_str(), O_RDWR);
+    if (fd < 0) return -1;
+    if (LockExclusive(fd) == 0) return fd;
+    close(fd);
+    return -1;
+}
+
 std::atomic<uint32_t> g_tempCounter{0};
 
 void AppendHex(std::string &s, uint64_t v) {
@@ -686,10 +704,9 @@ bool Write(const std::string &path, const U16 &section, const U16 &key, const U1
         WriteTarget t;
         if (!ResolveWriteTarget(path, t)) return false;
         if (t.exists) {
-            int fd = OpenNoBlock(t.path.c_str(), O_RDONLY);
-            if (fd < 0) return false;
-            if (LockExclusive(fd) != 0) {
-                close(fd);
+            int fd = OpenLocked(t.path);
+            if (fd < 0) {
+                if (errno == ENOENT) continue;  // removed or renamed meanwhile
                 return false;
             }
             // Another writer may have renamed a new file over the one locked,
