@@ -1,0 +1,150 @@
+// PlatWideToCodePage, the conversion behind GetLanguageStringA, on whichever
+// platform layer is linked: whole conversions, texts cut at a character
+// boundary for every buffer size, replacement characters, unknown code pages.
+//
+// Expected bytes are given per character, so that the longest prefix of whole
+// characters that fits a buffer follows from the table alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mlg_fixtures.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace {
+
+using qvrtest::WString;
+
+constexpr char kSentinel = static_cast<char>(0xCC);
+constexpr int32_t kGuard = 8;
+
+struct ConversionCase {
+    const char *name;
+    int32_t codePage;
+    WString text;
+    std::vector<std::string> characters;  // the bytes of each character, in order
+};
+
+WString Units(std::initializer_list<uint16_t> units) {
+    WString w;
+    for (uint16_t u : units) w.push_back(static_cast<QvrWChar>(u));
+    return w;
+}
+
+std::vector<ConversionCase> Cases() {
+    using qvrtest::FromUtf8;
+    return {
+        {"1252 Größe", 1252, FromUtf8("Größe"), {"G", "r", "\xF6", "\xDF", "e"}},
+        {"1252 euro sign", 1252, FromUtf8("a€"), {"a", "\x80"}},
+        {"1252 unrepresentable becomes ?", 1252, FromUtf8("Aä日本"), {"A", "\xE4", "?", "?"}},
+        {"1252 unpaired surrogate becomes ?", 1252, Units({'a', 0xD800, 'b'}), {"a", "?", "b"}},
+        {"932 one- and two-byte characters", 932, FromUtf8("aｱ日本b"), {"a", "\xB1", "\x93\xFA", "\x96\x7B", "b"}},
+        {"932 two-byte characters only", 932, FromUtf8("日本語"), {"\x93\xFA", "\x96\x7B", "\x8C\xEA"}},
+        {"65001 one to four bytes", 65001, FromUtf8("aé€😀b"),
+         {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "b"}},
+        {"65001 two characters outside the BMP", 65001, FromUtf8("😀😀"),
+         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}},
+        {"65001 unpaired surrogate becomes U+FFFD", 65001, Units({'a', 0xDC00, 'b'}), {"a", "\xEF\xBF\xBD", "b"}},
+        {"1252 empty text", 1252, WString(), {}},
+    };
+}
+
+std::string Hex(const std::string &bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// For every buffer size from 1 to the whole conversion plus 2: the buffer
+// holds the longest prefix of whole characters that fits with its terminator,
+// nothing is written past bufferSize, and the result is 1 exactly when the
+// whole text fit.
+TEST(CodePageConversion, EveryBufferSizeGetsTheLongestWholePrefix) {
+    for (const ConversionCase &c : Cases()) {
+        std::string whole;
+        for (const std::string &ch : c.characters) whole += ch;
+        const int32_t maxSize = static_cast<int32_t>(whole.size()) + 2;
+        for (int32_t size = 1; size <= maxSize; ++size) {
+            std::string expected;
+            for (const std::string &ch : c.characters) {
+                if (expected.size() + ch.size() > size_t(size - 1)) break;
+                expected += ch;
+            }
+            const bool fits = expected.size() == whole.size();
+            std::vector<char> buffer(size_t(size + kGuard), kSentinel);
+            const int result = PlatWideToCodePage(c.codePage, c.text.c_str(), buffer.data(), size);
+            const std::string what = std::string(c.name) + ", bufferSize " + std::to_string(size);
+
+            EXPECT_EQ(result, fits ? 1 : 0) << what;
+            const void *zero = std::memchr(buffer.data(), 0, size_t(size));
+            ASSERT_NE(zero, nullptr) << what << ": no terminator within bufferSize";
+            const std::string got(buffer.data());
+            EXPECT_EQ(Hex(got), Hex(expected)) << what;
+            for (int32_t k = size; k < size + kGuard; ++k)
+                EXPECT_EQ(buffer[size_t(k)], kSentinel) << what << ": byte " << k << " written past bufferSize";
+        }
+    }
+}
+
+TEST(CodePageConversion, UnknownCodePagesGiveAnEmptyText) {
+    // Numbers that no system uses as a code page.
+    const int32_t unknown[] = {12345, 4242, -7};
+    const WString text = qvrtest::FromUtf8("Größe");
+    for (int32_t cp : unknown) {
+        for (int32_t size : {1, 2, 16}) {
+            std::vector<char> buffer(size_t(size + kGuard), kSentinel);
+            EXPECT_EQ(PlatWideToCodePage(cp, text.c_str(), buffer.data(), size), 0) << "code page " << cp;
+            EXPECT_EQ(buffer[0], 0) << "code page " << cp << ", bufferSize " << size;
+            for (int32_t k = size; k < size + kGuard; ++k)
+                EXPECT_EQ(buffer[size_t(k)], kSentinel) << "code page " << cp << ": byte " << k;
+        }
+    }
+}
+
+TEST(CodePageConversion, NoRoomWritesNothing) {
+    const WString text = qvrtest::FromUtf8("Größe");
+    for (int32_t size : {0, -1, -100}) {
+        char buffer[kGuard];
+        std::memset(buffer, kSentinel, sizeof buffer);
+        EXPECT_EQ(PlatWideToCodePage(1252, text.c_str(), buffer, size), 0) << "bufferSize " << size;
+        for (char b : buffer) EXPECT_EQ(b, kSentinel) << "bufferSize " << size;
+    }
+}
+
+// A long text that does not fit: the cut is searched for, not taken from the
+// first failing character, so it must still end on a character boundary.
+TEST(CodePageConversion, LongTextIsCutOnACharacterBoundary) {
+    WString text;
+    std::vector<std::string> characters;
+    for (int i = 0; i < 500; ++i) {
+        if (i % 3 == 0) {
+            text += qvrtest::FromUtf8("日");
+            characters.push_back("\x93\xFA");
+        } else {
+            text.push_back(static_cast<QvrWChar>('a' + i % 26));
+            characters.push_back(std::string(1, char('a' + i % 26)));
+        }
+    }
+    for (int32_t size : {2, 3, 4, 100, 101, 257, 512}) {
+        std::string expected;
+        for (const std::string &ch : characters) {
+            if (expected.size() + ch.size() > size_t(size - 1)) break;
+            expected += ch;
+        }
+        std::vector<char> buffer(size_t(size + kGuard), kSentinel);
+        EXPECT_EQ(PlatWideToCodePage(932, text.c_str(), buffer.data(), size), 0) << "bufferSize " << size;
+        ASSERT_NE(std::memchr(buffer.data(), 0, size_t(size)), nullptr) << "bufferSize " << size;
+        EXPECT_EQ(std::string(buffer.data()), expected) << "bufferSize " << size;
+        for (int32_t k = size; k < size + kGuard; ++k) EXPECT_EQ(buffer[size_t(k)], kSentinel) << "bufferSize " << size;
+    }
+}
+
+}  // namespace

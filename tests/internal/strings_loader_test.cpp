@@ -1,0 +1,826 @@
+// LoadStringTable on contexts filled by the test: the example file, a table of
+// files with one defect each, sorting, text decoding, the opening phase (both
+// file routes, sizes, faults) and the allocation fault loop.
+//
+// Every failing load is checked for its class:
+//   kept     opening failure: the previous table (same pointer, same count)
+//            and stringsStale as they were
+//   emptied  content failure: strings null, stringCount 0, stringsStale as it was
+//   loaded   the result 1, the expected entries, stringsStale 0
+// stringsStale is primed with a value that is neither 0 nor 1 before a load,
+// so that any write to it on a failing path shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/context.h"
+#include "mlg_fixtures.h"
+#include "platform/platform.h"
+#include "strings/mlg_loader.h"
+#include "test_support.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <winioctl.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using qvrtest::Rec;
+using qvrtest::TempDir;
+using qvrtest::U16;
+using qvrtest::Wide;
+using qvrtest::WString;
+
+constexpr int32_t kStaleSentinel = 0x5A;
+
+#if defined(_WIN32)
+const char kSeparator = '\\';
+#else
+const char kSeparator = '/';
+#endif
+
+struct Entry {
+    uint32_t id;
+    uint32_t aux;
+    std::u16string text;
+    bool operator==(const Entry &o) const { return id == o.id && aux == o.aux && text == o.text; }
+};
+
+std::string Describe(const std::vector<Entry> &entries) {
+    std::string out;
+    for (const Entry &e : entries) {
+        WString w(e.text.begin(), e.text.end());
+        out += "(" + std::to_string(e.id) + ", aux " + std::to_string(e.aux) + ", \"" + qvrtest::ToUtf8(w) + "\") ";
+    }
+    return out.empty() ? "(none)" : out;
+}
+
+const std::vector<Entry> kExample0 = {{3, 258, u"Yes"}, {7, 0, u"No"}};
+const std::vector<Entry> kExample1 = {{3, 0, u"Ja"}, {7, 0, u"Nein"}, {9, 0, U16("Größe")}};
+
+// A zero-filled context owned by the test; ReleaseContext frees what it owns.
+class TestContext {
+  public:
+    TestContext() { std::memset(&context_, 0, sizeof context_); }
+    ~TestContext() { ReleaseContext(&context_); }
+    TestContext(const TestContext &) = delete;
+    TestContext &operator=(const TestContext &) = delete;
+
+    LanguageContext *operator->() { return &context_; }
+    LanguageContext *get() { return &context_; }
+
+    // Records `path` the way SetMLGFile does: a global-heap copy and its length.
+    void SetPath(const WString &path) {
+        ClearPath();
+        auto *copy = static_cast<WChar *>(PlatGlobalAlloc((path.size() + 1) * sizeof(WChar)));
+        ASSERT_NE(copy, nullptr);
+        std::copy(path.begin(), path.end(), copy);
+        copy[path.size()] = 0;
+        context_.mlgPath = copy;
+        context_.mlgPathLength = static_cast<int32_t>(path.size());
+    }
+    void SetPath(const std::string &utf8) { SetPath(Wide(utf8)); }
+    void ClearPath() {
+        PlatGlobalFree(context_.mlgPath);
+        context_.mlgPath = nullptr;
+        context_.mlgPathLength = 0;
+    }
+
+    // The table's entries, each text read up to its first zero code unit.
+    std::vector<Entry> Entries() const {
+        std::vector<Entry> out;
+        if (context_.strings == nullptr) return out;
+        for (uint32_t i = 0; i < context_.stringCount; ++i) {
+            const StringEntry &e = context_.strings[i];
+            std::u16string text;
+            if (e.text != nullptr)
+                for (size_t k = 0; e.text[k] != 0; ++k) text.push_back(static_cast<char16_t>(e.text[k]));
+            out.push_back({e.id, e.aux, text});
+        }
+        return out;
+    }
+
+  private:
+    LanguageContext context_;
+};
+
+enum class Outcome { kKept, kEmptied, kLoaded };
+
+const char *OutcomeName(Outcome o) {
+    switch (o) {
+        case Outcome::kKept: return "kept";
+        case Outcome::kEmptied: return "emptied";
+        case Outcome::kLoaded: return "loaded";
+    }
+    return "?";
+}
+
+// Loads the example's position 0 from its own file into `context`, so that a
+// later failing load shows whether it kept or dropped that table.
+void LoadPreviousTable(TestContext &context, const TempDir &dir) {
+    const std::string path = dir.Path("previous.mlg");
+    qvrtest::WriteFile(path, qvrtest::ExampleMlg());
+    context.SetPath(path);
+    context->activeIndex = 0;
+    context->useWideFileOpen = 1;
+    ASSERT_EQ(LoadStringTable(context.get()), 1);
+    ASSERT_EQ(context.Entries(), kExample0);
+}
+
+// Runs LoadStringTable on `context`, which holds the previous table, and checks
+// the outcome class. `what` names the case in every message.
+void LoadAndExpect(TestContext &context, Outcome outcome, const std::vector<Entry> &entries,
+                   const std::string &what) {
+    StringEntry *const previous = context->strings;
+    const uint32_t previousCount = context->stringCount;
+    const std::vector<Entry> previousEntries = context.Entries();
+    context->stringsStale = kStaleSentinel;
+
+    const int result = LoadStringTable(context.get());
+
+    switch (outcome) {
+        case Outcome::kKept:
+            EXPECT_EQ(result, 0) << what;
+            EXPECT_EQ(context->strings, previous) << what;
+            EXPECT_EQ(context->stringCount, previousCount) << what;
+            EXPECT_EQ(context.Entries(), previousEntries) << what;
+            EXPECT_EQ(context->stringsStale, kStaleSentinel) << what;
+            break;
+        case Outcome::kEmptied:
+            EXPECT_EQ(result, 0) << what;
+            EXPECT_EQ(context->strings, nullptr) << what;
+            EXPECT_EQ(context->stringCount, 0u) << what;
+            EXPECT_EQ(context->stringsStale, kStaleSentinel) << what;
+            break;
+        case Outcome::kLoaded:
+            EXPECT_EQ(result, 1) << what;
+            EXPECT_EQ(context->stringsStale, 0) << what;
+            EXPECT_EQ(context.Entries(), entries) << what << ": got " << Describe(context.Entries());
+            EXPECT_EQ(context->strings == nullptr, context->stringCount == 0) << what;
+            break;
+    }
+}
+
+// ---- The example file -------------------------------------------------------
+
+TEST(MlgExample, WriterProducesTheNinetyByteExample) {
+    const uint8_t expected[90] = {
+        'Q',  'V',  0x00, 0x00, 0x00, 0x00, 0x00, 0x01,                          // magic, not read, bound 1
+        0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x2C,                          // offsets 16, 44
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x02,                                      // block 0, 2 texts
+        0x00, 0x00, 0x00, 0x07, 0x00, 0x02, 0x4E, 0x00, 0x6F, 0x00,              // 7 "No"
+        0x01, 0x02, 0x00, 0x03, 0x00, 0x03, 0x59, 0x00, 0x65, 0x00, 0x73, 0x00,  // aux 258, 3 "Yes"
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x03,                                      // block 1, 3 texts
+        0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x4A, 0x00, 0x61, 0x00,              // 3 "Ja"
+        0x00, 0x00, 0x00, 0x07, 0x00, 0x04, 0x4E, 0x00, 0x65, 0x00, 0x69, 0x00, 0x6E, 0x00,  // 7 "Nein"
+        0x00, 0x00, 0x00, 0x09, 0x00, 0x05, 0x47, 0x00, 0x72, 0x00, 0xF6, 0x00, 0xDF, 0x00, 0x65, 0x00,
+    };
+    const std::vector<uint8_t> bytes = qvrtest::ExampleMlg();
+    ASSERT_EQ(bytes.size(), sizeof expected);
+    for (size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(bytes[i], expected[i]) << "byte " << i;
+}
+
+TEST(MlgExample, LoadsEachPositionOrFailsAtTheBound) {
+    struct Case {
+        int32_t position;
+        Outcome outcome;
+        std::vector<Entry> entries;
+    };
+    const Case cases[] = {
+        {0, Outcome::kLoaded, kExample0},
+        {1, Outcome::kLoaded, kExample1},
+        {2, Outcome::kEmptied, {}},
+        {-1, Outcome::kEmptied, {}},
+    };
+    TempDir dir;
+    qvrtest::WriteFile(dir.Path("example.mlg"), qvrtest::ExampleMlg());
+    for (const Case &c : cases) {
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(dir.Path("example.mlg"));
+        context->activeIndex = c.position;
+        LoadAndExpect(context, c.outcome, c.entries, "position " + std::to_string(c.position));
+    }
+}
+
+// ---- Contents: one defect (or one harmless oddity) per case ------------------
+
+struct ContentCase {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    int32_t position;
+    Outcome outcome;
+    std::vector<Entry> entries;
+};
+
+std::vector<uint8_t> Example(const std::function<void(std::vector<mlgw::MlgBlock> &, mlgw::MlgWriteOptions &)> &edit) {
+    std::vector<mlgw::MlgBlock> blocks = qvrtest::ExampleBlocks();
+    mlgw::MlgWriteOptions options;
+    edit(blocks, options);
+    return mlgw::WriteMlg(blocks, options);
+}
+
+// A file with one block at position 0 holding `records`, its count written as
+// `count` (default: the number of records), followed by `trailer`.
+std::vector<uint8_t> OneBlock(const std::vector<mlgw::MlgRecord> &records, std::optional<uint32_t> count = {},
+                              std::vector<uint8_t> trailer = {}) {
+    std::vector<mlgw::MlgBlock> blocks(1);
+    blocks[0].records = records;
+    blocks[0].count = count;
+    mlgw::MlgWriteOptions options;
+    options.trailer = std::move(trailer);
+    return mlgw::WriteMlg(blocks, options);
+}
+
+std::vector<ContentCase> ContentCases() {
+    std::vector<ContentCase> cases;
+    const std::vector<uint8_t> example = qvrtest::ExampleMlg();
+    auto patched = [&](size_t offset, std::vector<uint8_t> patch) {
+        std::vector<uint8_t> b = example;
+        std::copy(patch.begin(), patch.end(), b.begin() + static_cast<std::ptrdiff_t>(offset));
+        return b;
+    };
+
+    cases.push_back({"magic XV", patched(0, {'X', 'V'}), 1, Outcome::kEmptied, {}});
+    cases.push_back({"magic in small letters", patched(0, {'q', 'v'}), 1, Outcome::kEmptied, {}});
+    cases.push_back({"magic letters swapped", patched(0, {'V', 'Q'}), 1, Outcome::kEmptied, {}});
+    cases.push_back({"bytes 2 to 5 all ones", patched(2, {0xFF, 0xFF, 0xFF, 0xFF}), 1, Outcome::kLoaded, kExample1});
+    cases.push_back({"bytes 2 to 5 letters", patched(2, {'A', 'B', 'C', 'D'}), 0, Outcome::kLoaded, kExample0});
+
+    cases.push_back({"position above the bound", example, 2, Outcome::kEmptied, {}});
+    cases.push_back({"bound 0, position 1",
+                     Example([](auto &, auto &o) { o.bound = 0; }), 1, Outcome::kEmptied, {}});
+    cases.push_back({"bound 65535, position 65536",
+                     Example([](auto &, auto &o) { o.bound = 65535; }), 65536, Outcome::kEmptied, {}});
+    cases.push_back({"bound above the blocks present",
+                     Example([](auto &, auto &o) { o.bound = 9; }), 1, Outcome::kLoaded, kExample1});
+    {
+        std::vector<mlgw::MlgBlock> blocks = qvrtest::ExampleBlocks();
+        mlgw::MlgBlock third;
+        third.records = {Rec(1, "third")};
+        blocks.push_back(third);
+        cases.push_back({"position equal to the bound", mlgw::WriteMlg(blocks), 2, Outcome::kLoaded,
+                         {{1, 0, u"third"}}});
+    }
+
+    cases.push_back({"block language differs from the position",
+                     Example([](auto &b, auto &) { b[1].language = 0; }), 1, Outcome::kEmptied, {}});
+    cases.push_back({"offset of position 1 names the block of position 0",
+                     Example([](auto &, auto &o) { o.offsets = {std::nullopt, 16u}; }), 1, Outcome::kEmptied, {}});
+    cases.push_back({"another block's language is wrong",
+                     Example([](auto &b, auto &) { b[0].language = 5; }), 1, Outcome::kLoaded, kExample1});
+    cases.push_back({"another offset table entry points past the end",
+                     Example([](auto &, auto &o) { o.offsets = {0xFFFFFFFFu}; }), 1, Outcome::kLoaded, kExample1});
+    {
+        // The block of position 1 first in the file, that of position 0 second.
+        std::vector<mlgw::MlgBlock> blocks = qvrtest::ExampleBlocks();
+        std::swap(blocks[0], blocks[1]);
+        blocks[0].language = 1;
+        blocks[1].language = 0;
+        mlgw::MlgLayout layout;
+        std::vector<uint8_t> b = mlgw::WriteMlg(blocks, {}, &layout);
+        mlgw::PutU32BE(b, 8, layout.blockOffsets[1]);
+        mlgw::PutU32BE(b, 12, layout.blockOffsets[0]);
+        cases.push_back({"blocks stored in reverse order", b, 1, Outcome::kLoaded, kExample1});
+        cases.push_back({"blocks stored in reverse order, position 0", b, 0, Outcome::kLoaded, kExample0});
+    }
+    cases.push_back({"gap between the table and the blocks",
+                     Example([](auto &, auto &o) { o.gap = 10; }), 1, Outcome::kLoaded, kExample1});
+    cases.push_back({"bytes behind the last block",
+                     Example([](auto &, auto &o) { o.trailer = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; }), 0,
+                     Outcome::kLoaded, kExample0});
+
+    cases.push_back({"block offset far past the end",
+                     Example([](auto &, auto &o) { o.offsets = {std::nullopt, 0xFFFFFFFFu}; }), 1,
+                     Outcome::kEmptied, {}});
+    cases.push_back({"block offset at the end of the file",
+                     Example([](auto &, auto &o) { o.offsets = {std::nullopt, 90u}; }), 1, Outcome::kEmptied, {}});
+    {
+        std::vector<uint8_t> b = OneBlock({});  // 18 bytes: the block header ends the file
+        cases.push_back({"text count 0", b, 0, Outcome::kLoaded, {}});
+        b.pop_back();
+        cases.push_back({"block header cut short by one byte", b, 0, Outcome::kEmptied, {}});
+    }
+    cases.push_back({"offset table entry cut short",
+                     {'Q', 'V', 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, Outcome::kEmptied, {}});
+    cases.push_back({"record header cut short", OneBlock({Rec(1, "A")}, 2u, {0, 0, 0, 0}), 0, Outcome::kEmptied, {}});
+    {
+        std::vector<mlgw::MlgBlock> blocks = qvrtest::ExampleBlocks();
+        blocks[1].records[2].length = 6;  // "Größe" has 5 code units
+        cases.push_back({"last text runs past the end", mlgw::WriteMlg(blocks), 1, Outcome::kEmptied, {}});
+        blocks[1].records[2].length = 4;  // one unit short: the last two bytes are left over
+        cases.push_back({"last text shorter than its bytes", mlgw::WriteMlg(blocks), 1, Outcome::kLoaded,
+                         {{3, 0, u"Ja"}, {7, 0, u"Nein"}, {9, 0, U16("Größ")}}});
+    }
+    cases.push_back({"text count 4294967295",
+                     Example([](auto &b, auto &) { b[1].count = 0xFFFFFFFFu; }), 1, Outcome::kEmptied, {}});
+    {
+        // Three records of empty text: 18 bytes behind the block header, room
+        // for exactly three record headers.
+        const std::vector<mlgw::MlgRecord> empties = {Rec(1, ""), Rec(2, ""), Rec(3, "")};
+        cases.push_back({"text count exactly what fits", OneBlock(empties), 0, Outcome::kLoaded,
+                         {{1, 0, u""}, {2, 0, u""}, {3, 0, u""}}});
+        cases.push_back({"text count one more than fits", OneBlock(empties, 4u), 0, Outcome::kEmptied, {}});
+    }
+
+    cases.push_back({"empty file", {}, 0, Outcome::kEmptied, {}});
+    for (size_t n = 2; n <= 7; ++n) {
+        std::vector<uint8_t> b(n, 0);
+        b[0] = 'Q';
+        b[1] = 'V';
+        cases.push_back({"file of " + std::to_string(n) + " bytes starting with QV", b, 0, Outcome::kEmptied, {}});
+    }
+    cases.push_back({"file of 8 bytes: header without offset table",
+                     {'Q', 'V', 0, 0, 0, 0, 0, 0}, 0, Outcome::kEmptied, {}});
+    return cases;
+}
+
+TEST(MlgContents, EachCaseEndsInItsOutcome) {
+    TempDir dir;
+    for (const ContentCase &c : ContentCases()) {
+        const std::string path = dir.Path("case.mlg");
+        qvrtest::WriteFile(path, c.bytes);
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(path);
+        context->activeIndex = c.position;
+        LoadAndExpect(context, c.outcome, c.entries, c.name + " (expected " + OutcomeName(c.outcome) + ")");
+    }
+}
+
+// A load that fails on the contents after some texts were obtained frees them
+// (the leak check of the sanitizer build sees it) and leaves no table.
+TEST(MlgContents, FailureAfterTextsWereObtainedLeavesNoTable) {
+    TempDir dir;
+    std::vector<mlgw::MlgBlock> blocks(1);
+    for (uint16_t n = 0; n < 20; ++n) blocks[0].records.push_back(Rec(n, "text " + std::to_string(n)));
+    blocks[0].records.back().length = 200;  // the last text runs past the end
+    qvrtest::WriteFile(dir.Path("late.mlg"), mlgw::WriteMlg(blocks));
+    TestContext context;
+    LoadPreviousTable(context, dir);
+    context.SetPath(dir.Path("late.mlg"));
+    context->activeIndex = 0;
+    LoadAndExpect(context, Outcome::kEmptied, {}, "defect in the last of 20 records");
+}
+
+// ---- Order and decoding -------------------------------------------------------
+
+TEST(MlgOrder, NumbersAreSortedAscendingAsUnsigned) {
+    // Descending, with numbers on both sides of 0x8000 so that a signed 16-bit
+    // comparison would put them in another order, and aux values zero-extended.
+    std::vector<mlgw::MlgBlock> blocks(1);
+    const uint16_t numbers[] = {65535, 40000, 32768, 32767, 9, 1, 0};
+    for (uint16_t n : numbers) blocks[0].records.push_back(Rec(n, "n" + std::to_string(n), static_cast<uint16_t>(65535 - n)));
+    std::vector<Entry> expected;
+    for (int i = 6; i >= 0; --i) {
+        const uint16_t n = numbers[i];
+        expected.push_back({n, static_cast<uint32_t>(65535 - n), U16("n" + std::to_string(n))});
+    }
+    TempDir dir;
+    qvrtest::WriteFile(dir.Path("desc.mlg"), mlgw::WriteMlg(blocks));
+    TestContext context;
+    LoadPreviousTable(context, dir);
+    context.SetPath(dir.Path("desc.mlg"));
+    context->activeIndex = 0;
+    LoadAndExpect(context, Outcome::kLoaded, expected, "descending numbers");
+}
+
+TEST(MlgOrder, ShuffledNumbersComeOutSortedWithTheirTexts) {
+    std::vector<uint16_t> numbers;
+    for (uint32_t i = 0; i < 300; ++i) numbers.push_back(static_cast<uint16_t>((i * 40503u) & 0xFFFF));
+    std::vector<mlgw::MlgBlock> blocks(1);
+    for (uint16_t n : numbers) blocks[0].records.push_back(Rec(n, "t" + std::to_string(n)));
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<Entry> expected;
+    for (uint16_t n : numbers) expected.push_back({n, 0, U16("t" + std::to_string(n))});
+
+    TempDir dir;
+    qvrtest::WriteFile(dir.Path("shuffled.mlg"), mlgw::WriteMlg(blocks));
+    TestContext context;
+    LoadPreviousTable(context, dir);
+    context.SetPath(dir.Path("shuffled.mlg"));
+    context->activeIndex = 0;
+    LoadAndExpect(context, Outcome::kLoaded, expected, "300 shuffled numbers");
+}
+
+TEST(MlgOrder, DuplicateNumbersAreAllKeptNextToEachOther) {
+    std::vector<mlgw::MlgBlock> blocks(1);
+    blocks[0].records = {Rec(5, "a"), Rec(3, "b"), Rec(5, "c"), Rec(1, "d"), Rec(5, "e")};
+    TempDir dir;
+    qvrtest::WriteFile(dir.Path("dup.mlg"), mlgw::WriteMlg(blocks));
+    TestContext context;
+    context.SetPath(dir.Path("dup.mlg"));
+    context->useWideFileOpen = 1;
+    ASSERT_EQ(LoadStringTable(context.get()), 1);
+    const std::vector<Entry> entries = context.Entries();
+    ASSERT_EQ(entries.size(), 5u) << Describe(entries);
+    EXPECT_EQ(entries[0], (Entry{1, 0, u"d"}));
+    EXPECT_EQ(entries[1], (Entry{3, 0, u"b"}));
+    // The order among equal numbers is free; all three texts must be there.
+    std::vector<std::u16string> fives;
+    for (size_t i = 2; i < 5; ++i) {
+        EXPECT_EQ(entries[i].id, 5u) << "entry " << i;
+        fives.push_back(entries[i].text);
+    }
+    std::sort(fives.begin(), fives.end());
+    EXPECT_EQ(fives, (std::vector<std::u16string>{u"a", u"c", u"e"}));
+}
+
+TEST(MlgText, CodeUnitsAreLittleEndianAndEndWithOneZero) {
+    struct Case {
+        const char *name;
+        std::u16string text;
+        std::vector<uint8_t> fileBytes;
+    };
+    const Case cases[] = {
+        {"empty text", u"", {}},
+        {"U+00E4 U+20AC", u"\u00E4\u20AC", {0xE4, 0x00, 0xAC, 0x20}},
+        {"zero code unit inside", std::u16string(u"A\0B", 3), {0x41, 0x00, 0x00, 0x00, 0x42, 0x00}},
+        {"surrogate pair kept as two units", u"\U0001F600", {0x3D, 0xD8, 0x00, 0xDE}},
+        {"unpaired surrogate kept", std::u16string(1, char16_t(0xDC00)), {0x00, 0xDC}},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        std::vector<mlgw::MlgBlock> blocks(1);
+        mlgw::MlgRecord r;
+        r.number = 4;
+        r.text = c.text;
+        blocks[0].records = {r};
+        mlgw::MlgLayout layout;
+        const std::vector<uint8_t> bytes = mlgw::WriteMlg(blocks, {}, &layout);
+        const size_t textAt = layout.recordOffsets[0][0] + 6;
+        ASSERT_EQ(bytes.size(), textAt + c.fileBytes.size()) << c.name;
+        EXPECT_TRUE(std::equal(c.fileBytes.begin(), c.fileBytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(textAt)))
+            << c.name << ": the file's text bytes";
+
+        qvrtest::WriteFile(dir.Path("text.mlg"), bytes);
+        TestContext context;
+        context.SetPath(dir.Path("text.mlg"));
+        context->useWideFileOpen = 1;
+        ASSERT_EQ(LoadStringTable(context.get()), 1) << c.name;
+        ASSERT_EQ(context->stringCount, 1u) << c.name;
+        const WChar *text = context->strings[0].text;
+        ASSERT_NE(text, nullptr) << c.name << ": an empty text still has its block";
+        // All L units as stored, then the one zero the loader adds.
+        for (size_t k = 0; k < c.text.size(); ++k)
+            EXPECT_EQ(static_cast<uint16_t>(text[k]), static_cast<uint16_t>(c.text[k])) << c.name << ", unit " << k;
+        EXPECT_EQ(text[c.text.size()], 0) << c.name << ": terminator";
+        EXPECT_EQ(context->strings[0].id, 4u) << c.name;
+    }
+}
+
+// ---- Opening phase --------------------------------------------------------------
+
+TEST(MlgOpening, FailuresBeforeTheContentsKeepTheTable) {
+    TempDir dir;
+    struct Case {
+        const char *name;
+        std::function<void(TestContext &)> setup;
+    };
+    const Case cases[] = {
+        {"no path", [](TestContext &c) { c.ClearPath(); }},
+        {"missing file", [&](TestContext &c) { c.SetPath(dir.Path("absent.mlg")); }},
+        {"a directory", [&](TestContext &c) { c.SetPath(dir.Root()); }},
+        {"missing directory", [&](TestContext &c) { c.SetPath(dir.Path("nowhere") + kSeparator + "x.mlg"); }},
+    };
+    for (int wide = 0; wide <= 1; ++wide) {
+        for (const Case &c : cases) {
+            TestContext context;
+            LoadPreviousTable(context, dir);
+            context->activeIndex = 1;
+            c.setup(context);
+            context->useWideFileOpen = wide;
+            LoadAndExpect(context, Outcome::kKept, {}, std::string(c.name) + (wide ? " (wide route)" : " (ANSI route)"));
+        }
+    }
+}
+
+// Makes a file of `size` bytes that are zero except for `pieces`, without
+// writing the zeros (a sparse file where the file system has them).
+void MakeSparseFile(const std::string &path, uint64_t size,
+                    const std::vector<std::pair<uint64_t, std::vector<uint8_t>>> &pieces) {
+#if defined(_WIN32)
+    WString w = Wide(path);
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t *>(w.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    DWORD ignored = 0;
+    DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    ASSERT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(h));
+    for (const auto &piece : pieces) {
+        at.QuadPart = static_cast<LONGLONG>(piece.first);
+        ASSERT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN));
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(h, piece.second.data(), static_cast<DWORD>(piece.second.size()), &written, nullptr));
+        ASSERT_EQ(written, piece.second.size());
+    }
+    CloseHandle(h);
+#else
+    int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+    for (const auto &piece : pieces)
+        ASSERT_EQ(pwrite(fd, piece.second.data(), piece.second.size(), static_cast<off_t>(piece.first)),
+                  static_cast<ssize_t>(piece.second.size()));
+    close(fd);
+#endif
+}
+
+TEST(MlgOpening, FileOf512MiBIsRefusedAndOneByteLessIsRead) {
+    TempDir dir;
+    const uint64_t limit = uint64_t(1) << 29;
+    {
+        // A valid example at the start: only the size can refuse it.
+        const std::vector<uint8_t> example = qvrtest::ExampleMlg();
+        MakeSparseFile(dir.Path("huge.mlg"), limit, {{0, example}});
+        if (::testing::Test::HasFatalFailure()) return;
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(dir.Path("huge.mlg"));
+        context->activeIndex = 1;
+        LoadAndExpect(context, Outcome::kKept, {}, "file of exactly 512 MiB");
+        qvrtest::RemoveFile(dir.Path("huge.mlg"));
+    }
+    {
+        // 512 MiB - 1 bytes: the header at the start, the one block of
+        // position 0 ending at the last byte, zeros in between. The block is
+        // read from its far offset: one text, number 5, "Z".
+        const uint64_t size = limit - 1;
+        const uint64_t blockAt = size - 14;
+        std::vector<uint8_t> header = {'Q', 'V', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        mlgw::PutU32BE(header, 8, static_cast<uint32_t>(blockAt));
+        const std::vector<uint8_t> block = {0, 0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 1, 'Z', 0};
+        MakeSparseFile(dir.Path("almost.mlg"), size, {{0, header}, {blockAt, block}});
+        if (::testing::Test::HasFatalFailure()) return;
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(dir.Path("almost.mlg"));
+        context->activeIndex = 0;
+        LoadAndExpect(context, Outcome::kLoaded, {{5, 0, u"Z"}}, "file of 512 MiB - 1 bytes");
+        qvrtest::RemoveFile(dir.Path("almost.mlg"));
+    }
+}
+
+TEST(MlgOpening, ShortReadAndMissingBufferKeepTheTable) {
+    TempDir dir;
+    qvrtest::WriteFile(dir.Path("example.mlg"), qvrtest::ExampleMlg());
+    struct Case {
+        const char *name;
+        PlatFault kind;
+    };
+    const Case cases[] = {{"short read", kPlatFaultFileRead}, {"no buffer", kPlatFaultAlloc}};
+    for (const Case &c : cases) {
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(dir.Path("example.mlg"));
+        context->activeIndex = 1;
+        PlatFaultArm(c.kind, 1);
+        LoadAndExpect(context, Outcome::kKept, {}, c.name);
+        EXPECT_GE(PlatFaultCalls(c.kind), 1u) << c.name << ": the fault was not reached";
+        PlatFaultArm(c.kind, 0);
+        // The same file loads once the fault is gone.
+        LoadAndExpect(context, Outcome::kLoaded, kExample1, std::string(c.name) + ", then without the fault");
+    }
+}
+
+// The N-th allocation of a load fails, for N = 1, 2, ... until a load makes
+// fewer than N allocations. The first one is the file buffer (opening phase);
+// every later one belongs to the contents. Leaks show in the sanitizer build.
+TEST(MlgFaults, EveryAllocationFailureLeavesADocumentedState) {
+    TempDir dir;
+    qvrtest::WriteFile(dir.Path("example.mlg"), qvrtest::ExampleMlg());
+    bool reachedEnd = false;
+    for (uint32_t n = 1; n < 100 && !reachedEnd; ++n) {
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(dir.Path("example.mlg"));
+        context->activeIndex = 1;
+        PlatFaultArm(kPlatFaultAlloc, n);
+        StringEntry *const previous = context->strings;
+        context->stringsStale = kStaleSentinel;
+        const int result = LoadStringTable(context.get());
+        const bool hit = PlatFaultCalls(kPlatFaultAlloc) >= n;
+        PlatFaultArm(kPlatFaultAlloc, 0);
+        const std::string what = "allocation " + std::to_string(n) + " failing";
+        if (!hit) {
+            reachedEnd = true;
+            EXPECT_EQ(result, 1) << what;
+            EXPECT_EQ(context->stringsStale, 0) << what;
+            EXPECT_EQ(context.Entries(), kExample1) << what;
+        } else if (n == 1) {
+            EXPECT_EQ(result, 0) << what;
+            EXPECT_EQ(context->strings, previous) << what;
+            EXPECT_EQ(context.Entries(), kExample0) << what;
+            EXPECT_EQ(context->stringsStale, kStaleSentinel) << what;
+        } else {
+            EXPECT_EQ(result, 0) << what;
+            EXPECT_EQ(context->strings, nullptr) << what;
+            EXPECT_EQ(context->stringCount, 0u) << what;
+            EXPECT_EQ(context->stringsStale, kStaleSentinel) << what;
+        }
+    }
+    EXPECT_TRUE(reachedEnd) << "a load of the example kept failing";
+}
+
+// ---- File routes ------------------------------------------------------------------
+
+// Sets the locale for the calling scope and restores the one before.
+class LocaleScope {
+  public:
+    explicit LocaleScope(const char *locale) {
+        const char *current = std::setlocale(LC_ALL, nullptr);
+        saved_ = current != nullptr ? current : "C";
+        ok_ = locale == nullptr || std::setlocale(LC_ALL, locale) != nullptr;
+    }
+    ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
+    bool ok() const { return ok_; }
+
+  private:
+    std::string saved_;
+    bool ok_ = true;
+};
+
+struct RouteCase {
+    const char *fileName;  // UTF-8
+    int32_t flag;          // useWideFileOpen; only 1 selects the wide route
+    const char *locale;    // POSIX only: the locale while loading (null: as it is, "C")
+    bool opens;
+};
+
+std::vector<RouteCase> RouteCases() {
+#if defined(_WIN32)
+    // The ANSI route converts with the system code page; these expectations
+    // hold for 1252, which Wine uses here.
+    return {
+        {"plain.mlg", 1, nullptr, true},
+        {"Größe-日本.mlg", 1, nullptr, true},
+        {"plain.mlg", 0, nullptr, true},
+        {"Größe.mlg", 0, nullptr, true},
+        {"Größe-日本.mlg", 0, nullptr, false},  // 日本 has no form in code page 1252
+        {"Größe-日本.mlg", 2, nullptr, false},  // a flag of 2 is not set: ANSI route
+    };
+#else
+    return {
+        {"plain.mlg", 1, nullptr, true},
+        {"Größe-日本.mlg", 1, nullptr, true},  // the wide route is UTF-8 whatever the locale
+        {"plain.mlg", 0, nullptr, true},
+        {"Größe.mlg", 0, nullptr, false},  // the C locale's character set is ASCII
+        {"Größe.mlg", 0, "C.UTF-8", true},
+        {"Größe-日本.mlg", 0, "C.UTF-8", true},
+        {"Größe.mlg", 2, nullptr, false},  // a flag of 2 is not set: ANSI route
+    };
+#endif
+}
+
+TEST(MlgRoutes, WideAndAnsiPathsOpenWhatTheirConversionReaches) {
+#if defined(_WIN32)
+    if (GetACP() != 1252) GTEST_SKIP() << "expectations are for ANSI code page 1252, this system has " << GetACP();
+#endif
+    TempDir dir;
+    for (const RouteCase &c : RouteCases()) {
+        const std::string what = std::string(c.fileName) + " with useWideFileOpen " + std::to_string(c.flag) +
+                                 (c.locale ? std::string(" in ") + c.locale : std::string());
+        qvrtest::WriteFile(dir.Path(c.fileName), qvrtest::ExampleMlg());
+        ASSERT_TRUE(qvrtest::FileExists(dir.Path(c.fileName))) << what;
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(dir.Path(c.fileName));
+        context->activeIndex = 1;
+        context->useWideFileOpen = c.flag;
+        {
+            LocaleScope locale(c.locale);
+            if (!locale.ok()) GTEST_SKIP() << "locale " << c.locale << " is not installed";
+            LoadAndExpect(context, c.opens ? Outcome::kLoaded : Outcome::kKept, kExample1, what);
+        }
+        qvrtest::RemoveFile(dir.Path(c.fileName));
+    }
+}
+
+TEST(MlgRoutes, UnpairedSurrogateInThePath) {
+    TempDir dir;
+    WString path = Wide(dir.Path("a"));
+    path.push_back(static_cast<QvrWChar>(0xD800));
+    path += Wide("b.mlg");
+#if defined(_WIN32)
+    // Windows file names are UTF-16 units; whether one may hold an unpaired
+    // surrogate is the file system's business. The wide route opens the file
+    // of exactly that name when the file system made it, and finds none when
+    // it refused it. The ANSI route turns the unit into '?', which no file
+    // name may hold.
+    bool created = false;
+    {
+        FILE *f = _wfopen(reinterpret_cast<const wchar_t *>(path.c_str()), L"wb");
+        if (f != nullptr) {
+            const std::vector<uint8_t> bytes = qvrtest::ExampleMlg();
+            created = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            fclose(f);
+        }
+    }
+    TestContext context;
+    LoadPreviousTable(context, dir);
+    context.SetPath(path);
+    context->activeIndex = 1;
+    context->useWideFileOpen = 0;
+    LoadAndExpect(context, Outcome::kKept, {}, "unpaired surrogate, ANSI route");
+    context->useWideFileOpen = 1;
+    LoadAndExpect(context, created ? Outcome::kLoaded : Outcome::kKept, kExample1,
+                  created ? "unpaired surrogate, wide route, file made by that name"
+                          : "unpaired surrogate, wide route, the file system refused the name");
+    if (created) _wremove(reinterpret_cast<const wchar_t *>(path.c_str()));
+#else
+    // POSIX names are bytes; an unpaired surrogate has no UTF-8 form, so the
+    // path names no file. Files under the names that a lax conversion could
+    // make of it must not be opened instead.
+    const char *decoys[] = {"a\xEF\xBF\xBD" "b.mlg", "a?b.mlg", "ab.mlg", "a\xED\xA0\x80" "b.mlg"};
+    for (const char *name : decoys) qvrtest::WriteFile(dir.Path(name), qvrtest::ExampleMlg());
+    for (int wide = 0; wide <= 1; ++wide) {
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(path);
+        context->activeIndex = 1;
+        context->useWideFileOpen = wide;
+        LocaleScope locale("C.UTF-8");
+        if (!locale.ok()) GTEST_SKIP() << "locale C.UTF-8 is not installed";
+        LoadAndExpect(context, Outcome::kKept, {}, wide ? "unpaired surrogate, wide route" : "unpaired surrogate, ANSI route");
+    }
+#endif
+}
+
+// A path of exactly `bytes` bytes in UTF-8 (and in code page 1252: ASCII plus
+// the name) that names dir/`name`: "./" components (and one doubled
+// separator for an odd count) make up the length.
+std::string PathOfLength(const TempDir &dir, const std::string &name, size_t bytes, char separator) {
+    std::string head = dir.Root() + separator;
+    const size_t fill = bytes - head.size() - name.size();
+    std::string filler;
+    if (fill % 2 == 1) filler += separator;
+    for (size_t i = 0; i < fill / 2; ++i) {
+        filler += '.';
+        filler += separator;
+    }
+    std::string path = head + filler + name;
+    EXPECT_EQ(path.size(), bytes);
+    return path;
+}
+
+TEST(MlgRoutes, AnsiPathLongerThan2047BytesIsNotOpened) {
+    const char separator = kSeparator;
+#if defined(_WIN32)
+    const std::string name = "ex.mlg";
+#else
+    // Three bytes per character in UTF-8: the limit counts bytes, not units.
+    const std::string name = "日本.mlg";
+    LocaleScope locale("C.UTF-8");
+    if (!locale.ok()) GTEST_SKIP() << "locale C.UTF-8 is not installed";
+#endif
+    TempDir dir;
+    qvrtest::WriteFile(dir.Path(name), qvrtest::ExampleMlg());
+    const std::string fits = PathOfLength(dir, name, 2047, separator);
+    const std::string tooLong = PathOfLength(dir, name, 2048, separator);
+#if !defined(_WIN32)
+    ASSERT_LT(Wide(tooLong).size(), 2048u);
+#endif
+
+    {
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context->activeIndex = 1;
+        context->useWideFileOpen = 0;
+        context.SetPath(tooLong);
+        LoadAndExpect(context, Outcome::kKept, {}, "ANSI path of 2048 bytes and a terminator");
+        context.SetPath(tooLong + std::string(1000, separator));
+        LoadAndExpect(context, Outcome::kKept, {}, "ANSI path of 3048 bytes");
+    }
+#if defined(_WIN32)
+    // Whether a path this long opens at all is up to the system's own path
+    // limits here, so only the refusal is checked.
+    (void)fits;
+#else
+    {
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context->activeIndex = 1;
+        context->useWideFileOpen = 0;
+        context.SetPath(fits);
+        LoadAndExpect(context, Outcome::kLoaded, kExample1, "ANSI path of 2047 bytes and a terminator");
+        context->useWideFileOpen = 1;
+        context.SetPath(tooLong);
+        LoadAndExpect(context, Outcome::kLoaded, kExample1, "the 2048-byte path on the wide route");
+    }
+#endif
+}
+
+}  // namespace
