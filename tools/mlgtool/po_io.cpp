@@ -19,54 +19,64 @@ namespace {
 // libgettextpo reports through callbacks and expects a fatal one not to
 // return; errors of lesser severity are collected and turned into a
 // ToolError once the call is back.
+struct PoProblem {
+    std::string file;
+    size_t line = 0;
+    std::string text;
+};
 struct PoErrors {
-    std::vector<std::string> errors;
+    std::vector<PoProblem> errors;
     std::string tempToRemove;
 };
 PoErrors g_po;
 
-std::string Describe(const char *filename, size_t lineno, const char *text) {
-    std::string where = filename ? std::string(filename) : std::string();
-    if (filename && lineno != static_cast<size_t>(-1)) where += ":" + std::to_string(lineno);
-    std::string msg = text ? text : "";
-    while (!msg.empty() && msg.back() == '\n') msg.pop_back();
-    return where.empty() ? msg : where + ": " + msg;
+PoProblem Problem(const char *filename, size_t lineno, const char *text) {
+    PoProblem p;
+    if (filename) {
+        p.file = filename;
+        if (lineno != static_cast<size_t>(-1)) p.line = lineno;
+    }
+    p.text = text ? text : "";
+    while (!p.text.empty() && p.text.back() == '\n') p.text.pop_back();
+    return p;
 }
 
-void OnPoError(int severity, po_message_t, const char *filename, size_t lineno, size_t, int,
-               const char *text) {
-    std::string msg = Describe(filename, lineno, text);
+std::string Format(const PoProblem &p, const char *severity) {
+    std::string where = Where(p.file, p.line);
+    return (where.empty() ? "mlgtool: " : where) + severity + ": " + p.text;
+}
+
+void OnPoError(int severity, po_message_t, const char *filename, size_t lineno, size_t, int, const char *text) {
+    PoProblem p = Problem(filename, lineno, text);
     if (severity == PO_SEVERITY_WARNING) {
-        std::fputs((msg.empty() ? std::string() : msg.find(": ") != std::string::npos ? msg : "mlgtool: " + msg).c_str(),
-                   stderr);
-        std::fputs("\n", stderr);
+        std::fprintf(stderr, "%s\n", Format(p, "warning").c_str());
         return;
     }
     if (severity == PO_SEVERITY_FATAL_ERROR) {
         if (!g_po.tempToRemove.empty()) ::unlink(g_po.tempToRemove.c_str());
-        for (const std::string &e : g_po.errors) std::fprintf(stderr, "%s: error\n", e.c_str());
-        std::fprintf(stderr, "%s\n", (msg.find(": ") != std::string::npos ? msg : "mlgtool: error: " + msg).c_str());
+        for (const PoProblem &e : g_po.errors) std::fprintf(stderr, "%s\n", Format(e, "error").c_str());
+        std::fprintf(stderr, "%s\n", Format(p, "error").c_str());
         std::exit(2);
     }
-    g_po.errors.push_back(msg);
+    g_po.errors.push_back(std::move(p));
 }
 
 void OnPoError2(int severity, po_message_t m1, const char *f1, size_t l1, size_t c1, int mp1, const char *t1,
                 po_message_t, const char *f2, size_t l2, size_t, int, const char *t2) {
-    std::string second = Describe(f2, l2, t2);
-    std::string first = Describe(f1, l1, t1);
-    OnPoError(severity, m1, nullptr, static_cast<size_t>(-1), c1, mp1, (first + "; " + second).c_str());
+    PoProblem second = Problem(f2, l2, t2);
+    std::string text = std::string(t1 ? t1 : "") + " (see " + Where(second.file, second.line) + second.text + ")";
+    OnPoError(severity, m1, f1, l1, c1, mp1, text.c_str());
 }
 
 const struct po_xerror_handler kHandler = {OnPoError, OnPoError2};
 
 void ThrowCollected(const std::string &file) {
     if (g_po.errors.empty()) return;
-    std::string all;
-    for (size_t i = 0; i < g_po.errors.size(); ++i) all += (i ? "\n" : "") + g_po.errors[i];
-    g_po.errors.clear();
-    // The messages carry their own file and line.
-    throw ToolError(all.find(file) == 0 ? "" : file, 0, all);
+    std::vector<PoProblem> errors;
+    errors.swap(g_po.errors);
+    std::string message = errors[0].text;
+    for (size_t i = 1; i < errors.size(); ++i) message += "\n" + Format(errors[i], "error");
+    throw ToolError(errors[0].file.empty() ? file : errors[0].file, errors[0].line, message);
 }
 
 std::string TempPath(const std::string &near) {

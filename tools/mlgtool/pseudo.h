@@ -9,7 +9,7 @@ namespace mlgtool {
 // ASCII letters become accented look-alikes, the text is lengthened by about
 // a third with '~' and wrapped in brackets. Placeholders (text_marks.h), '&'
 // with the character after it, and the blanks and line breaks at both ends
-// stay as they are: "  &Open %s\n" becomes "  [&Óƥéñ %s~~~]\n".
+// stay as they are: "  &Open %s\n" becomes "  [&Oƥéñ %s~~]\n".
 std::u16string PseudoText(const std::u16string &text);
 
 }  // namespace mlgtool

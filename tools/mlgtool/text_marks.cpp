@@ -17,6 +17,33 @@ std::string Ascii(const std::u16string &s, size_t b, size_t e) {
     return out;
 }
 
+// Flags, width, precision, length and conversion of a printf directive
+// starting at t[j]: the index after it, or 0. *lengthStart: where the length
+// modifier begins.
+size_t PrintfTail(const std::u16string &t, size_t j, size_t *lengthStart = nullptr) {
+    const size_t n = t.size();
+    while (j < n && (t[j] == '-' || t[j] == '+' || t[j] == '#' || t[j] == '0' || t[j] == '\'')) ++j;
+    if (j < n && t[j] == '*') ++j;
+    else while (j < n && IsDigit(t[j])) ++j;
+    if (j < n && t[j] == '.') {
+        ++j;
+        if (j < n && t[j] == '*') ++j;
+        else while (j < n && IsDigit(t[j])) ++j;
+    }
+    if (lengthStart) *lengthStart = j;
+    static const char16_t *const lengths[] = {u"I64", u"I32", u"hh", u"ll", u"h", u"l", u"L",
+                                              u"q",   u"j",   u"z",  u"t",  u"I", u"w"};
+    for (const char16_t *l : lengths) {
+        std::u16string_view lv(l);
+        if (t.compare(j, lv.size(), lv.data(), lv.size()) == 0) {
+            j += lv.size();
+            break;
+        }
+    }
+    if (j >= n || kConversions.find(t[j]) == std::u16string::npos) return 0;
+    return j + 1;
+}
+
 // Parses at text[i] == '%'. On success sets the normalised form.
 size_t Parse(const std::u16string &t, size_t i, std::string *norm, bool *positional) {
     const size_t n = t.size();
@@ -29,43 +56,26 @@ size_t Parse(const std::u16string &t, size_t i, std::string *norm, bool *positio
     std::string position;
     size_t k = j;
     while (k < n && IsDigit(t[k])) ++k;
-    if (k > j && t[j] != '0') {
-        if (k < n && t[k] == '$') {
-            position = Ascii(t, j, k);
-            j = k + 1;
-        } else if (k >= n || kConversions.find(t[k]) == std::u16string::npos) {
-            // "%1", "%12", "%1!d!": numbered, FormatMessage style.
-            if (k - j > 2) return 0;
-            std::string form = "%" + Ascii(t, j, k);
-            size_t end = k;
-            if (k < n && t[k] == '!') {
-                size_t close = t.find(u'!', k + 1);
-                if (close != std::u16string::npos && close - k <= 8) end = close + 1;
-            }
-            if (norm) *norm = form;
-            if (positional) *positional = true;
-            return end - i;
+    const bool digits = k > j && t[j] != '0';
+    if (digits && k < n && t[k] == '$') {
+        position = Ascii(t, j, k);
+        j = k + 1;
+    } else if (digits && !PrintfTail(t, j)) {
+        // "%1", "%12", "%1!d!": numbered, FormatMessage style.
+        if (k - j > 2) return 0;
+        size_t end = k;
+        if (k < n && t[k] == '!') {
+            size_t close = t.find(u'!', k + 1);
+            if (close != std::u16string::npos && close - k <= 8) end = close + 1;
         }
+        if (norm) *norm = "%" + Ascii(t, j, k);
+        if (positional) *positional = true;
+        return end - i;
     }
-    while (j < n && (t[j] == '-' || t[j] == '+' || t[j] == '#' || t[j] == '0' || t[j] == '\'')) ++j;
-    if (j < n && t[j] == '*') ++j;
-    else while (j < n && IsDigit(t[j])) ++j;
-    if (j < n && t[j] == '.') {
-        ++j;
-        if (j < n && t[j] == '*') ++j;
-        else while (j < n && IsDigit(t[j])) ++j;
-    }
-    size_t lengthStart = j;
-    static const char16_t *const lengths[] = {u"I64", u"I32", u"hh", u"ll", u"h", u"l", u"L",
-                                              u"q",   u"j",   u"z",  u"t",  u"I", u"w"};
-    for (const char16_t *l : lengths) {
-        std::u16string_view lv(l);
-        if (t.compare(j, lv.size(), lv.data(), lv.size()) == 0) {
-            j += lv.size();
-            break;
-        }
-    }
-    if (j >= n || kConversions.find(t[j]) == std::u16string::npos) return 0;
+    size_t lengthStart = 0;
+    const size_t end = PrintfTail(t, j, &lengthStart);
+    if (!end) return 0;
+    j = end - 1;
     if (norm) {
         *norm = "%" + (position.empty() ? "" : position + "$") + Ascii(t, lengthStart, j + 1);
     }

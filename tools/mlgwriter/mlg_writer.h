@@ -24,6 +24,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mlgw {
@@ -35,7 +36,15 @@ constexpr size_t kMaxTextUnits = 65535;
 // Positions are 16-bit: the language bound is a u16.
 constexpr size_t kMaxBlocks = 65536;
 
+// Both structures have constructors rather than being aggregates, so that
+// the short forms {aux, number, u"text"} and {{record, ...}} compile without
+// -Wmissing-field-initializers warnings.
 struct MlgRecord {
+    MlgRecord() = default;
+    MlgRecord(uint16_t aux, uint16_t number, std::u16string text,
+              std::optional<uint16_t> length = std::nullopt)
+        : aux(aux), number(number), text(std::move(text)), length(length) {}
+
     uint16_t aux = 0;
     uint16_t number = 0;
     std::u16string text;
@@ -45,6 +54,9 @@ struct MlgRecord {
 };
 
 struct MlgBlock {
+    MlgBlock() = default;
+    MlgBlock(std::vector<MlgRecord> records) : records(std::move(records)) {}
+
     std::vector<MlgRecord> records;
     // Written as the block language instead of the block's position.
     std::optional<uint16_t> language;

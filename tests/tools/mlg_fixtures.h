@@ -1,0 +1,113 @@
+// MLG fixtures shared by the writer/reader tests and the mlgtool tests: the
+// 90-byte example file and a table of defective variants of it, each with
+// the fault the loader meets and where.
+#ifndef QVR_TESTS_TOOLS_MLG_FIXTURES_H
+#define QVR_TESTS_TOOLS_MLG_FIXTURES_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mlg_writer.h"
+
+namespace mlgfix {
+
+// Position 0: (aux 0, 7, "No"), (aux 258, 3, "Yes"), deliberately unsorted;
+// position 1: (3, "Ja"), (7, "Nein"), (9, "Größe").
+inline std::vector<mlgw::MlgBlock> ExampleBlocks() {
+    return {
+        {{{0, 7, u"No"}, {258, 3, u"Yes"}}},
+        {{{0, 3, u"Ja"}, {0, 7, u"Nein"}, {0, 9, u"Gr\u00F6\u00DFe"}}},
+    };
+}
+
+// The example's bytes, written out by hand.
+inline std::vector<uint8_t> ExampleBytes() {
+    return {
+        'Q',  'V',  0x00, 0x00, 0x00, 0x00, 0x00, 0x01,                          // magic, not read, bound
+        0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x2C,                          // offsets 16, 44
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x02,                                      // block 0: language, count
+        0x00, 0x00, 0x00, 0x07, 0x00, 0x02, 0x4E, 0x00, 0x6F, 0x00,              // 0, 7, "No"
+        0x01, 0x02, 0x00, 0x03, 0x00, 0x03, 0x59, 0x00, 0x65, 0x00, 0x73, 0x00,  // 258, 3, "Yes"
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x03,                                      // block 1
+        0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x4A, 0x00, 0x61, 0x00,              // "Ja"
+        0x00, 0x00, 0x00, 0x07, 0x00, 0x04, 0x4E, 0x00, 0x65, 0x00, 0x69, 0x00, 0x6E, 0x00,  // "Nein"
+        0x00, 0x00, 0x00, 0x09, 0x00, 0x05, 0x47, 0x00, 0x72, 0x00, 0xF6, 0x00, 0xDF, 0x00, 0x65, 0x00,
+    };
+}
+
+struct ExpectedFault {
+    std::string code;
+    uint64_t offset;
+    int position;  // -1 for the file as a whole
+};
+
+struct DefectCase {
+    const char *name;
+    std::function<std::vector<uint8_t>()> make;
+    std::vector<ExpectedFault> faults;  // exactly these, in this order
+    std::vector<int> loading;           // positions that still load
+};
+
+inline std::vector<uint8_t> Prefix(size_t n) {
+    std::vector<uint8_t> b = ExampleBytes();
+    b.resize(n);
+    return b;
+}
+
+inline std::vector<DefectCase> DefectCases() {
+    using mlgw::MlgWriteOptions;
+    auto withOptions = [](std::function<void(std::vector<mlgw::MlgBlock> &, MlgWriteOptions &)> edit) {
+        return [edit] {
+            std::vector<mlgw::MlgBlock> blocks = ExampleBlocks();
+            MlgWriteOptions o;
+            edit(blocks, o);
+            return mlgw::WriteMlg(blocks, o);
+        };
+    };
+    return {
+        {"empty file", [] { return Prefix(0); }, {{"bad-magic", 0, -1}, {"no-bound", 6, -1}}, {}},
+        {"one byte", [] { return Prefix(1); }, {{"bad-magic", 0, -1}, {"no-bound", 6, -1}}, {}},
+        {"magic only", [] { return Prefix(2); }, {{"no-bound", 6, -1}}, {}},
+        {"seven bytes", [] { return Prefix(7); }, {{"no-bound", 6, -1}}, {}},
+        {"magic in small letters", withOptions([](auto &, MlgWriteOptions &o) { o.magic = {{'q', 'v'}}; }),
+         {{"bad-magic", 0, -1}}, {}},
+        {"header only, no offset table", [] { return Prefix(8); }, {{"offset-entry-past-end", 8, 0}}, {}},
+        {"offset past the end", withOptions([](auto &, MlgWriteOptions &o) { o.offsets = {std::nullopt, 1000u}; }),
+         {{"block-header-past-end", 1000, 1}}, {0}},
+        {"block header cut short", withOptions([](auto &, MlgWriteOptions &o) { o.offsets = {86u}; }),
+         {{"block-header-past-end", 86, 0}}, {1}},
+        {"block language not the position",
+         withOptions([](auto &b, MlgWriteOptions &) { b[1].language = 0; }), {{"block-language", 44, 1}}, {0}},
+        {"both offsets name block 0", withOptions([](auto &, MlgWriteOptions &o) { o.offsets = {16u, 16u}; }),
+         {{"block-language", 16, 1}}, {0}},
+        {"bound above the blocks", withOptions([](auto &, MlgWriteOptions &o) { o.bound = 2; }),
+         // Entry 2 reads block 0's first four bytes: offset 0, where "QV" is no language 2.
+         {{"block-language", 0, 2}}, {0, 1}},
+        {"text count 4294967295", withOptions([](auto &b, MlgWriteOptions &) { b[1].count = 0xFFFFFFFFu; }),
+         {{"count-too-large", 46, 1}}, {0}},
+        {"one record more than written", withOptions([](auto &b, MlgWriteOptions &) { b[1].count = 4; }),
+         {{"record-header-past-end", 90, 1}}, {0}},
+        {"last text one unit too long",
+         withOptions([](auto &b, MlgWriteOptions &) { b[1].records[2].length = 6; }), {{"text-past-end", 78, 1}},
+         {0}},
+        {"file cut inside the last text", [] { return Prefix(89); }, {{"text-past-end", 78, 1}}, {0}},
+        {"two faults in two blocks",
+         withOptions([](auto &b, MlgWriteOptions &) {
+             b[0].count = 1000;
+             b[1].language = 7;
+         }),
+         {{"count-too-large", 18, 0}, {"block-language", 44, 1}}, {}},
+        {"bad magic and a bad block",
+         withOptions([](auto &b, MlgWriteOptions &o) {
+             o.magic = {{'V', 'Q'}};
+             b[1].records[2].length = 100;
+         }),
+         {{"bad-magic", 0, -1}, {"text-past-end", 78, 1}}, {}},
+    };
+}
+
+}  // namespace mlgfix
+
+#endif

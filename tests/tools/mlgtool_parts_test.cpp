@@ -1,0 +1,298 @@
+// mlgtool's parts: the CSV reader's quoting rules, the INI reader, code
+// pages, placeholders and pseudo texts.
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include "codepage.h"
+#include "csv_io.h"
+#include "diag.h"
+#include "ini_file.h"
+#include "mlg_text.h"
+#include "pseudo.h"
+#include "text_marks.h"
+#include "text_table.h"
+
+using namespace mlgtool;
+
+namespace {
+
+std::string Show(const std::vector<CsvRecord> &records) {
+    std::string s;
+    for (const CsvRecord &r : records) {
+        s += std::to_string(r.line) + ":";
+        for (const CsvField &f : r.fields) s += f ? "[" + *f + "]" : "-";
+        s += "\n";
+    }
+    return s;
+}
+
+TEST(Csv, QuotingRules) {
+    struct Row {
+        const char *name;
+        std::string input;
+        std::string parsed;  // line:[field]... with '-' for an empty unquoted field
+    };
+    const Row rows[] = {
+        {"plain, LF", "a,b\nc,d\n", "1:[a][b]\n2:[c][d]\n"},
+        {"CRLF and no final line end", "a,b\r\nc,d", "1:[a][b]\n2:[c][d]\n"},
+        {"empty and quoted empty", ",\"\",x\n", "1:-[][x]\n"},
+        {"blanks are kept", " a , b \n", "1:[ a ][ b ]\n"},
+        {"comma and doubled quote", "\"a,b\",\"say \"\"hi\"\"\"\n", "1:[a,b][say \"hi\"]\n"},
+        {"line breaks inside quotes", "\"x\r\ny\nz\",w\nnext\n", "1:[x\r\ny\nz][w]\n4:[next]\n"},
+        {"blank lines skipped", "a\n\n\r\nb\n", "1:[a]\n4:[b]\n"},
+        {"byte order mark", "\xEF\xBB\xBFid\n", "1:[id]\n"},
+        {"NUL byte in a field", std::string("a\0b,c\n", 6), std::string("1:[a\0b][c]\n", 11)},
+        {"record after a multi-line first field", "\"1\n2\",x\n", "1:[1\n2][x]\n"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(Show(ReadCsv(r.input, "t.csv")), r.parsed);
+    }
+}
+
+TEST(Csv, MalformedQuotingNamesTheLine) {
+    struct Row {
+        const char *name;
+        std::string input;
+        size_t line;
+        const char *phrase;
+    };
+    const Row rows[] = {
+        {"quote inside an unquoted field", "a,b\nc,d\"e\n", 2, "double quote inside an unquoted field"},
+        {"text after the closing quote", "a\n\"b\"c,d\n", 2, "after the closing quote"},
+        {"blank after the closing quote", "a\nb\n\"c\" ,d\n", 3, "after the closing quote"},
+        {"quoted field never closed", "a,b\nc,\"d\ne\n", 2, "not closed"},
+        {"quoted first field never closed", "a\n\"x,y\n", 2, "not closed"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        try {
+            ReadCsv(r.input, "t.csv");
+            ADD_FAILURE() << "no error";
+        } catch (const ToolError &e) {
+            EXPECT_EQ(e.file, "t.csv");
+            EXPECT_EQ(e.line, r.line);
+            EXPECT_NE(std::string(e.what()).find(r.phrase), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Csv, CanonicalWriterQuotesOnlyWhereNeeded) {
+    std::string out;
+    AppendCsvRecord(out, {std::string("plain"), std::nullopt, std::string(""), std::string("a,b"),
+                          std::string("q\"q"), std::string("l1\nl2"), std::string(" sp ")});
+    EXPECT_EQ(out, "plain,,\"\",\"a,b\",\"q\"\"q\",\"l1\nl2\", sp \r\n");
+    std::vector<CsvRecord> back = ReadCsv(out, "t.csv");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(Show(back), "1:[plain]-[][a,b][q\"q][l1\nl2][ sp ]\n");
+}
+
+TEST(Ini, ValueCleaningAndNumbers) {
+    EXPECT_EQ(CleanIniName("  Deutsch  //  de "), "Deutsch");
+    EXPECT_EQ(CleanIniName("a\t \"b"), "a b");
+    EXPECT_EQ(CleanIniName("a///b"), "a");
+    EXPECT_EQ(CleanIniName("a/b"), "a/b");
+    struct Row {
+        const char *text;
+        int32_t value;
+    };
+    const Row rows[] = {
+        {"0x1F", 31},      {"0X1f", 31},         {"0x409", 1033},       {"1033", 1033},   {"  12 // note", 12},
+        {"0x10 // 0X20", 16}, {"0x10 0X10", 0},  {"0x", 0},             {"0xG1", 0},      {"0x 1F", 0},
+        {"0x123456789", 591751049}, {"0xFFFFFFFF", -1}, {"12 0x5", 5},  {"\"0x10\"", 16}, {"-42", -42},
+        {"12abc", 12},     {"1 2", 1},           {"abc", 0},            {"//5", 0},       {"", 0},
+    };
+    for (const Row &r : rows) EXPECT_EQ(ParseIniNumber(r.text), r.value) << r.text;
+}
+
+std::string Utf16Le(const std::string &utf8) {
+    std::u16string w;
+    EXPECT_TRUE(mlgw::Utf8ToUtf16(utf8, w));
+    std::string out = "\xFF\xFE";
+    for (char16_t u : w) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    }
+    return out;
+}
+
+TEST(Ini, ReadsTheLanguageListInEachEncoding) {
+    const std::string lf = "[main]\nNumberLangs=3\nDefaultLanguage=1\n"
+                           "[Lang000]\nNAME=English\nID=1033\nACP=1252\n"
+                           "[Lang001]\nNAME=Deutsch // de\nID=0x0407\nACP=1252 // ANSI\n"
+                           "[Lang002]\nNAME=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\nID=1041\nACP=932\n";
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::pair<const char *, std::string> variants[] = {
+        {"UTF-8, LF", lf}, {"UTF-8 with BOM, CRLF", "\xEF\xBB\xBF" + crlf}, {"UTF-16LE with BOM, CRLF", Utf16Le(crlf)}};
+    for (const auto &v : variants) {
+        SCOPED_TRACE(v.first);
+        IniConfig c = ParseIniConfig(v.second, "x.ini");
+        ASSERT_EQ(c.languages.size(), 3u);
+        EXPECT_TRUE(c.hasDefault);
+        EXPECT_EQ(c.defaultLanguage, 1);
+        EXPECT_EQ(c.languages[1].name, "Deutsch");
+        EXPECT_EQ(c.languages[1].id, 1031);
+        EXPECT_EQ(c.languages[1].codePage, 1252);
+        EXPECT_EQ(c.languages[2].name, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+        EXPECT_EQ(c.languages[2].codePage, 932);
+        EXPECT_EQ(c.languages[2].line, 12u);
+    }
+}
+
+TEST(Ini, ReaderRules) {
+    // Case-insensitive names, trimming, quotes, comments, first key and first
+    // section win, "ERROR" is absent, Windows-1252 without a BOM.
+    const std::string text =
+        "; comment\n  [ MAIN ]  \n numberlangs = \"1\" \nNumberLangs=5\n"
+        "[lang000]\nNAME=ERROR // not absent\nid='7'\nACP=1252\n[Lang000]\nACP=932\n"
+        "[other]\nNAME=Caf\xE9\n";
+    IniConfig c = ParseIniConfig(text, "x.ini");
+    ASSERT_EQ(c.languages.size(), 1u);
+    EXPECT_EQ(c.languages[0].name, "ERROR");
+    EXPECT_EQ(c.languages[0].id, 7);
+    EXPECT_EQ(c.languages[0].codePage, 1252);
+    EXPECT_FALSE(c.hasDefault);
+}
+
+TEST(Ini, ListsTheLibraryRefusesAreErrors) {
+    struct Row {
+        const char *name;
+        std::string text;
+        size_t line;
+        const char *phrase;
+    };
+    const Row rows[] = {
+        {"no NumberLangs", "[main]\nDefaultLanguage=0\n", 0, "no NumberLangs"},
+        {"NumberLangs ERROR", "[main]\nNumberLangs=ERROR\n", 0, "no NumberLangs"},
+        {"NumberLangs 0", "[main]\nNumberLangs=0\n", 2, "loads no language"},
+        {"NumberLangs a word", "[main]\n\nNumberLangs=two\n", 3, "loads no language"},
+        {"section missing", "[main]\nNumberLangs=2\n[Lang000]\nNAME=a\nID=1\nACP=1252\n", 2, "[Lang001]"},
+        {"key missing", "[main]\nNumberLangs=1\n[Lang000]\nNAME=a\nACP=1252\n", 3, "has no ID"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        try {
+            ParseIniConfig(r.text, "x.ini");
+            ADD_FAILURE() << "no error";
+        } catch (const ToolError &e) {
+            EXPECT_EQ(e.line, r.line);
+            EXPECT_NE(std::string(e.what()).find(r.phrase), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(CodePages, EveryNameInTheTableIsKnownToIconv) {
+    std::vector<int32_t> pages = {437, 850, 866, 874, 932, 936, 949, 950, 20127, 20866, 20932, 21866, 51949, 54936, 65001};
+    for (int32_t cp = 1250; cp <= 1258; ++cp) pages.push_back(cp);
+    for (int32_t cp = 28591; cp <= 28606; ++cp)
+        if (cp != 28602) pages.push_back(cp);
+    for (int32_t cp : pages) {
+        const char *name = IconvCodePageName(cp);
+        ASSERT_NE(name, nullptr) << cp;
+        iconv_t cd = iconv_open(name, "UTF-16LE");
+        EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << cp << " " << name;
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+    EXPECT_EQ(IconvCodePageName(28602), nullptr);
+    EXPECT_EQ(IconvCodePageName(12345), nullptr);
+}
+
+TEST(CodePages, RepresentabilityAndTheFirstLostCharacter) {
+    struct Row {
+        int32_t cp;
+        std::u16string text;
+        CodePageResult result;
+        size_t bad;
+    };
+    const Row rows[] = {
+        {1252, u"Gr\u00F6\u00DFe \u20AC", CodePageResult::Ok, 0},
+        {1252, u"ab\u65E5", CodePageResult::Unrepresentable, 2},
+        {932, u"\u65E5\u672C\u8A9E\uFF08&F\uFF09", CodePageResult::Ok, 0},
+        {932, u"x\u00E4", CodePageResult::Unrepresentable, 1},
+        {1251, u"\u0420\u0443\u0441\u00AB\u00BB", CodePageResult::Ok, 0},
+        {20127, u"abc\u00E9", CodePageResult::Unrepresentable, 3},
+        {65001, u"\U0001F600", CodePageResult::Ok, 0},
+        {1252, std::u16string(u"a\0b", 3), CodePageResult::Ok, 0},
+        {1252, u"", CodePageResult::Ok, 0},
+        {4242, u"a", CodePageResult::Unknown, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.cp) + " " + mlgw::Utf16ToUtf8(r.text));
+        size_t bad = 0;
+        EXPECT_EQ(CheckCodePage(r.cp, r.text, &bad), r.result);
+        if (r.result == CodePageResult::Unrepresentable) {
+            EXPECT_EQ(bad, r.bad);
+        }
+    }
+}
+
+TEST(TextMarks, Placeholders) {
+    struct Row {
+        std::u16string text;
+        std::vector<std::string> ordered, numbered;
+    };
+    const Row rows[] = {
+        {u"%s of %d", {"%s", "%d"}, {}},
+        {u"%-10.3f|%5ld|%lld|%I64u|%*d|%.*s", {"%f", "%ld", "%lld", "%I64u", "%d", "%s"}, {}},
+        {u"%2$s %1$d", {}, {"%1$d", "%2$s"}},
+        {u"%1 and %2, %1!d!", {}, {"%1", "%1", "%2"}},
+        {u"100%% sure, 50% off, 5%", {}, {}},
+        {u"%10d", {"%d"}, {}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(mlgw::Utf16ToUtf8(r.text));
+        TextMarks m = MarksOf(r.text);
+        EXPECT_EQ(m.ordered, r.ordered);
+        EXPECT_EQ(m.numbered, r.numbered);
+    }
+}
+
+TEST(TextMarks, AcceleratorsAndBlanks) {
+    EXPECT_EQ(MarksOf(u"&File").accelerators, 1u);
+    EXPECT_EQ(MarksOf(u"Tom && Jerry").accelerators, 0u);
+    EXPECT_EQ(MarksOf(u"Tom & Jerry").accelerators, 0u);
+    EXPECT_EQ(MarksOf(u"\u30D5\u30A1\u30A4\u30EB(&F)").accelerators, 1u);
+    EXPECT_EQ(MarksOf(u"end&").accelerators, 0u);
+    TextMarks m = MarksOf(u" \tName:\r\n\n");
+    EXPECT_EQ(m.leading, u" \t");
+    EXPECT_EQ(m.trailing, u"\n\n");
+    EXPECT_EQ(DescribeBlanks(m.trailing), "\"\\n\\n\"");
+    EXPECT_EQ(MarksOf(u"   ").leading, u"   ");
+}
+
+TEST(Pseudo, KeepsMarksAndLengthens) {
+    EXPECT_EQ(PseudoText(u"Open"), u"[\u00D3\u01A5\u00E9\u00F1~~]");
+    EXPECT_EQ(PseudoText(u""), u"[]");
+    EXPECT_EQ(PseudoText(u"  &Save %s\n"), u"  [&S\u00E1\u1E7D\u00E9 %s~~]\n");
+    EXPECT_EQ(PseudoText(u"100%% %1 &&x"), u"[100%% %1 &&\u1E8B~~~]");
+    const std::u16string text = u"File %s not found. %d of %2$s & &Retry";
+    const std::u16string pseudo = PseudoText(text);
+    TextMarks a = MarksOf(text), b = MarksOf(pseudo);
+    EXPECT_EQ(a.ordered, b.ordered);
+    EXPECT_EQ(a.numbered, b.numbered);
+    EXPECT_EQ(a.accelerators, b.accelerators);
+    EXPECT_GE(pseudo.size() * 3, text.size() * 4);
+}
+
+TEST(SourceTable, ColumnsMapToPositions) {
+    IniConfig ini = ParseIniConfig("[main]\nNumberLangs=2\nDefaultLanguage=0\n[Lang000]\nNAME=English\nID=1033\n"
+                                   "ACP=1252\n[Lang001]\nNAME=Deutsch\nID=1031\nACP=1252\n",
+                                   "x.ini");
+    // Columns in any order, by name or by position.
+    TextTable t = ReadCsvSource("id,aux,1,English\n5,2,Ja,Yes\n", "s.csv", &ini);
+    ASSERT_EQ(t.languages.size(), 2u);
+    EXPECT_EQ(t.languages[0].name, "English");
+    EXPECT_EQ(t.languages[1].name, "Deutsch");
+    EXPECT_EQ(t.languages[0].texts.at(5).text, u"Yes");
+    EXPECT_EQ(t.languages[1].texts.at(5).text, u"Ja");
+    EXPECT_EQ(t.languages[1].texts.at(5).aux, 2);
+    // Without an INI file: numbers are positions, names take their column's.
+    TextTable u = ReadCsvSource("id,aux,1,0\n5,,b,a\n", "s.csv", nullptr);
+    EXPECT_EQ(u.languages[0].texts.at(5).text, u"a");
+    EXPECT_EQ(u.languages[0].texts.at(5).aux, 0);
+    EXPECT_THROW(ReadCsvSource("id,aux,2\n", "s.csv", nullptr), ToolError);  // no position 0 or 1
+}
+
+}  // namespace
