@@ -58,10 +58,15 @@ void FormatSectionName(int32_t position, WChar *out) {
     WChar digits[12];
     WideFromInt(position, digits);
     WChar *p = out + 4;
-    // Leading zeros up to three digits, after the sign of a negative number.
+    // Zeros after the sign up to a width of three, the sign included, as
+    // "%03d" pads.
     const WChar *d = digits;
-    if (*d == '-') *p++ = *d++;
-    for (size_t n = WideLength(d); n < 3; ++n) *p++ = '0';
+    size_t width = 3;
+    if (*d == '-') {
+        *p++ = *d++;
+        --width;
+    }
+    for (size_t n = WideLength(d); n < width; ++n) *p++ = '0';
     WideCopy(p, d);
 }
 
