@@ -78,6 +78,49 @@ inline std::string ExampleIni(const std::string &defaultLanguage = "1") {
                    {{"English", "1033", "1252"}, {"Deutsch // de", "0x0407", "1252 // ANSI"}});
 }
 
+// The example with text 9 of position 1 replaced by "Anders": written over a
+// file on disk, it tells a lookup that loaded again from one that did not.
+inline std::vector<uint8_t> ChangedExampleMlg() {
+    std::vector<mlgw::MlgBlock> blocks = ExampleBlocks();
+    blocks[1].records[2].text = U16("Anders");
+    return mlgw::WriteMlg(blocks);
+}
+
+// A handle of the calling thread, made through the exports. When it goes, the
+// shared INI override is switched off again (an INI path that names no file
+// does that) and the handle is released, so that no test leaves state behind
+// for the next one.
+class Session {
+  public:
+    Session() : handle_(InitializeQVRlagTls()) {}
+    ~Session() {
+        if (handle_ == QVRLANGW_INVALID_HANDLE) return;
+        SwitchOverrideOff();
+        UnInitializeQVRlagTls(handle_);
+    }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    TlsHandle handle() const { return handle_; }
+    int32_t UseIni(const std::string &path) { return SetInitQVRlagIniFileW(handle_, Wide(path).c_str()); }
+    int32_t UseMlg(const std::string &path) { return SetMLGFile(handle_, Wide(path).c_str()); }
+    void SwitchOverrideOff() {
+        TempDir empty;
+        SetInitQVRlagIniFileW(handle_, Wide(empty.Path("absent.ini")).c_str());
+    }
+
+    // Text `number` as UTF-8 through GetLanguageStringW, or "<0>" when the
+    // lookup answers 0.
+    std::string Text(uint32_t number) {
+        QvrWChar buffer[512];
+        if (GetLanguageStringW(handle_, number, buffer, 511) != 1) return "<0>";
+        return ToUtf8(WString(buffer));
+    }
+
+  private:
+    TlsHandle handle_;
+};
+
 }  // namespace qvrtest
 
 #endif
