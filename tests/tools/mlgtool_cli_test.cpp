@@ -294,7 +294,7 @@ TEST_F(MlgtoolTest, CheckKnowsTheSizeLimit) {
 TEST_F(MlgtoolTest, CheckWithIniFindsEachSlip) {
     auto iniText = [](int count, const std::string &extraMain, const std::string &acp1, const std::string &id2) {
         std::string s = "[main]\nNumberLangs=" + std::to_string(count) + "\n" + extraMain;
-        const char *names[] = {"English", "Deutsch", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "Fran\xC3\xA7" "ais"};
+        const char *names[] = {"English", "Deutsch", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", ("Fran\xC3\xA7" "ais")};
         const char *ids[] = {"1033", "1031", "1041", "1036"};
         const char *acps[] = {"1252", "1252", "932", "1252"};
         for (int i = 0; i < count; ++i) {
@@ -507,7 +507,7 @@ TEST_F(MlgtoolTest, DumpListingShowsEveryFieldAtItsOffset) {
         "        12  0x0000000c  block offset of position 1: 44\n",
         "        16  0x00000010  block language 0, text count 2\n",
         "        32  0x00000020  record 1: aux 258, number 3, length 3: \"Yes\"\n",
-        "        74  0x0000004a  record 2: aux 0, number 9, length 5: \"Gr\xC3\xB6\xC3\x9F" "e\"\n",
+        ("        74  0x0000004a  record 2: aux 0, number 9, length 5: \"Gr\xC3\xB6\xC3\x9F" "e\"\n"),
     };
     for (const char *l : lines) EXPECT_NE(r.out.find(l), std::string::npos) << l << r.out;
     // A defective file is listed as far as it goes, with its fault.

@@ -10,38 +10,50 @@ bool IsLow(char16_t u) { return u >= 0xDC00 && u < 0xE000; }
 }  // namespace
 
 bool Utf8ToUtf16(std::string_view s, std::u16string &out, size_t *errorOffset) {
-    out.clear();
-    out.reserve(s.size());
+    // Never more code units than bytes; written through a pointer, as texts
+    // run to 65535 units and sources to hundreds of megabytes.
+    out.assign(s.size(), u'\0');
+    char16_t *o = out.empty() ? nullptr : &out[0];
+    const char16_t *const begin = o;
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(s.data());
+    const size_t size = s.size();
     size_t i = 0;
-    while (i < s.size()) {
-        const uint8_t c = static_cast<uint8_t>(s[i]);
+    auto fail = [&](size_t at) {
+        if (errorOffset) *errorOffset = at;
+        out.clear();
+        return false;
+    };
+    while (i < size) {
+        const uint8_t c = p[i];
+        if (c < 0x80) {
+            *o++ = c;
+            ++i;
+            continue;
+        }
         uint32_t cp;
         size_t n;
         uint32_t min;
-        if (c < 0x80) { cp = c; n = 1; min = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; min = 0x80; }
+        if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; min = 0x80; }
         else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; min = 0x800; }
         else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; n = 4; min = 0x10000; }
-        else { if (errorOffset) *errorOffset = i; return false; }
-        if (n > s.size() - i) { if (errorOffset) *errorOffset = i; return false; }
+        else return fail(i);
+        if (n > size - i) return fail(i);
         for (size_t k = 1; k < n; ++k) {
-            const uint8_t cc = static_cast<uint8_t>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) { if (errorOffset) *errorOffset = i; return false; }
+            const uint8_t cc = p[i + k];
+            if ((cc & 0xC0) != 0x80) return fail(i);
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
-            if (errorOffset) *errorOffset = i;
-            return false;
-        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return fail(i);
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            *o++ = static_cast<char16_t>(cp);
         }
         i += n;
     }
+    out.resize(static_cast<size_t>(o - begin));
     return true;
 }
 
