@@ -156,6 +156,14 @@ TEST_F(MlgtoolTest, TheSampleRoundTripsAndChecksClean) {
     EXPECT_GE(image.blocks.size(), 3u);
     EXPECT_EQ(Run({"get", Path("sample.mlg"), "5", "--lang", "2"}).out,
               "\xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA\n");  // サイズ
+    // Every translation through PO and back leaves the file as it was.
+    for (size_t p = 1; p < image.blocks.size(); ++p) {
+        SCOPED_TRACE(p);
+        const std::string po = Path("l" + std::to_string(p) + ".po");
+        ASSERT_EQ(Run({"po-export", Path("sample.mlg"), "--lang", std::to_string(p), "--ini", ini, "-o", po}).status, 0);
+        ASSERT_EQ(Run({"po-import", po, "--into", Path("sample.mlg"), "-o", Path("back.mlg")}).status, 0);
+        EXPECT_TRUE(ReadFile(Path("back.mlg")) == ReadFile(Path("sample.mlg")));
+    }
 }
 
 TEST_F(MlgtoolTest, BuildMatchesColumnsByTheIniFile) {
