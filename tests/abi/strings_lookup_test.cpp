@@ -8,6 +8,7 @@
 // on disk between calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,6 +143,24 @@ TEST_F(LookupTest, WideNumbersWithoutTextLeaveTheBufferUntouched) {
         const WideCall call = CallW(session_.handle(), number, 10);
         EXPECT_EQ(call.result, 0) << "number " << number;
         EXPECT_TRUE(AllUnits(call.buffer, 0, kUnitSentinel)) << "number " << number;
+    }
+}
+
+// The search over a larger table: every number present is found with its own
+// text, including those from 0x8000 up, and the numbers between them are not.
+TEST_F(LookupTest, SearchFindsEveryNumberAndNothingBetween) {
+    std::vector<uint16_t> numbers = {0, 1, 2, 32767, 32768, 40000, 65534, 65535};
+    for (uint32_t i = 0; i < 200; ++i) numbers.push_back(static_cast<uint16_t>(7 + 3 * ((i * 2654435761u) % 21000)));
+    std::vector<mlgw::MlgBlock> blocks(2);
+    for (uint16_t n : numbers) blocks[1].records.push_back(Rec(n, "n" + std::to_string(n)));
+    qvrtest::WriteFile(mlg_, mlgw::WriteMlg(blocks));
+    for (uint16_t n : numbers) EXPECT_EQ(session_.Text(n), "n" + std::to_string(n)) << "number " << n;
+    const uint32_t absent[] = {3, 5, 6, 32766, 32769, 39999, 40001, 65533, 65536, 65536 + 32768, 0xFFFFFFFFu};
+    for (uint32_t n : absent) {
+        const bool listed = std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+        if (!listed) {
+            EXPECT_EQ(session_.Text(n), "<0>") << "number " << n;
+        }
     }
 }
 

@@ -358,6 +358,34 @@ TEST(MlgContents, EachCaseEndsInItsOutcome) {
     }
 }
 
+// A text count that the file cannot describe is refused before the array is
+// obtained: the only allocation of such a load is the file buffer.
+TEST(MlgContents, ImpossibleCountIsRefusedBeforeTheArray) {
+    const std::vector<mlgw::MlgRecord> empties = {Rec(1, ""), Rec(2, ""), Rec(3, "")};
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"count 4294967295", OneBlock(empties, 0xFFFFFFFFu)},
+        {"count 2147483647", OneBlock(empties, 0x7FFFFFFFu)},
+        {"count one more than fits", OneBlock(empties, 4u)},
+        {"count 1 in a bare block header", OneBlock({}, 1u)},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        qvrtest::WriteFile(dir.Path("count.mlg"), c.bytes);
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(dir.Path("count.mlg"));
+        context->activeIndex = 0;
+        PlatFaultArm(kPlatFaultAlloc, UINT32_MAX);  // count only
+        LoadAndExpect(context, Outcome::kEmptied, {}, c.name);
+        EXPECT_EQ(PlatFaultCalls(kPlatFaultAlloc), 1u) << c.name << ": memory was obtained beyond the file buffer";
+        PlatFaultArm(kPlatFaultAlloc, 0);
+    }
+}
+
 // A load that fails on the contents after some texts were obtained frees them
 // (the leak check of the sanitizer build sees it) and leaves no table.
 TEST(MlgContents, FailureAfterTextsWereObtainedLeavesNoTable) {
