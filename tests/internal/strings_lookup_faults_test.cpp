@@ -1,0 +1,146 @@
+// SetMLGFile and the lookups when memory cannot be had, and what memory the
+// lookups obtain at all; the context is inspected behind the handle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QVRlangW.h"
+#include "frame/context.h"
+#include "mlg_fixtures.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace {
+
+using qvrtest::Session;
+using qvrtest::TempDir;
+
+constexpr char kByteSentinel = static_cast<char>(0xCC);
+
+class LookupFaultTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(session_.handle(), QVRLANGW_INVALID_HANDLE);
+        ini_ = dir_.Path("faults.ini");
+        mlg_ = dir_.Path("example.mlg");
+        qvrtest::WriteFile(ini_, qvrtest::ExampleIni());
+        qvrtest::WriteFile(mlg_, qvrtest::ExampleMlg());
+        ASSERT_EQ(session_.UseIni(ini_), 1);
+        ASSERT_EQ(session_.UseMlg(mlg_), 1);
+    }
+    void TearDown() override { PlatFaultArm(kPlatFaultAlloc, 0); }
+
+    LanguageContext *Context() { return LookupContext(session_.handle()); }
+
+    // The context's own invariants, whatever happened to it.
+    void ExpectConsistent(const std::string &what) {
+        LanguageContext *c = Context();
+        ASSERT_NE(c, nullptr) << what;
+        EXPECT_EQ(c->mlgPath == nullptr, c->mlgPathLength == 0) << what;
+        EXPECT_EQ(c->strings == nullptr, c->stringCount == 0) << what;
+        EXPECT_EQ(c->languages == nullptr, c->languageCount == 0) << what;
+        for (uint32_t i = 0; c->strings != nullptr && i < c->stringCount; ++i) {
+            EXPECT_NE(c->strings[i].text, nullptr) << what << ": entry " << i << " of a kept table has no text";
+            if (i > 0) {
+                EXPECT_LE(c->strings[i - 1].id, c->strings[i].id) << what << ": entry " << i;
+            }
+        }
+    }
+
+    TempDir dir_;
+    Session session_;
+    std::string ini_;
+    std::string mlg_;
+};
+
+TEST_F(LookupFaultTest, SetMlgFileWithoutMemoryForgetsThePath) {
+    ASSERT_EQ(session_.Text(9), "Größe");
+    PlatFaultArm(kPlatFaultAlloc, 1);
+    EXPECT_EQ(session_.UseMlg(dir_.Path("other.mlg")), 0);
+    PlatFaultArm(kPlatFaultAlloc, 0);
+    LanguageContext *c = Context();
+    EXPECT_EQ(c->mlgPath, nullptr);
+    EXPECT_EQ(c->mlgPathLength, 0);
+    EXPECT_EQ(c->stringsStale, 1);
+    // Every lookup tries to load, stops for want of a path, and the earlier
+    // table answers.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(session_.Text(9), "Größe") << "lookup " << i;
+        EXPECT_EQ(c->stringsStale, 1) << "lookup " << i;
+    }
+    // Naming the file again is a new path, so it loads.
+    qvrtest::WriteFile(mlg_, qvrtest::ChangedExampleMlg());
+    EXPECT_EQ(session_.UseMlg(mlg_), 1);
+    EXPECT_EQ(session_.Text(9), "Anders");
+    EXPECT_EQ(c->stringsStale, 0);
+}
+
+TEST_F(LookupFaultTest, AnsiWithoutScratchMemoryWritesNothing) {
+    ASSERT_EQ(session_.Text(9), "Größe");
+    std::vector<char> buffer(16, kByteSentinel);
+    PlatFaultArm(kPlatFaultAlloc, 1);
+    EXPECT_EQ(GetLanguageStringA(session_.handle(), 9, buffer.data(), 16), 0);
+    PlatFaultArm(kPlatFaultAlloc, 0);
+    for (size_t i = 0; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], kByteSentinel) << "byte " << i;
+}
+
+TEST_F(LookupFaultTest, LookupsOfALoadedTableObtainLittleMemory) {
+    ASSERT_EQ(session_.Text(9), "Größe");
+    PlatFaultArm(kPlatFaultAlloc, UINT32_MAX);  // count only
+    QvrWChar wide[16];
+    for (uint32_t n : {3u, 7u, 9u, 8u}) GetLanguageStringW(session_.handle(), n, wide, 15);
+    EXPECT_EQ(PlatFaultCalls(kPlatFaultAlloc), 0u) << "the wide lookup obtained memory";
+    char ansi[16];
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(GetLanguageStringA(session_.handle(), 9, ansi, 16), 1);
+    EXPECT_LE(PlatFaultCalls(kPlatFaultAlloc), 4u) << "more than one scratch block per ANSI lookup";
+    PlatFaultArm(kPlatFaultAlloc, 0);
+}
+
+// The N-th allocation along a host's road fails, for N = 1, 2, ... until the
+// road makes fewer than N. Each call answers as documented for its failure,
+// the context stays consistent, and once memory is back the road works again.
+// Leaks show in the sanitizer build.
+TEST_F(LookupFaultTest, AllocationFailureAnywhereAlongTheRoad) {
+    bool reachedEnd = false;
+    for (uint32_t n = 1; n < 200 && !reachedEnd; ++n) {
+        const std::string what = "allocation " + std::to_string(n) + " failing";
+        qvrtest::WriteFile(ini_, qvrtest::ExampleIni());
+        ASSERT_EQ(session_.UseIni(ini_), 1) << what;  // forgets the MLG path and the table
+        PlatFaultArm(kPlatFaultAlloc, n);
+        const int32_t named = session_.UseMlg(mlg_);
+        const std::string before = session_.Text(9);
+        char ansi[16];
+        std::fill(ansi, ansi + 16, kByteSentinel);
+        const int32_t ansiResult = GetLanguageStringA(session_.handle(), 9, ansi, 16);
+        const int32_t chosen = SetActiveLanguage(session_.handle(), 1033);
+        const std::string after = session_.Text(7);
+        reachedEnd = PlatFaultCalls(kPlatFaultAlloc) < n;
+        PlatFaultArm(kPlatFaultAlloc, 0);
+
+        ExpectConsistent(what);
+        EXPECT_EQ(chosen, 1) << what << ": choosing a language needs no memory of the road";
+        // A text is right or absent, or after a load that failed before the
+        // contents, the text of the table loaded before ("Nein" of position 1).
+        EXPECT_TRUE(before == "Größe" || before == "<0>") << what << ": " << before;
+        EXPECT_TRUE(after == "No" || after == "<0>" || after == "Nein") << what << ": " << after;
+        if (ansiResult == 1) {
+            EXPECT_EQ(std::string(ansi), "Gr\xF6\xDF" "e") << what;
+        } else {
+            for (char b : ansi) EXPECT_EQ(b, kByteSentinel) << what << ": a failed ANSI lookup wrote";
+        }
+        if (reachedEnd) {
+            EXPECT_EQ(named, 1) << what;
+            EXPECT_EQ(before, "Größe") << what;
+            EXPECT_EQ(ansiResult, 1) << what;
+            EXPECT_EQ(after, "No") << what;
+        }
+        // With memory back, naming the file again brings the road back.
+        qvrtest::WriteFile(mlg_, qvrtest::ExampleMlg());
+        EXPECT_EQ(session_.UseMlg(mlg_), 1) << what;
+        EXPECT_EQ(session_.Text(7), "No") << what;
+    }
+    EXPECT_TRUE(reachedEnd) << "the road kept meeting failures";
+}
+
+}  // namespace
