@@ -311,6 +311,8 @@ std::vector<ContentCase> ContentCases() {
         b.pop_back();
         cases.push_back({"block header cut short by one byte", b, 0, Outcome::kEmptied, {}});
     }
+    cases.push_back({"bound 65535, position 65535, its table entry past the end",
+                     Example([](auto &, auto &o) { o.bound = 65535; }), 65535, Outcome::kEmptied, {}});
     cases.push_back({"offset table entry cut short",
                      {'Q', 'V', 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, Outcome::kEmptied, {}});
     cases.push_back({"record header cut short", OneBlock({Rec(1, "A")}, 2u, {0, 0, 0, 0}), 0, Outcome::kEmptied, {}});

@@ -1,5 +1,5 @@
-// SetMLGFile and the lookups when memory cannot be had, and what memory the
-// lookups obtain at all; the context is inspected behind the handle.
+// SetMLGFile and the lookups seen behind the handle: when memory cannot be
+// had, what memory the lookups obtain at all, and how the stale mark is read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +95,20 @@ TEST_F(LookupFaultTest, LookupsOfALoadedTableObtainLittleMemory) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(GetLanguageStringA(session_.handle(), 9, ansi, 16), 1);
     EXPECT_LE(PlatFaultCalls(kPlatFaultAlloc), 4u) << "more than one scratch block per ANSI lookup";
     PlatFaultArm(kPlatFaultAlloc, 0);
+}
+
+// Only a stale mark of exactly 1 makes a lookup load.
+TEST_F(LookupFaultTest, StaleMarkCountsOnlyWhenItHoldsOne) {
+    ASSERT_EQ(session_.Text(9), "Größe");
+    qvrtest::WriteFile(mlg_, qvrtest::ChangedExampleMlg());
+    for (int32_t mark : {2, -1, 0x100}) {
+        Context()->stringsStale = mark;
+        EXPECT_EQ(session_.Text(9), "Größe") << "stringsStale " << mark << " made the lookup load";
+        EXPECT_EQ(Context()->stringsStale, mark);
+    }
+    Context()->stringsStale = 1;
+    EXPECT_EQ(session_.Text(9), "Anders");
+    EXPECT_EQ(Context()->stringsStale, 0);
 }
 
 // The N-th allocation along a host's road fails, for N = 1, 2, ... until the
