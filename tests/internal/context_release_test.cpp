@@ -1,0 +1,146 @@
+// The context record's own operations: ReleaseContext, FreeStringTable and the
+// choice of how the MLG file is opened. Blocks freed twice or left behind
+// show up under the address sanitizer's leak check.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "frame/context.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace {
+
+using qvrtest::WString;
+
+WChar *GlobalText(const WString &text) {
+    auto *block = static_cast<WChar *>(PlatGlobalAlloc((text.size() + 1) * sizeof(WChar)));
+    EXPECT_NE(block, nullptr);
+    std::memcpy(block, text.c_str(), (text.size() + 1) * sizeof(WChar));
+    return block;
+}
+
+// A context owning a list of three languages (the last without a name, as a
+// load that stopped half way leaves it), an MLG path and a table of four texts.
+void FillContext(LanguageContext *context) {
+    context->languageCount = 3;
+    context->languages = static_cast<LanguageEntry *>(PlatGlobalAlloc(3 * sizeof(LanguageEntry)));
+    ASSERT_NE(context->languages, nullptr);
+    context->languages[0] = {GlobalText(W("English")), 1033, 1252};
+    context->languages[1] = {GlobalText(W("Deutsch")), 1031, 1252};
+    context->languages[2] = {nullptr, 7, 0};
+    context->mlgPath = GlobalText(W("texts.mlg"));
+    context->mlgPathLength = 9;
+    context->stringCount = 4;
+    context->strings = static_cast<StringEntry *>(PlatGlobalAlloc(4 * sizeof(StringEntry)));
+    ASSERT_NE(context->strings, nullptr);
+    for (uint32_t i = 0; i < 4; ++i) context->strings[i] = {GlobalText(W("text")), i, i + 10};
+}
+
+void ExpectOwnsNothing(const LanguageContext &c) {
+    EXPECT_EQ(c.languageCount, 0);
+    EXPECT_EQ(c.languages, nullptr);
+    EXPECT_EQ(c.mlgPathLength, 0);
+    EXPECT_EQ(c.mlgPath, nullptr);
+    EXPECT_EQ(c.stringCount, 0u);
+    EXPECT_EQ(c.strings, nullptr);
+    EXPECT_EQ(c.languagesLoaded, 0);
+}
+
+TEST(ReleaseContext, NullContextIsAccepted) { ReleaseContext(nullptr); }
+
+TEST(ReleaseContext, EmptyContextKeepsPositionsAndFlags) {
+    LanguageContext context{};
+    context.activeIndex = 5;
+    context.previousIndex = -6;
+    context.stringsStale = 1;
+    context.useWideFileOpen = 1;
+    context.languagesLoaded = 1;
+    ReleaseContext(&context);
+    ExpectOwnsNothing(context);
+    EXPECT_EQ(context.activeIndex, 5);
+    EXPECT_EQ(context.previousIndex, -6);
+    EXPECT_EQ(context.stringsStale, 1);
+    EXPECT_EQ(context.useWideFileOpen, 1);
+}
+
+TEST(ReleaseContext, FullContextFreesEverythingItOwns) {
+    // From the local heap, as a handle's context is.
+    auto *context = static_cast<LanguageContext *>(PlatLocalAlloc(sizeof(LanguageContext)));
+    ASSERT_NE(context, nullptr);
+    FillContext(context);
+    context->activeIndex = 1;
+    context->previousIndex = 0;
+    context->stringsStale = 0;
+    context->useWideFileOpen = 1;
+    context->languagesLoaded = 1;
+
+    ReleaseContext(context);
+    ExpectOwnsNothing(*context);
+    EXPECT_EQ(context->activeIndex, 1);
+    EXPECT_EQ(context->previousIndex, 0);
+    EXPECT_EQ(context->stringsStale, 0);
+    EXPECT_EQ(context->useWideFileOpen, 1);
+
+    // Releasing again is harmless: nothing is freed twice.
+    ReleaseContext(context);
+    ExpectOwnsNothing(*context);
+    PlatLocalFree(context);
+}
+
+TEST(FreeStringTable, EntriesWithoutTextAreSkipped) {
+    // A load that stopped half way: the later entries have no text yet.
+    auto *strings = static_cast<StringEntry *>(PlatGlobalAlloc(5 * sizeof(StringEntry)));
+    ASSERT_NE(strings, nullptr);
+    strings[0].text = GlobalText(W("a"));
+    strings[1].text = GlobalText(W("bb"));
+    strings[2].text = GlobalText(W(""));
+    FreeStringTable(strings, 5);
+}
+
+TEST(FreeStringTable, NullArrayIsAccepted) {
+    FreeStringTable(nullptr, 0);
+    FreeStringTable(nullptr, 12);
+}
+
+TEST(FreeStringTable, EmptyArrayIsFreed) {
+    auto *strings = static_cast<StringEntry *>(PlatGlobalAlloc(sizeof(StringEntry)));
+    ASSERT_NE(strings, nullptr);
+    FreeStringTable(strings, 0);
+}
+
+struct VersionCase {
+    uint32_t platformId;
+    uint32_t majorVersion;
+    bool qualifies;
+};
+
+const VersionCase kVersionCases[] = {
+    {2, 5, true},  {2, 6, true},  {2, 10, true}, {2, 0xFFFFFFFFu, true}, {2, 4, false},
+    {2, 0, false}, {1, 4, false}, {1, 5, false}, {1, 10, false},         {0, 10, false},
+    {3, 10, false}, {0xFFFFFFFFu, 10, false},
+};
+
+TEST(DetectWideFileOpen, VersionRule) {
+    for (const VersionCase &c : kVersionCases)
+        EXPECT_EQ(VersionQualifiesForWideOpen(c.platformId, c.majorVersion), c.qualifies)
+            << "platform " << c.platformId << ", major version " << c.majorVersion;
+}
+
+TEST(DetectWideFileOpen, SetsTheFlagByTheSystemsAnswer) {
+    uint32_t platformId = 0, majorVersion = 0;
+    bool qualifies = PlatVersion(&platformId, &majorVersion) == 1 &&
+                     VersionQualifiesForWideOpen(platformId, majorVersion);
+    // A value other than 0 or 1 shows whether the flag was left alone.
+    LanguageContext context{};
+    context.useWideFileOpen = 7;
+    DetectWideFileOpen(&context);
+    EXPECT_EQ(context.useWideFileOpen, qualifies ? 1 : 7)
+        << "system reports platform " << platformId << ", major version " << majorVersion;
+    context.useWideFileOpen = 1;
+    DetectWideFileOpen(&context);
+    EXPECT_EQ(context.useWideFileOpen, 1);
+}
+
+}  // namespace
