@@ -125,6 +125,9 @@ int LoadLanguageList(LanguageContext *context) {
 
     for (int32_t i = 0; i < count; ++i) {
         if (!LoadLanguageEntry(path, i, &context->languages[i])) {
+            // Entries past i own nothing yet: free only what was reached, so
+            // that a huge count whose array could be had costs no long walk.
+            context->languageCount = i + 1;
             FreeLanguageList(context);
             return 0;
         }
