@@ -2,10 +2,13 @@
 // the file system's bytes; the ANSI route converts it to the current locale's
 // character set. Only regular files open, as on Windows, where a directory
 // cannot be opened as a file.
+#include <errno.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <new>
 #include <string>
@@ -20,11 +23,22 @@ struct PlatFile {
 namespace {
 
 PlatFile *OpenBytes(const char *path) {
-    FILE *stream = fopen(path, "rb");
-    if (stream == nullptr) return nullptr;
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it is
+    // refused right after as not a regular file.
+    int fd;
+    do {
+        fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
     struct stat st;
-    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) {
-        fclose(stream);
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *stream = fdopen(fd, "rb");
+    if (stream == nullptr) {
+        close(fd);
         return nullptr;
     }
     auto *file = new (std::nothrow) PlatFile{stream};
