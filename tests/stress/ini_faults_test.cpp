@@ -1,0 +1,250 @@
+// The INI file failing under hosts that are choosing languages: it becomes
+// read-only, it vanishes (between two phases of the run, and while writes are
+// under way), and its disk is full when it is written. In every case a choice
+// still holds in the handle that made it (SetActiveLanguage answers 1, texts
+// follow it) and the file is never left broken: it keeps its old bytes, or is
+// gone, or holds the written value.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "QVRlangW.h"
+#include "mlg_fixtures.h"
+#include "stress_support.h"
+#include "test_support.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using stress::TextOf;
+
+constexpr int kLanguages = 3;
+constexpr int kThreads = 8;
+constexpr int kChoicesPerPhase = 12;
+const std::vector<uint16_t> kNumbers = {1, 2, 3};
+
+// Makes the file read-only; false when this system lets such a file be
+// written all the same (Wine run as root keeps the attribute as Unix write
+// bits, which do not stop root).
+bool MakeReadOnly(const std::string &path) {
+#if defined(_WIN32)
+    const qvrtest::WString wide = qvrtest::Wide(path);
+    if (!SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY)) return false;
+    if (FILE *f = _wfopen(wide.c_str(), L"r+b")) {
+        fclose(f);
+        SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+        return false;
+    }
+    return true;
+#else
+    return chmod(path.c_str(), 0444) == 0;
+#endif
+}
+
+void MakeWritable(const std::string &path) {
+#if defined(_WIN32)
+    SetFileAttributesW(qvrtest::Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+    chmod(path.c_str(), 0644);
+#endif
+}
+
+class IniFaults : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        qvrtest::WriteFile(ini_, stress::StressIni(kLanguages, "0"));
+        qvrtest::WriteFile(mlg_, stress::TaggedMlg("T", kLanguages, kNumbers));
+        ASSERT_EQ(main_.UseIni(ini_), 1);
+    }
+    void TearDown() override { MakeWritable(ini_); }
+
+    // kThreads workers, each with a handle of its own, run phase1, wait for
+    // all, then phase2; between the phases a controller thread runs
+    // `between` while no worker calls the library.
+    template <typename Phase1, typename Between, typename Phase2>
+    void RunTwoPhases(Phase1 phase1, Between between, Phase2 phase2) {
+        std::atomic<int> arrived{0};
+        std::atomic<bool> second{false};
+        failures_.assign(kThreads + 1, stress::Failures());
+        stress::RunOnThreads(kThreads + 1, [&](int t) {
+            if (t == kThreads) {
+                while (arrived.load() < kThreads) stress::LetOthersRun();
+                between(failures_[size_t(t)]);
+                second.store(true);
+                return;
+            }
+            stress::Failures &fail = failures_[size_t(t)];
+            const TlsHandle h = InitializeQVRlagTls();
+            fail.Check(SetMLGFile(h, qvrtest::Wide(mlg_).c_str()) == 1, "SetMLGFile");
+            phase1(t, h, fail);
+            arrived.fetch_add(1);
+            while (!second.load()) stress::LetOthersRun();
+            phase2(t, h, fail);
+            fail.Check(UnInitializeQVRlagTls(h) == 1, "release");
+        });
+        for (int t = 0; t <= kThreads; ++t)
+            failures_[size_t(t)].Report(t == kThreads ? "controller" : "thread " + std::to_string(t));
+    }
+
+    // Choices one after another, each checked: the answer, the active ID and
+    // the text of the position chosen.
+    void Choose(int t, TlsHandle h, stress::Failures &fail, const std::string &phase) {
+        for (int i = 0; i < kChoicesPerPhase; ++i) {
+            const int p = (t + i) % kLanguages;
+            const std::string where = phase + ", choice " + std::to_string(i) + ": ";
+            fail.Check(SetActiveLanguage(h, stress::IdOf(p)) == 1, where + "refused");
+            fail.Check(stress::ActiveId(h) == stress::IdOf(p), where + "not active");
+            fail.Check(stress::WideText(h, 2) == TextOf("T", p, 2), where + "text of another position");
+        }
+    }
+
+    qvrtest::TempDir dir_;
+    const std::string ini_ = dir_.Path("choices.ini");
+    const std::string mlg_ = dir_.Path("texts.mlg");
+    qvrtest::Session main_;
+    std::vector<stress::Failures> failures_;
+};
+
+TEST_F(IniFaults, FileBecomingReadOnlyMidRunKeepsItsBytesWhileChoicesHold) {
+    std::string frozen;
+    std::string value;
+    bool readOnly = false;
+    auto choose = [&](int t, TlsHandle h, stress::Failures &fail) { Choose(t, h, fail, "writable"); };
+    auto makeReadOnly = [&](stress::Failures &fail) {
+        frozen = qvrtest::ReadFile(ini_);
+        fail.Check(stress::IsStressIniWithDefault(frozen, kLanguages, stress::PositionValues(kLanguages), &value),
+                   "the file after the first phase:\n" + frozen);
+        readOnly = MakeReadOnly(ini_);
+    };
+    auto chooseReadOnly = [&](int t, TlsHandle h, stress::Failures &fail) {
+        if (!readOnly) return;
+        Choose(t, h, fail, "read-only");
+        // A new handle reads the list, with the default the file kept.
+        const TlsHandle fresh = InitializeQVRlagTls();
+        fail.Check(stress::ActiveId(fresh) == stress::IdOf(std::stoi(value.empty() ? "0" : value)),
+                   "a new handle does not start with the value the file kept");
+        fail.Check(UnInitializeQVRlagTls(fresh) == 1, "release of the new handle");
+    };
+    RunTwoPhases(choose, makeReadOnly, chooseReadOnly);
+    if (!readOnly) GTEST_SKIP() << "this system writes read-only files for this user (Wine run as root)";
+    EXPECT_EQ(qvrtest::ReadFile(ini_), frozen) << "the read-only file was written";
+    EXPECT_EQ(stress::DirectoryEntries(dir_.Root()).size(), 2u) << "files left beside the INI file";
+}
+
+TEST_F(IniFaults, FileVanishingMidRunIsNotMadeAgain) {
+    std::string value;
+    auto choose = [&](int t, TlsHandle h, stress::Failures &fail) { Choose(t, h, fail, "present"); };
+    auto remove = [&](stress::Failures &fail) {
+        fail.Check(stress::IsStressIniWithDefault(qvrtest::ReadFile(ini_), kLanguages, stress::PositionValues(kLanguages),
+                                                  &value),
+                   "the file after the first phase");
+        qvrtest::RemoveFile(ini_);
+    };
+    auto chooseWithout = [&](int t, TlsHandle h, stress::Failures &fail) {
+        Choose(t, h, fail, "gone");
+        // A new handle finds no list: block 0 for wide lookups, nothing else.
+        const TlsHandle fresh = InitializeQVRlagTls();
+        fail.Check(stress::ActiveId(fresh) == -1, "a new handle has an active language without a file");
+        fail.Check(SetMLGFile(fresh, qvrtest::Wide(mlg_).c_str()) == 1, "SetMLGFile on the new handle");
+        fail.Check(stress::WideText(fresh, 3) == TextOf("T", 0, 3), "a new handle does not read block 0");
+        fail.Check(stress::AnsiText(fresh, 3) == "<0>", "a narrow lookup without a list answered");
+        fail.Check(SetActiveLanguage(fresh, stress::IdOf(1)) == 0, "a choice without a list was taken");
+        fail.Check(UnInitializeQVRlagTls(fresh) == 1, "release of the new handle");
+    };
+    RunTwoPhases(choose, remove, chooseWithout);
+    EXPECT_FALSE(qvrtest::FileExists(ini_)) << "a choice made the vanished file again:\n" << qvrtest::ReadFile(ini_);
+    EXPECT_EQ(stress::DirectoryEntries(dir_.Root()), std::vector<std::string>{"texts.mlg"});
+
+    qvrtest::WriteFile(ini_, stress::StressIni(kLanguages, "2"));
+    const TlsHandle back = InitializeQVRlagTls();
+    EXPECT_EQ(stress::ActiveId(back), stress::IdOf(2)) << "the file put back is not read";
+    EXPECT_EQ(UnInitializeQVRlagTls(back), 1);
+}
+
+// The file deleted while writes are under way: a write that found the key
+// before the file went may still complete. Afterwards the file is gone, or
+// whole with a written value, or holds only that key and its section (a
+// write that had found the key, made after the file went, creates the file
+// as the profile API does).
+TEST_F(IniFaults, FileDeletedWhileThreadsWriteEndsGoneOrHoldingAWrittenValue) {
+    std::atomic<int> choices{0};
+    std::vector<stress::Failures> failures(kThreads + 1);
+    stress::RunOnThreads(kThreads + 1, [&](int t) {
+        stress::Failures &fail = failures[size_t(t)];
+        if (t == kThreads) {
+            while (choices.load() < kThreads * 4) stress::LetOthersRun();
+            qvrtest::RemoveFile(ini_);
+            return;
+        }
+        const TlsHandle h = InitializeQVRlagTls();
+        fail.Check(SetMLGFile(h, qvrtest::Wide(mlg_).c_str()) == 1, "SetMLGFile");
+        for (int i = 0; i < 3 * kChoicesPerPhase; ++i) {
+            const int p = (t + i) % kLanguages;
+            fail.Check(SetActiveLanguage(h, stress::IdOf(p)) == 1, "choice " + std::to_string(i) + " refused");
+            fail.Check(stress::WideText(h, 1) == TextOf("T", p, 1), "choice " + std::to_string(i) + ": text");
+            choices.fetch_add(1);
+        }
+        fail.Check(UnInitializeQVRlagTls(h) == 1, "release");
+    });
+    for (int t = 0; t <= kThreads; ++t) failures[size_t(t)].Report("thread " + std::to_string(t));
+
+    if (!qvrtest::FileExists(ini_)) return;
+    const std::string bytes = qvrtest::ReadFile(ini_);
+    bool known = stress::IsStressIniWithDefault(bytes, kLanguages, stress::PositionValues(kLanguages));
+    for (int p = 0; p < kLanguages; ++p)
+        known = known || bytes == "[main]\r\nDefaultLanguage=" + std::to_string(p) + "\r\n";
+    EXPECT_TRUE(known) << "the file is neither gone nor holding a written value:\n" << bytes;
+}
+
+TEST_F(IniFaults, DiskFullWhenTheFileIsWrittenKeepsTheOldFileWhole) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no per-process file size limit on Windows to make the write fail";
+#else
+    // A child process whose files may not grow beyond 64 bytes, like a full
+    // disk: the new INI file cannot be written (EFBIG, the signal ignored).
+    const std::string before = qvrtest::ReadFile(ini_);
+    ASSERT_GT(before.size(), 64u);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        const TlsHandle h = InitializeQVRlagTls();
+        if (SetMLGFile(h, qvrtest::Wide(mlg_).c_str()) != 1) _exit(11);
+        if (SetActiveLanguage(h, stress::IdOf(2)) != 1) _exit(12);
+        if (stress::ActiveId(h) != stress::IdOf(2)) _exit(13);
+        if (stress::WideText(h, 1) != TextOf("T", 2, 1)) _exit(14);
+        _exit(UnInitializeQVRlagTls(h) == 1 ? 0 : 15);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the choice in the child failed (10: setrlimit, 12: refused, 13: not active, "
+                                         "14: wrong text)";
+    EXPECT_EQ(qvrtest::ReadFile(ini_), before) << "the INI file was changed by the failed write";
+    EXPECT_EQ(stress::DirectoryEntries(dir_.Root()).size(), 2u) << "the failed write left a file behind";
+
+    // Without the limit the same choice is written.
+    const TlsHandle h = InitializeQVRlagTls();
+    EXPECT_EQ(SetActiveLanguage(h, stress::IdOf(2)), 1);
+    EXPECT_EQ(qvrtest::ReadFile(ini_), stress::StressIni(kLanguages, "2"));
+    EXPECT_EQ(UnInitializeQVRlagTls(h), 1);
+#endif
+}
+
+}  // namespace
