@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the native suite, the same suite under ASan+UBSan, and the
+# Runs every test: the native suite, the same suite under ASan+UBSan, the
+# threading tests under TSan, a valgrind leak check, short fuzz runs, and the
 # Windows suite under Wine against the real DLL. Installs what it needs first.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
@@ -24,6 +25,24 @@ cmake --build "$BUILD/asan" -j "$JOBS"
 step "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_ctest asan "$BUILD/asan"
+
+# The threading tests: the stress label and the other tests that run threads
+# or processes at once.
+TSAN_TESTS='^(stress_|abi_strings_threads$|abi_host_handles$|abi_config_ini_switch$|internal_config_ini_switch$|posix_ini$|process_host_override$)'
+step "ThreadSanitizer build"
+configure_native "$BUILD/tsan" -DQVRLANGW_TSAN=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build "$BUILD/tsan" -j "$JOBS"
+step "threading tests under ThreadSanitizer"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest tsan "$BUILD/tsan" -R "$TSAN_TESTS"
+
+step "leak check (valgrind) over handle lifetimes and the stress tests"
+for program in stress_lifetime stress_threads stress_mlg_faults stress_ini_faults; do
+  valgrind -q --leak-check=full --error-exitcode=1 "$BUILD/native/bin/$program" >"$BUILD/valgrind-$program.log" 2>&1 \
+    || { tail -n 40 "$BUILD/valgrind-$program.log"; failed+=("valgrind:$program"); }
+done
+
+step "short fuzz runs (libFuzzer)"
+"$ROOT/scripts/fuzz.sh" || failed+=(fuzz)
 
 step "Windows build (MinGW i686)"
 configure_win32 "$BUILD/win32" -DQVRLANGW_SAMPLE_MLG="$BUILD/native/demo/sample.mlg"

@@ -190,7 +190,7 @@ TEST_F(MlgFaults, FileReplacedWhileTheTableIsFreshIsReadAtTheNextChange) {
 // text that the number has in one of the two files (of either position, as
 // an earlier table may answer), or nothing.
 TEST_F(MlgFaults, FileChangingWhileAnotherThreadLooksUp) {
-    constexpr int kChanges = 400;
+    constexpr int kChanges = 1000;
     std::atomic<bool> done{false};
     std::atomic<int> replaced{0};
     stress::Failures failures;

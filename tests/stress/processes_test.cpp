@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int kChildren = 6;
-constexpr int kChoices = 30;
+constexpr int kChildren = 8;
+constexpr int kChoices = 40;
 constexpr int kLanguages = 4;
 
 // The work of child `index`: the number of checks that failed (its exit

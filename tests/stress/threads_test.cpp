@@ -23,7 +23,7 @@ using stress::AnsiOf;
 using stress::TextOf;
 
 constexpr int kThreads = 12;
-constexpr int kSteps = 160;
+constexpr int kSteps = 500;
 constexpr int kHandlesPerThread = 3;
 constexpr int kLanguages = 3;
 const char *const kTags[] = {"A", "B", "C"};
