@@ -5,6 +5,7 @@
 // else has it, and zeroes it. A guard object serialises these arrivals.
 // Should the object be unusable (made by someone else, or no shared memory),
 // the process falls back to a block of its own.
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -46,7 +47,12 @@ void *AttachShared() {
 
     int guard = OpenPrivateObject(guardName);
     if (guard < 0) return nullptr;
-    while (flock(guard, LOCK_EX) != 0) {
+    int locked;
+    while ((locked = flock(guard, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        close(guard);
+        return nullptr;
     }
     void *block = nullptr;
     int fd = OpenPrivateObject(name);
