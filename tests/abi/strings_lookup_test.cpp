@@ -64,16 +64,7 @@ bool AllBytes(const std::vector<char> &b, size_t from, char value) {
     return true;
 }
 
-std::string Hex(const std::string &bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+using qvrtest::Hex;
 
 // Changes the case of the ASCII letters of the file name at the end of `path`.
 std::string WithFileNameInOtherCase(const std::string &path) {

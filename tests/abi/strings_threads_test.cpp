@@ -40,47 +40,8 @@ std::string AnsiOf(int position, uint16_t number) {
     return (position == 0 ? "\xDC-en-" : "\xC4-de-") + std::to_string(number);
 }
 
-void LetOthersRun() {
-#if defined(_WIN32)
-    Sleep(0);
-#else
-    sched_yield();
-#endif
-}
-
-#if defined(_WIN32)
-struct ThreadStart {
-    const std::function<void(int)> *body;
-    int index;
-};
-DWORD WINAPI ThreadMain(void *p) {
-    auto *start = static_cast<ThreadStart *>(p);
-    (*start->body)(start->index);
-    return 0;
-}
-#endif
-
-// Runs body(0) ... body(count - 1), each on a thread of its own, and waits.
-void RunOnThreads(int count, const std::function<void(int)> &body) {
-#if defined(_WIN32)
-    std::vector<ThreadStart> starts(static_cast<size_t>(count));
-    std::vector<HANDLE> threads;
-    for (int i = 0; i < count; ++i) {
-        starts[size_t(i)] = {&body, i};
-        HANDLE h = CreateThread(nullptr, 0, ThreadMain, &starts[size_t(i)], 0, nullptr);
-        ASSERT_NE(h, nullptr);
-        threads.push_back(h);
-    }
-    for (HANDLE h : threads) {
-        WaitForSingleObject(h, INFINITE);
-        CloseHandle(h);
-    }
-#else
-    std::vector<std::thread> threads;
-    for (int i = 0; i < count; ++i) threads.emplace_back(body, i);
-    for (std::thread &t : threads) t.join();
-#endif
-}
+using qvrtest::LetOthersRun;
+using qvrtest::RunOnThreads;
 
 TEST(HostRoad, ManyThreadsEachWithItsOwnHandle) {
     TempDir dir;

@@ -52,16 +52,7 @@ std::vector<ConversionCase> Cases() {
     };
 }
 
-std::string Hex(const std::string &bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+using qvrtest::Hex;
 
 // For every buffer size from 1 to the whole conversion plus 2: the buffer
 // holds the longest prefix of whole characters that fits with its terminator,

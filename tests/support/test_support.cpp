@@ -9,6 +9,8 @@
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <sched.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -215,6 +217,56 @@ std::string BinDir() {
 
 void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
     WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+#if defined(_WIN32)
+namespace {
+struct ThreadStart {
+    const std::function<void(int)> *body;
+    int index;
+};
+DWORD WINAPI ThreadMain(void *p) {
+    auto *start = static_cast<ThreadStart *>(p);
+    (*start->body)(start->index);
+    return 0;
+}
+}  // namespace
+
+void RunOnThreads(int count, const std::function<void(int)> &body) {
+    std::vector<ThreadStart> starts(static_cast<size_t>(count));
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < count; ++i) {
+        starts[size_t(i)] = {&body, i};
+        HANDLE h = CreateThread(nullptr, 0, ThreadMain, &starts[size_t(i)], 0, nullptr);
+        if (h == nullptr) throw std::runtime_error("cannot start a thread");
+        threads.push_back(h);
+    }
+    for (HANDLE h : threads) {
+        WaitForSingleObject(h, INFINITE);
+        CloseHandle(h);
+    }
+}
+
+void LetOthersRun() { Sleep(0); }
+#else
+void RunOnThreads(int count, const std::function<void(int)> &body) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) threads.emplace_back(body, i);
+    for (std::thread &t : threads) t.join();
+}
+
+void LetOthersRun() { sched_yield(); }
+#endif
+
+std::string Hex(const std::string &bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
 }
 
 std::string SourceDir() {

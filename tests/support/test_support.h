@@ -3,6 +3,7 @@
 #define QVR_TEST_SUPPORT_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes);
 std::string ReadFile(const std::string &path);
 bool FileExists(const std::string &path);
 void RemoveFile(const std::string &path);
+
+// Runs body(0) ... body(count - 1), each on a thread of its own (a system
+// thread on Windows), and waits for all of them.
+void RunOnThreads(int count, const std::function<void(int)> &body);
+// Gives the processor to another thread.
+void LetOthersRun();
+
+// The bytes as upper-case hex pairs separated by spaces ("47 72 F6").
+std::string Hex(const std::string &bytes);
 
 // Directory holding the test programs (and the library next to them).
 std::string BinDir();
