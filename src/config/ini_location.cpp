@@ -12,6 +12,18 @@ const WChar kDefaultLanguageIniName[] = {'Q', 'V', 'R', 'l', 'a', 'n', 'g', '.',
 
 SharedIniOverride *SharedOverride() { return static_cast<SharedIniOverride *>(PlatSharedBlock()); }
 
+namespace {
+
+// Copies the override path into `out` (kOverridePathCapacity code units). The
+// block may be rewritten by another process at any moment: the copy stays
+// within its bounds and is terminated at its last code unit whatever it holds.
+void CopyOverridePath(const SharedIniOverride *shared, WChar *out) {
+    memcpy(out, shared->overridePath, sizeof shared->overridePath);
+    out[kOverridePathCapacity - 1] = 0;
+}
+
+}  // namespace
+
 int ComposeModuleRelativePath(WChar *path, uint32_t capacity, const WChar *moduleFileName,
                               WChar separator, const WChar *fileName) {
     size_t nameLength = WideLength(moduleFileName);
@@ -46,10 +58,7 @@ int BuildModuleRelativePath(WChar *path, const WChar *fileName) {
 int ResolveIniPath(WChar *path, const WChar *defaultName) {
     SharedIniOverride *shared = SharedOverride();
     if (shared->overrideSet == 1) {
-        // The block may be rewritten by another process at any moment: copy
-        // within its bounds and terminate at its last code unit whatever it holds.
-        memcpy(path, shared->overridePath, sizeof shared->overridePath);
-        path[kOverridePathCapacity - 1] = 0;
+        CopyOverridePath(shared, path);
         return 1;
     }
     return BuildModuleRelativePath(path, defaultName);
@@ -58,10 +67,7 @@ int ResolveIniPath(WChar *path, const WChar *defaultName) {
 extern "C" int32_t QVRLANGW_CALL ShowQVRlagIniFile(void) {
     WChar text[kOverridePathCapacity] = {};
     SharedIniOverride *shared = SharedOverride();
-    if (shared->overrideSet == 1) {
-        memcpy(text, shared->overridePath, sizeof text);
-        text[kOverridePathCapacity - 1] = 0;
-    }
+    if (shared->overrideSet == 1) CopyOverridePath(shared, text);
     PlatMessageBox(text, text);
     return 1;
 }

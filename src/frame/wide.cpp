@@ -19,16 +19,6 @@ void WideCopy(WChar *destination, const WChar *source) {
     }
 }
 
-int WideCopyBounded(WChar *destination, size_t capacity, const WChar *source) {
-    if (capacity == 0) return 0;
-    for (size_t i = 0; i < capacity; ++i) {
-        destination[i] = source[i];
-        if (source[i] == 0) return 1;
-    }
-    destination[0] = 0;
-    return 0;
-}
-
 const WChar *WideFind(const WChar *text, const WChar *needle) {
     for (; *text != 0; ++text) {
         size_t k = 0;

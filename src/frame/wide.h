@@ -17,10 +17,6 @@ size_t WideLength(const WChar *text);
 int WideCompare(const WChar *a, const WChar *b);
 // Copies `source` with its terminator; the caller guarantees the room.
 void WideCopy(WChar *destination, const WChar *source);
-// Copies `source` with its terminator into `destination` of `capacity` code
-// units. 0 (and `destination` holding an empty text when capacity > 0) when
-// it does not fit whole.
-int WideCopyBounded(WChar *destination, size_t capacity, const WChar *source);
 // First occurrence of `needle` (non-empty) in `text`, or null.
 const WChar *WideFind(const WChar *text, const WChar *needle);
 // The decimal text of `value` (radix 10, a minus sign for negative values)
