@@ -71,7 +71,7 @@ TEST(CodePageConversion, EveryBufferSizeGetsTheLongestWholePrefix) {
             }
             const bool fits = expected.size() == whole.size();
             std::vector<char> buffer(size_t(size + kGuard), kSentinel);
-            const int result = PlatWideToCodePage(c.codePage, c.text.c_str(), buffer.data(), size);
+            const int result = PlatWideToCodePage(c.codePage, c.text.c_str(), c.text.size(), buffer.data(), size);
             const std::string what = std::string(c.name) + ", bufferSize " + std::to_string(size);
 
             EXPECT_EQ(result, fits ? 1 : 0) << what;
@@ -92,7 +92,7 @@ TEST(CodePageConversion, UnknownCodePagesGiveAnEmptyText) {
     for (int32_t cp : unknown) {
         for (int32_t size : {1, 2, 16}) {
             std::vector<char> buffer(size_t(size + kGuard), kSentinel);
-            EXPECT_EQ(PlatWideToCodePage(cp, text.c_str(), buffer.data(), size), 0) << "code page " << cp;
+            EXPECT_EQ(PlatWideToCodePage(cp, text.c_str(), text.size(), buffer.data(), size), 0) << "code page " << cp;
             EXPECT_EQ(buffer[0], 0) << "code page " << cp << ", bufferSize " << size;
             for (int32_t k = size; k < size + kGuard; ++k)
                 EXPECT_EQ(buffer[size_t(k)], kSentinel) << "code page " << cp << ": byte " << k;
@@ -105,7 +105,7 @@ TEST(CodePageConversion, NoRoomWritesNothing) {
     for (int32_t size : {0, -1, -100}) {
         char buffer[kGuard];
         std::memset(buffer, kSentinel, sizeof buffer);
-        EXPECT_EQ(PlatWideToCodePage(1252, text.c_str(), buffer, size), 0) << "bufferSize " << size;
+        EXPECT_EQ(PlatWideToCodePage(1252, text.c_str(), text.size(), buffer, size), 0) << "bufferSize " << size;
         for (char b : buffer) EXPECT_EQ(b, kSentinel) << "bufferSize " << size;
     }
 }
@@ -131,7 +131,7 @@ TEST(CodePageConversion, LongTextIsCutOnACharacterBoundary) {
             expected += ch;
         }
         std::vector<char> buffer(size_t(size + kGuard), kSentinel);
-        EXPECT_EQ(PlatWideToCodePage(932, text.c_str(), buffer.data(), size), 0) << "bufferSize " << size;
+        EXPECT_EQ(PlatWideToCodePage(932, text.c_str(), text.size(), buffer.data(), size), 0) << "bufferSize " << size;
         ASSERT_NE(std::memchr(buffer.data(), 0, size_t(size)), nullptr) << "bufferSize " << size;
         EXPECT_EQ(std::string(buffer.data()), expected) << "bufferSize " << size;
         for (int32_t k = size; k < size + kGuard; ++k) EXPECT_EQ(buffer[size_t(k)], kSentinel) << "bufferSize " << size;
