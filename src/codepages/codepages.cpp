@@ -227,13 +227,12 @@ int ConvertUtf7(const char16_t *text, size_t units, char *buffer, size_t room) {
 
 // ---- Symbol (42) ----------------------------------------------------------------
 // Units 0000-001F and F020-F0FF become their low byte. A unit outside them
-// fails the whole text, when it comes before the room runs out or is the
-// unit that finds no room.
+// fails the whole text when it comes before the room runs out.
 
 bool IsSymbolUnit(char16_t c) { return c < 0x20 || (c >= 0xF020 && c <= 0xF0FF); }
 
 int ConvertSymbol(const char16_t *text, size_t units, char *buffer, size_t room) {
-    const size_t checked = units <= room ? units : room + 1;
+    const size_t checked = units <= room ? units : room;
     for (size_t i = 0; i < checked; ++i) {
         if (!IsSymbolUnit(text[i])) {
             buffer[0] = 0;
