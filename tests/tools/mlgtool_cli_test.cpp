@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "mlg_fixtures.h"
@@ -278,6 +279,19 @@ TEST_F(MlgtoolTest, CheckReportsEveryDefectWithItsOffset) {
         }
         EXPECT_NE(json.out.find("\"errors\": " + std::to_string(c.faults.size())), std::string::npos) << json.out;
     }
+}
+
+// File names are bytes: JSON output stays valid for one that is not UTF-8 or
+// holds control characters (those bytes come out as U+FFFD and \u escapes).
+TEST_F(MlgtoolTest, CheckJsonIsValidForAnyFileName) {
+    const std::string file = WriteMlgFile("caf\xE9 \x01\"q\".mlg", mlgfix::Prefix(7));
+    Result r = Run({"check", file, "--format", "json"});
+    EXPECT_EQ(r.status, 2);
+    ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["file"], Path("caf\xEF\xBF\xBD \x01\"q\".mlg"));
+    EXPECT_EQ(j["errors"], 1);
+    EXPECT_EQ(j["diagnostics"][0]["code"], "no-bound");
 }
 
 TEST_F(MlgtoolTest, CheckKnowsTheSizeLimit) {
