@@ -127,6 +127,29 @@ std::string TempPattern(const std::string &near) {
     return dir + "/.mlgtool-po.XXXXXX";
 }
 
+// One message of an export, as given to libgettextpo.
+struct PoEntry {
+    bool hasContext;
+    std::string context, id, str;
+    bool cFormat;
+};
+
+// Whether `file` holds exactly `entries`, in order (the header first).
+bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
+    po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
+    size_t i = 0;
+    bool same = true;
+    for (po_message_t m; same && (m = po_next_message(it)) != nullptr; ++i) {
+        const char *ctxt = po_message_msgctxt(m);
+        same = i < entries.size() && (ctxt != nullptr) == entries[i].hasContext &&
+               (!ctxt || entries[i].context == ctxt) && entries[i].id == po_message_msgid(m) &&
+               entries[i].str == po_message_msgstr(m) &&
+               (po_message_is_format(m, "c-format") != 0) == entries[i].cFormat && !po_message_is_obsolete(m);
+    }
+    po_message_iterator_free(it);
+    return same && i == entries.size();
+}
+
 bool PrintfFormat(const std::u16string &text) { return !MarksOf(text).ordered.empty(); }
 
 // Line of the msgctxt line holding `ctxt`, found in the PO text (0: none).
@@ -223,12 +246,10 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
     header += "X-MLG-Language: " + lang.name + "\n";
     header += "X-MLG-Reference: " + std::to_string(o.reference) + "\n";
 
-    PoFile file(po_file_create());
-    po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
-    po_message_t head = po_message_create();
-    po_message_set_msgid(head, "");
-    po_message_set_msgstr(head, header.c_str());
-    po_message_insert(it, head);
+    // The entries, kept to check what libgettextpo wrote: it does not report
+    // failed writes (a full disk leaves a cut file and no error).
+    std::vector<PoEntry> entries;
+    entries.push_back(PoEntry{false, "", "", header, false});
     for (const auto &entry : ref.texts) {
         const std::string number = std::to_string(entry.first);
         const std::u16string &source = entry.second.text;
@@ -242,18 +263,25 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
                                 "cannot carry; left out");
             continue;
         }
-        po_message_t m = po_message_create();
-        po_message_set_msgctxt(m, number.c_str());
-        po_message_set_msgid(m, mlgw::Utf16ToUtf8(source).c_str());
-        po_message_set_msgstr(m, target ? mlgw::Utf16ToUtf8(*target).c_str() : "");
-        if (PrintfFormat(source)) po_message_set_format(m, "c-format", 1);
-        po_message_insert(it, m);
+        entries.push_back(PoEntry{true, number, mlgw::Utf16ToUtf8(source), target ? mlgw::Utf16ToUtf8(*target) : "",
+                                  PrintfFormat(source)});
     }
-    po_message_iterator_free(it);
     for (const auto &entry : lang.texts)
         if (!ref.texts.count(entry.first))
             diagnostics.Warn(table.file, 0, "text " + std::to_string(entry.first) + " of position " +
                                     std::to_string(o.position) + " has no reference text; left out");
+
+    PoFile file(po_file_create());
+    po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
+    for (const PoEntry &e : entries) {
+        po_message_t m = po_message_create();
+        if (e.hasContext) po_message_set_msgctxt(m, e.context.c_str());
+        po_message_set_msgid(m, e.id.c_str());
+        po_message_set_msgstr(m, e.str.c_str());
+        if (e.cFormat) po_message_set_format(m, "c-format", 1);
+        po_message_insert(it, m);
+    }
+    po_message_iterator_free(it);
 
     std::string bytes;
     {
@@ -261,6 +289,9 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
         tmp.Close();  // libgettextpo writes it by its name
         WritePoFile(file, tmp.Path(), diagnostics);
         bytes = ReadWholeFile(tmp.Path());
+        if (bytes.empty() || bytes.back() != '\n' || !SameEntries(ReadPoFile(tmp.Path(), diagnostics), entries))
+            throw ToolError(path, 0, "libgettextpo wrote the PO file only in part (is the disk full?); nothing "
+                                     "was written");
     }
     WriteFileAtomically(path, bytes);
 }
