@@ -18,7 +18,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_shared.h"
+#include "platform/posix/posix_entry.h"
 
 namespace {
 
