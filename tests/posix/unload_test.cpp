@@ -5,15 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <condition_variable>
-#include <cstdio>
-#include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "loaded_library.h"
@@ -22,78 +16,10 @@
 
 namespace {
 
+using qvrtest::Failed;
+using qvrtest::InChild;
 using qvrtest::LoadedLibrary;
-
-// Runs `body` in a forked child and describes how the child ended: "exit 0"
-// when `body` returned 0, "exit N" for another result, "signal N" when it was
-// killed. The child reports what went wrong on standard error.
-std::string InChild(const std::function<int()> &body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) return "fork failed";
-    if (pid == 0) {
-        int code = body();
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-    return "exit " + std::to_string(WEXITSTATUS(status));
-}
-
-// Inside a child: reports a failed step and gives its number as exit code.
-int Failed(int step, const std::string &what) {
-    std::fprintf(stderr, "step %d: %s\n", step, what.c_str());
-    return step;
-}
-
-// A thread of the host that runs what it is given, one piece at a time,
-// until it is told to end.
-class WorkerThread {
-  public:
-    WorkerThread() : thread_([this] { Loop(); }) {}
-    ~WorkerThread() { Finish(); }
-
-    // Runs `work` on the thread and waits until it is done.
-    void Run(std::function<void()> work) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        work_ = std::move(work);
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return !work_; });
-    }
-
-    // Lets the thread end and waits for its end.
-    void Finish() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            end_ = true;
-            changed_.notify_all();
-        }
-        if (thread_.joinable()) thread_.join();
-    }
-
-  private:
-    void Loop() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return end_ || work_; });
-            if (!work_) return;
-            lock.unlock();
-            work_();
-            lock.lock();
-            work_ = nullptr;
-            changed_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::function<void()> work_;
-    bool end_ = false;
-    std::thread thread_;
-};
+using qvrtest::WorkerThread;
 
 // How many more thread keys this process can create.
 int FreeThreadKeys() {

@@ -2,7 +2,7 @@
 // The module handle is an address inside this module, which is how the
 // module's own file is found.
 #include "frame/context.h"
-#include "platform/posix/posix_entry.h"
+#include "platform/posix/posix_layer.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <new>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_entry.h"
+#include "platform/posix/posix_layer.h"
 
 namespace {
 
