@@ -47,7 +47,7 @@ class IniSwitch : public ::testing::Test {
         ASSERT_NE(context_->strings, nullptr);
     }
     void ExpectExampleAndTextsKept(const std::string &where) {
-        EXPECT_EQ(SharedOverride()->overrideSet, 1) << where;
+        EXPECT_TRUE(ini::OverrideInForce()) << where;
         EXPECT_EQ(qvrtest::ToUtf8(ini::OverridePath()), example_) << where;
         EXPECT_EQ(context_->languagesLoaded, 1) << where;
         EXPECT_EQ(context_->languageCount, 2) << where;
@@ -60,7 +60,7 @@ class IniSwitch : public ::testing::Test {
     // What a failed reload leaves: the override off, the list, the MLG path
     // and the texts gone.
     void ExpectFailedReload(const WString &storedPath, const std::string &where) {
-        EXPECT_EQ(SharedOverride()->overrideSet, 0) << where;
+        EXPECT_FALSE(ini::OverrideInForce()) << where;
         EXPECT_EQ(ini::OverridePath(), storedPath) << where;
         EXPECT_EQ(context_->languagesLoaded, 0) << where;
         EXPECT_EQ(context_->languageCount, 0) << where;
@@ -83,7 +83,7 @@ TEST_F(IniSwitch, SuccessPutsThePathInForceAndReloads) {
     std::string other = dir_.Path("other.ini");
     qvrtest::WriteFile(other, ini::Lines(ini::Main("1", "0") + ini::Lang(0, "Suomi", "1035", "1252")));
     EXPECT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(other).c_str()), 1);
-    EXPECT_EQ(SharedOverride()->overrideSet, 1);
+    EXPECT_TRUE(ini::OverrideInForce());
     EXPECT_EQ(qvrtest::ToUtf8(ini::OverridePath()), other);
     EXPECT_EQ(context_->languagesLoaded, 1);
     ASSERT_EQ(context_->languageCount, 1);

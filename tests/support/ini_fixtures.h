@@ -18,9 +18,9 @@
 #include "test_support.h"
 
 #if defined(QVR_INI_FIXTURES_INTERNAL)
-#include <cstring>
+#include <stdexcept>
 
-#include "config/ini_location.h"
+#include "config/ini_override.h"
 #endif
 
 namespace qvrtest {
@@ -189,25 +189,27 @@ inline ActiveAnswer ActiveLanguage(TlsHandle handle, int32_t sentinel = 0x5A5A5A
 }
 
 #if defined(QVR_INI_FIXTURES_INTERNAL)
-// Puts `path` in force as the override for every INI access of the library.
+// Puts `path` (at most kOverridePathCapacity - 1 units) in force as the
+// override for every INI access of the library.
 inline void SetOverride(const WString &path) {
-    SharedIniOverride *shared = SharedOverride();
-    shared->overrideSet = 0;
-    size_t n = path.size() < kOverridePathCapacity - 1 ? path.size() : kOverridePathCapacity - 1;
-    std::memcpy(shared->overridePath, path.c_str(), n * sizeof(WChar));
-    shared->overridePath[n] = 0;
-    shared->overrideSet = 1;
+    if (WriteIniOverride(path.c_str()) != 1) throw std::length_error("override path too long for the block");
 }
 
 inline void SetOverride(const std::string &path) { SetOverride(Wide(path)); }
 
 // Back to the default location, with an empty override path.
 inline void ClearOverride() {
-    SharedIniOverride *shared = SharedOverride();
-    shared->overrideSet = 0;
-    std::memset(shared->overridePath, 0, sizeof shared->overridePath);
+    WriteIniOverride(W(""));
+    ClearIniOverride();
 }
 
+// Whether an override is in force, as every INI access of the library sees it.
+inline bool OverrideInForce() {
+    WChar path[kOverridePathCapacity];
+    return ReadIniOverride(path) == 1;
+}
+
+// The path stored in the block, in force or not (for a test that runs alone).
 inline WString OverridePath() { return WString(SharedOverride()->overridePath); }
 #endif
 
