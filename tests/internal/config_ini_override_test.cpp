@@ -1,14 +1,18 @@
 // The shared override block: what a read makes of every state the block can
 // be in, writes and switch-offs, a write whose writer died, and reads that
-// never see a torn path while writes go on in other threads.
+// never see a torn path while writes go on in other threads, or in another
+// process (this program again, with --read-override).
 #define QVR_INI_FIXTURES_INTERNAL
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "config/ini_location.h"
 #include "config/ini_override.h"
 #include "ini_fixtures.h"
@@ -204,4 +208,46 @@ TEST_F(IniOverride, ReadsNeverSeeATornPathWhileTwoThreadsWrite) {
     EXPECT_TRUE(last.text == TaggedPath('A') || last.text == TaggedPath('a')) << "the block holds a mixed path";
 }
 
+// What the reading process answers.
+enum ReaderExit { kReaderSawBoth = 0, kReaderSawTorn = 1, kReaderMissedOne = 2 };
+constexpr int kReaderWantsEach = 100;
+constexpr uint64_t kReaderMaxReads = 20000000;
+
+// The child: reads until it has seen each of the two paths whole a number of
+// times, or gives up after a bound on its reads.
+int ReaderChild() {
+    const WString a = TaggedPath('A'), b = TaggedPath('a');
+    Seen seen;
+    for (uint64_t i = 0; i < kReaderMaxReads; ++i) {
+        seen.Count(Read(), a, b);
+        if (seen.torn != 0) {
+            fprintf(stderr, "reader: a torn path after %llu reads\n", static_cast<unsigned long long>(i));
+            return kReaderSawTorn;
+        }
+        if (seen.first >= kReaderWantsEach && seen.second >= kReaderWantsEach) return kReaderSawBoth;
+    }
+    fprintf(stderr, "reader: whole %llu + %llu, none %llu\n", static_cast<unsigned long long>(seen.first.load()),
+            static_cast<unsigned long long>(seen.second.load()), static_cast<unsigned long long>(seen.none.load()));
+    return kReaderMissedOne;
+}
+
+TEST_F(IniOverride, ReadsInAnotherProcessNeverSeeATornPath) {
+    qvrtest::ChildProcess reader(qvrtest::SelfProgram(), {"--read-override"});
+    ASSERT_TRUE(reader.Started());
+    const WString paths[2] = {TaggedPath('A'), TaggedPath('a')};
+    // Writes until the reader is done; the bound only stops a reader that hangs.
+    int writes = 0;
+    for (; writes < 50000000 && (writes % 64 != 0 || reader.Running()); ++writes) {
+        WriteIniOverride(paths[writes % 2].c_str());
+        qvrtest::LetOthersRun();
+    }
+    EXPECT_EQ(reader.Wait(), kReaderSawBoth) << "after " << writes << " writes (1: torn path, 2: missed a path)";
+}
+
 }  // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--read-override") == 0) return ReaderChild();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
