@@ -136,7 +136,7 @@ TEST_F(IniLocation, OverrideFlagCountsOnlyWhenOne) {
     SharedOverride()->overrideSet = 2;
     PathBuffer buffer(kIniPathCapacity);
     ASSERT_EQ(ResolveIniPath(buffer.data(), kLanguageListIniName), 1);
-    EXPECT_EQ(buffer.Text(), ini::Wide(ini::BesideModule("QVRLANG.INI")));
+    EXPECT_EQ(buffer.Text(), qvrtest::Wide(ini::BesideModule("QVRLANG.INI")));
 }
 
 TEST_F(IniLocation, WithoutOverrideTheModuleDirectory) {

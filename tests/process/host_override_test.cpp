@@ -30,6 +30,7 @@
 #endif
 
 #include "child_process.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -128,7 +129,7 @@ class Holder {
 // An INI file listing one language with ID `id`, active.
 std::string WriteProbeIni(const TempDir &dir, const std::string &name, int id) {
     const std::string path = dir.Path(name);
-    qvrtest::WriteFile(path, qvrtest::MakeIni("1", "0", {{"Probe", std::to_string(id), "1252"}}));
+    qvrtest::WriteFile(path, qvrtest::ini::MakeIni("1", "0", {{"Probe", std::to_string(id), "1252"}}));
     return path;
 }
 

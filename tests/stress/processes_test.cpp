@@ -17,6 +17,7 @@
 
 #include "QVRlangW.h"
 #include "child_process.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "stress_support.h"
 #include "test_support.h"

@@ -10,11 +10,6 @@ namespace qvrtest {
 
 namespace {
 
-std::wstring WideOf(const std::string &utf8) {
-    WString w = FromUtf8(utf8);
-    return std::wstring(w.begin(), w.end());
-}
-
 // One argument in double quotes: backslashes are literal except before a
 // quote, where they are doubled, and a quote in the argument is escaped.
 void AppendQuoted(std::wstring &line, const std::wstring &arg) {
@@ -47,12 +42,12 @@ std::string SelfProgram() {
 }
 
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args) {
-    const std::wstring file = WideOf(program);
+    const std::wstring file = Wide(program);
     std::wstring line;
     AppendQuoted(line, file);
     for (const std::string &a : args) {
         line += L' ';
-        AppendQuoted(line, WideOf(a));
+        AppendQuoted(line, Wide(a));
     }
     std::vector<wchar_t> buffer(line.begin(), line.end());
     buffer.push_back(0);

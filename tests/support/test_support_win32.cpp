@@ -11,11 +11,6 @@
 
 namespace qvrtest {
 
-static std::wstring Wide(const std::string &utf8) {
-    WString w = FromUtf8(utf8);
-    return std::wstring(w.begin(), w.end());
-}
-
 static void RemoveTree(const std::wstring &dir) {
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
