@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "mlg_fixtures.h"
@@ -45,8 +46,9 @@ class MlgtoolTest : public ::testing::Test {
         tool_ = tool;
     }
 
-    Result Run(const std::vector<std::string> &args) {
-        std::string cmd = Quote(tool_);
+    // `shell` goes before the command in the shell line that runs it.
+    Result Run(const std::vector<std::string> &args, const std::string &shell = "") {
+        std::string cmd = shell + Quote(tool_);
         for (const std::string &a : args) cmd += " " + Quote(a);
         const std::string out = capture_.Path("stdout"), err = capture_.Path("stderr");
         cmd += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
@@ -280,6 +282,19 @@ TEST_F(MlgtoolTest, CheckReportsEveryDefectWithItsOffset) {
     }
 }
 
+// File names are bytes: JSON output stays valid for one that is not UTF-8 or
+// holds control characters (those bytes come out as U+FFFD and \u escapes).
+TEST_F(MlgtoolTest, CheckJsonIsValidForAnyFileName) {
+    const std::string file = WriteMlgFile("caf\xE9 \x01\"q\".mlg", mlgfix::Prefix(7));
+    Result r = Run({"check", file, "--format", "json"});
+    EXPECT_EQ(r.status, 2);
+    ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["file"], Path("caf\xEF\xBF\xBD \x01\"q\".mlg"));
+    EXPECT_EQ(j["errors"], 1);
+    EXPECT_EQ(j["diagnostics"][0]["code"], "no-bound");
+}
+
 TEST_F(MlgtoolTest, CheckKnowsTheSizeLimit) {
     // Sparse files: the one at the limit is refused without being read.
     const std::string at = Path("at.mlg"), below = Path("below.mlg");
@@ -418,6 +433,24 @@ TEST_F(MlgtoolTest, MlgToPoToMlgRoundTrips) {
     // Exporting again gives the same PO file.
     ASSERT_EQ(Run({"po-export", back, "--lang", "1", "-o", Path("de2.po")}).status, 0);
     EXPECT_TRUE(ReadFile(Path("de2.po")) == po);
+}
+
+// libgettextpo does not report a write that fails part way (a full disk):
+// the tool finds the cut file and fails, leaving the old output as it was.
+TEST_F(MlgtoolTest, PoExportThatCannotBeWrittenWholeFailsAndKeepsTheOldFile) {
+    std::vector<mlgw::MlgRecord> records;
+    for (uint16_t n = 0; n < 40; ++n) records.push_back({0, n, u"a text of some thirty units"});
+    const std::string mlg = WriteMlgFile("t.mlg", mlgw::WriteMlg({MlgBlock(records), MlgBlock(records)}));
+    WriteFile(Path("de.po"), std::string("previous"));
+    // Files of at most 512 bytes, and a failed write instead of the signal.
+    Result r = Run({"po-export", mlg, "--lang", "1", "-o", Path("de.po")}, "ulimit -f 1; trap '' XFSZ; exec ");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind(Path("de.po") + ": error: ", 0), 0u) << r.err;
+    EXPECT_EQ(ReadFile(Path("de.po")), "previous");
+    EXPECT_EQ(Files(), (std::set<std::string>{"de.po", "t.mlg"}));
+    // Without the limit the same export works.
+    ASSERT_EQ(Run({"po-export", mlg, "--lang", "1", "-o", Path("de.po")}).status, 0);
+    EXPECT_GT(ReadFile(Path("de.po")).size(), 512u);
 }
 
 TEST_F(MlgtoolTest, PoImportTakesTranslationsIntoMlgAndCsv) {
