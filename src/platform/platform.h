@@ -63,7 +63,7 @@ int PlatModuleFileName(void *module, PlatChar *buffer, uint32_t capacity);
 // ---- Process-shared block ----------------------------------------------------
 // kPlatSharedBlockSize bytes that every process loading the library sees as
 // one copy, zero-filled when the first such process loads it. Aligned to at
-// least 2 bytes. Never null.
+// least 4 bytes. Never null.
 constexpr size_t kPlatSharedBlockSize = 2718;
 void *PlatSharedBlock(void);
 
@@ -73,6 +73,9 @@ int PlatVersion(uint32_t *platformId, uint32_t *majorVersion);
 // Shows `text` under `caption` with one OK button and returns when it is
 // dismissed (elsewhere than Windows: writes both to standard error).
 void PlatMessageBox(const PlatChar *text, const PlatChar *caption);
+// Offers the processor to another thread that is ready to run; returns at
+// once when there is none.
+void PlatYield(void);
 
 // ---- INI files ---------------------------------------------------------------
 // Reads `key` of `section` from the INI file `path` into `buffer` of `capacity`

@@ -200,7 +200,7 @@ TEST(Win32Layer, SharedBlockIsTheSharedSectionOfTheModuleHoldingTheCode) {
     const unsigned char *start = base + shared->VirtualAddress;
     EXPECT_GE(block, start);
     EXPECT_LE(block + kPlatSharedBlockSize, start + shared->Misc.VirtualSize);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 2, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 4, 0u);
     EXPECT_EQ(PlatSharedBlock(), block) << "one block";
 
     MEMORY_BASIC_INFORMATION info{};
