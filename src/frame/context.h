@@ -14,9 +14,10 @@
 
 // One loaded text.
 struct StringEntry {
-    WChar *text;   // the code units and one zero, in a block of its own
-    uint32_t aux;  // carried with the text, 0 to 65535; never consulted
-    uint32_t id;   // the text number, 0 to 65535; the key of sort and search
+    WChar *text;      // the code units and one zero, in a block of its own
+    uint32_t aux;     // carried with the text, 0 to 65535; never consulted
+    uint32_t id;      // the text number, 0 to 65535; the key of sort and search
+    uint32_t length;  // code units before the text's first zero: what a lookup copies
 };
 
 // One configured language.
