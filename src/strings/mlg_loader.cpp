@@ -50,9 +50,9 @@ const uint8_t *Bytes(FileWindow &w, uint64_t offset, uint32_t length) {
 
 // Stores `length` code units decoded from `bytes` in `text`, which may be the
 // same memory, and returns how many come before the first zero unit.
-uint32_t DecodeText(const uint8_t *bytes, uint32_t length, WChar *text) {
-    uint32_t shown = length;
-    for (uint32_t k = 0; k < length; ++k) {
+uint16_t DecodeText(const uint8_t *bytes, uint16_t length, WChar *text) {
+    uint16_t shown = length;
+    for (uint16_t k = 0; k < length; ++k) {
         const uint16_t unit = MlgReadUnit(bytes + kMlgUnitSize * k);
         if (unit == 0 && shown == length) shown = k;
         text[k] = static_cast<WChar>(unit);
@@ -98,9 +98,9 @@ BlockRead ReadActiveBlock(FileWindow &w, uint32_t position, StringEntry **table,
         const uint8_t *record = Bytes(w, recordOffset, kMlgRecordHeaderSize);
         if (record == nullptr) return BlockRead::kReadFailed;
         StringEntry &e = (*table)[i];
-        e.aux = MlgReadU16(record);
+        e.aux = static_cast<uint16_t>(MlgReadU16(record));
         e.id = MlgReadU16(record + kMlgRecordNumberOffset);
-        const uint32_t length = MlgReadU16(record + kMlgRecordLengthOffset);
+        const uint16_t length = static_cast<uint16_t>(MlgReadU16(record + kMlgRecordLengthOffset));
         const uint64_t textOffset = recordOffset + kMlgRecordHeaderSize;
         const uint32_t textBytes = kMlgUnitSize * length;
         if (!Within(textOffset, textBytes, size)) return BlockRead::kDefect;
