@@ -57,6 +57,14 @@ void CopyText(const WChar *text, WChar *buffer, int32_t capacity) {
     buffer[k] = 0;
 }
 
+// The code units of `text` a narrow lookup converts: those before its first
+// zero, at most `bufferSize`.
+size_t NarrowUnits(const WChar *text, int32_t bufferSize) {
+    size_t units = 0;
+    while (units < size_t(bufferSize) && text[units] != 0) ++units;
+    return units;
+}
+
 }  // namespace
 
 extern "C" int32_t QVRLANGW_CALL SetMLGFile(TlsHandle handle, const QvrWChar *path) {
@@ -104,15 +112,8 @@ extern "C" int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint32_t n
 
     const StringEntry *entry = FindEntry(context, number);
     if (entry == nullptr) return 0;
-    // The scratch copy holds what the wide lookup with capacity bufferSize
-    // would give: at most bufferSize code units of the text, then a zero. It is
-    // sized by that, not by bufferSize, so a large buffer costs nothing extra.
-    size_t units = 0;
-    while (units < size_t(bufferSize) && entry->text[units] != 0) ++units;
-    auto *scratch = static_cast<WChar *>(PlatGlobalAlloc((units + 1) * sizeof(WChar)));
-    if (scratch == nullptr) return 0;
-    CopyText(entry->text, scratch, int32_t(units));
-    PlatWideToCodePage(codePage, scratch, buffer, bufferSize);
-    PlatGlobalFree(scratch);
+    // What the wide lookup with capacity bufferSize would give, converted
+    // straight from the table: at most bufferSize code units of the text.
+    PlatWideToCodePage(codePage, entry->text, NarrowUnits(entry->text, bufferSize), buffer, bufferSize);
     return 1;
 }
