@@ -49,14 +49,6 @@ int32_t CopyEntry(const StringEntry *entry, WChar *buffer, int32_t capacity) {
     return CopyEntry(Search(context, number), buffer, capacity);
 }
 
-// Copies at most `capacity` code units of `text`, stopping at its first zero,
-// then a terminator.
-void CopyText(const WChar *text, WChar *buffer, int32_t capacity) {
-    int32_t k = 0;
-    for (; k < capacity && text[k] != 0; ++k) buffer[k] = text[k];
-    buffer[k] = 0;
-}
-
 // The code units of `text` a narrow lookup converts: those before its first
 // zero, at most `bufferSize`.
 size_t NarrowUnits(const WChar *text, int32_t bufferSize) {
