@@ -7,6 +7,7 @@
 
 #include "QVRlangW.h"
 #include "frame/context.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"
@@ -24,7 +25,7 @@ class LookupFaultTest : public ::testing::Test {
         ASSERT_NE(session_.handle(), QVRLANGW_INVALID_HANDLE);
         ini_ = dir_.Path("faults.ini");
         mlg_ = dir_.Path("example.mlg");
-        qvrtest::WriteFile(ini_, qvrtest::ExampleIni());
+        qvrtest::WriteFile(ini_, qvrtest::ini::ExampleIni());
         qvrtest::WriteFile(mlg_, qvrtest::ExampleMlg());
         ASSERT_EQ(session_.UseIni(ini_), 1);
         ASSERT_EQ(session_.UseMlg(mlg_), 1);
@@ -123,7 +124,7 @@ TEST_F(LookupFaultTest, AllocationFailureAnywhereAlongTheRoad) {
     bool reachedEnd = false;
     for (uint32_t n = 1; n < 200 && !reachedEnd; ++n) {
         const std::string what = "allocation " + std::to_string(n) + " failing";
-        qvrtest::WriteFile(ini_, qvrtest::ExampleIni());
+        qvrtest::WriteFile(ini_, qvrtest::ini::ExampleIni());
         ASSERT_EQ(session_.UseIni(ini_), 1) << what;  // forgets the MLG path and the table
         PlatFaultArm(kPlatFaultAlloc, n);
         const int32_t named = session_.UseMlg(mlg_);

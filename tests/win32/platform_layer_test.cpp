@@ -200,7 +200,7 @@ TEST(Win32Layer, SharedBlockIsTheSharedSectionOfTheModuleHoldingTheCode) {
     const unsigned char *start = base + shared->VirtualAddress;
     EXPECT_GE(block, start);
     EXPECT_LE(block + kPlatSharedBlockSize, start + shared->Misc.VirtualSize);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 2, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 4, 0u);
     EXPECT_EQ(PlatSharedBlock(), block) << "one block";
 
     MEMORY_BASIC_INFORMATION info{};
@@ -306,7 +306,7 @@ TEST(Win32Layer, FileOpensByAWidePathBeyondTheAnsiCodePage) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(PlatFileSize(file), 5);
     unsigned char bytes[8] = {};
-    EXPECT_EQ(PlatFileRead(file, bytes, 8), 5u);
+    EXPECT_EQ(PlatFileReadAt(file, 0, bytes, 8), 5u);
     EXPECT_EQ(bytes[0], 1);
     EXPECT_EQ(bytes[4], 5);
     PlatFileClose(file);
