@@ -13,6 +13,7 @@
 
 #include "QVRlangW.h"
 #include "codepages/cp_data.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -69,7 +70,7 @@ class AnsiTablesTest : public ::testing::Test {
     // Every text through GetLanguageStringA with `codePage` active; the
     // number of units whose bytes differ from `expected`, each reported.
     int Mismatches(int32_t codePage, const std::vector<std::string> &expected) {
-        qvrtest::WriteFile(ini_, qvrtest::MakeIni("1", "0", {{"Units", "1", std::to_string(codePage)}}));
+        qvrtest::WriteFile(ini_, qvrtest::ini::MakeIni("1", "0", {{"Units", "1", std::to_string(codePage)}}));
         EXPECT_EQ(session_.UseIni(ini_), 1);
         EXPECT_EQ(session_.UseMlg(mlg_), 1);
         int mismatches = 0;

@@ -26,6 +26,7 @@
 #endif
 
 #include "QVRlangW.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -193,7 +194,7 @@ TEST_P(ExitTimeLookup, GivesTheText) {
     g_ini = dir.Path("exit.ini");
     g_mlg = dir.Path("exit.mlg");
     g_absent = dir.Path("absent.ini");
-    qvrtest::WriteFile(g_ini, qvrtest::ExampleIni());
+    qvrtest::WriteFile(g_ini, qvrtest::ini::ExampleIni());
     qvrtest::WriteFile(g_mlg, qvrtest::ExampleMlg());
     EXPECT_EXIT(RunChild(GetParam().hook), ::testing::ExitedWithCode(0), GetParam().expected);
 }
