@@ -161,6 +161,19 @@ TEST(Ini, ReaderRules) {
     EXPECT_FALSE(c.hasDefault);
 }
 
+// A file that is not UTF-8 reads as Windows-1252 through the library's
+// table: the euro sign at 0x80, the C1 control the code page leaves at 0x81.
+TEST(Ini, Windows1252NamesReadAsTheLibraryReadsThem) {
+    const std::string text = "[main]\nNumberLangs=1\nDefaultLanguage=0\n"
+                             "[Lang000]\nNAME=Fran\xE7" "ais \x80\x81\x9F\nID=1036\nACP=1252\n";
+    IniConfig c = ParseIniConfig(text, "x.ini");
+    ASSERT_EQ(c.languages.size(), 1u);
+    EXPECT_EQ(c.languages[0].name, "Fran\xC3\xA7" "ais \xE2\x82\xAC\xC2\x81\xC5\xB8");
+    EXPECT_EQ(AnsiByteToUnit(1252, 0x80), u'\u20AC');
+    EXPECT_EQ(AnsiByteToUnit(932, 0x80), u'\uFFFD') << "not a single-byte page";
+    EXPECT_EQ(AnsiByteToUnit(437, 0x80), u'\u00C7');
+}
+
 TEST(Ini, ListsTheLibraryRefusesAreErrors) {
     struct Row {
         const char *name;
