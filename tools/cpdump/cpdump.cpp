@@ -173,7 +173,7 @@ int main(int argc, char **argv) {
     for (const Row &r : rows) {
         char text[16] = "nullptr";
         if (r.maxBytes == 1) std::snprintf(text, sizeof text, "kText%u", r.cp);
-        std::printf("    {%u, %s, 0x%X, 0x%04X, %u, kMap%u, %u, kFit%u, %u, %s},\n", r.cp,
+        std::printf("    {%u, %s, 0x%X, 0x%04X, %u, kMap%u, %u, kFit%u, %u, %s, nullptr},\n", r.cp,
                     r.maxBytes == 1 ? "kCodePageSbcs" : "kCodePageDbcs", r.defaultCode, r.defaultUnit, r.slot,
                     r.cp, static_cast<unsigned>(r.mapSize), r.cp, static_cast<unsigned>(r.fitSize), text);
     }
