@@ -17,12 +17,17 @@
 // Writing replaces only the bytes of the old value (or inserts the new line or
 // section) and keeps every other byte. The new contents go to a temporary file
 // in the target's directory, which is flushed and renamed over the target,
-// under flock() on the target itself (on its directory while the file does not
-// exist yet), so that concurrent writers in any thread or process take turns
-// and readers see either the old or the new file.
+// under flock() on the target itself, so that concurrent writers in any thread
+// or process take turns and readers see either the old or the new file. A
+// write never creates a file: a missing file, and a symbolic link that leads
+// to no file, refuse it. The file is opened by its name with the system
+// following the links, so that the system's rules for links that other users
+// planted apply.
 //
 // Paths are used as given. When the last component does not exist, a file in
-// the same directory whose name matches without regard to ASCII case is used.
+// the same directory whose name matches without regard to ASCII case is used,
+// provided it belongs to the caller or to the super user: in a directory that
+// others may write, another user's file of a similar name is not taken.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -419,18 +424,23 @@ bool SameNameIgnoringCase(const char *a, const std::string &b) {
 }
 
 // A path to an entry of the directory of `path` whose name equals the last
-// component of `path` without regard to ASCII case; the smallest such name
-// when there are several. False when there is none.
+// component of `path` without regard to ASCII case, and which belongs to the
+// caller or to the super user; the smallest such name when there are several.
+// False when there is none.
 bool FindOtherCase(const std::string &path, std::string &out) {
     std::string dir = DirPart(path);
     std::string base = BasePart(path);
     if (base.empty() || base == "." || base == "..") return false;
     DIR *d = opendir(dir.empty() ? "." : dir.c_str());
     if (d == nullptr) return false;
+    const uid_t self = geteuid();
     std::string best;
     bool found = false;
     while (struct dirent *entry = readdir(d)) {
         if (!SameNameIgnoringCase(entry->d_name, base)) continue;
+        struct stat st;
+        if (fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (st.st_uid != self && st.st_uid != 0) continue;
         if (!found || best.compare(entry->d_name) > 0) best = entry->d_name;
         found = true;
     }
@@ -448,31 +458,31 @@ std::string ReadTarget(const std::string &path) {
     return FindOtherCase(path, other) ? other : path;
 }
 
-// Where a write of `path` goes: symbolic links are followed to the file they
-// name, which may be missing.
+// Where a write of `path` goes.
 struct WriteTarget {
+    // The name the write opens: `path`, or its match of other case.
+    std::string entry;
+    // The file itself, where the symbolic links from `entry` lead; the new
+    // contents are renamed over it.
     std::string path;
-    bool exists = false;
 };
 
+// False when there is no file to write: no entry of the name in any case,
+// a symbolic link that leads to no file, or too many links in a row.
 bool ResolveWriteTarget(const std::string &path, WriteTarget &t) {
     std::string cur = path;
     struct stat st;
     if (lstat(cur.c_str(), &st) != 0) {
         if (errno != ENOENT) return false;
         std::string other;
-        if (!FindOtherCase(cur, other)) {
-            t.path = cur;
-            t.exists = false;
-            return true;
-        }
+        if (!FindOtherCase(cur, other)) return false;
         cur = other;
         if (lstat(cur.c_str(), &st) != 0) return false;
     }
+    t.entry = cur;
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
         if (!S_ISLNK(st.st_mode)) {
             t.path = cur;
-            t.exists = true;
             return true;
         }
         std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
@@ -480,12 +490,7 @@ bool ResolveWriteTarget(const std::string &path, WriteTarget &t) {
         if (len <= 0 || static_cast<size_t>(len) >= target.size()) return false;
         target.resize(static_cast<size_t>(len));
         cur = target[0] == '/' ? target : DirPart(cur) + target;
-        if (lstat(cur.c_str(), &st) != 0) {
-            if (errno != ENOENT) return false;
-            t.path = cur;
-            t.exists = false;
-            return true;
-        }
+        if (lstat(cur.c_str(), &st) != 0) return false;
     }
     return false;
 }
@@ -575,9 +580,8 @@ void AppendHex(std::string &s, uint64_t v) {
 
 // Puts `bytes` in place of the file at `path` by way of a flushed temporary
 // file in the same directory. `old` describes the file replaced, whose
-// permission bits and owner the new one gets; null when there was none (the
-// new file then gets 0666 less the umask).
-bool ReplaceFile(const std::string &path, const std::string &bytes, const struct stat *old) {
+// permission bits and owner the new one gets.
+bool ReplaceFile(const std::string &path, const std::string &bytes, const struct stat &old) {
     std::string dir = DirPart(path);
     std::string base = BasePart(path).substr(0, 200);
     std::string temp;
@@ -593,23 +597,22 @@ bool ReplaceFile(const std::string &path, const std::string &bytes, const struct
         AppendHex(temp, static_cast<uint64_t>(now.tv_nsec));
         temp += ".tmp";
         do {
-            fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                      old != nullptr ? 0600 : 0666);
+            fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
     bool ok = WriteAll(fd, bytes);
-    if (ok && old != nullptr) {
+    if (ok) {
         // The owner can be kept only by a process allowed to give files away;
         // the group alone may still work. The mode goes last, because a change
         // of owner clears the set-ID bits.
-        if (fchown(fd, old->st_uid, old->st_gid) != 0) {
-            if (fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
                 // The new file keeps this process's owner and group.
             }
         }
-        ok = fchmod(fd, old->st_mode & 07777) == 0;
+        ok = fchmod(fd, old.st_mode & 07777) == 0;
     }
     ok = ok && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
@@ -696,50 +699,30 @@ bool WriteLocked(int fd, const std::string &path, const U16 &section, const U16 
     std::string out;
     bool unchanged;
     if (!Edit(c, section, key, value, out, unchanged)) return false;
-    return unchanged || ReplaceFile(path, out, &st);
+    return unchanged || ReplaceFile(path, out, st);
 }
 
 bool Write(const std::string &path, const U16 &section, const U16 &key, const U16 &value) {
     for (int attempt = 0; attempt < kMaxLockAttempts; ++attempt) {
         WriteTarget t;
         if (!ResolveWriteTarget(path, t)) return false;
-        if (t.exists) {
-            int fd = OpenLocked(t.path);
-            if (fd < 0) {
-                if (errno == ENOENT) continue;  // removed or renamed meanwhile
-                return false;
-            }
-            // Another writer may have renamed a new file over the one locked,
-            // or links may now lead elsewhere: then start over.
-            WriteTarget now;
-            struct stat locked, current;
-            bool same = ResolveWriteTarget(path, now) && now.exists && now.path == t.path &&
-                        fstat(fd, &locked) == 0 && stat(t.path.c_str(), &current) == 0 &&
-                        SameFile(locked, current);
-            bool ok = same && WriteLocked(fd, t.path, section, key, value);
-            close(fd);  // releases the lock
-            if (same) return ok;
-        } else {
-            std::string dir = DirPart(t.path);
-            int dfd = OpenNoBlock(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-            if (dfd < 0) return false;
-            if (LockExclusive(dfd) != 0) {
-                close(dfd);
-                return false;
-            }
-            WriteTarget now;
-            bool still = ResolveWriteTarget(path, now) && !now.exists && now.path == t.path;
-            bool ok = false;
-            if (still) {
-                Contents empty{std::string()};
-                std::string out;
-                bool unchanged;
-                ok = Edit(empty, section, key, value, out, unchanged) &&
-                     ReplaceFile(t.path, out, nullptr);
-            }
-            close(dfd);
-            if (still) return ok;
+        // The system follows the links of the entry itself, and refuses those
+        // its rules forbid; what it opened must be the file found above.
+        int fd = OpenLocked(t.entry);
+        if (fd < 0) {
+            if (errno == ENOENT) continue;  // removed or renamed meanwhile
+            return false;
         }
+        // Another writer may have renamed a new file over the one locked, or
+        // links may now lead elsewhere: then start over.
+        WriteTarget now;
+        struct stat locked, current;
+        bool same = ResolveWriteTarget(path, now) && now.entry == t.entry && now.path == t.path &&
+                    fstat(fd, &locked) == 0 && stat(t.path.c_str(), &current) == 0 &&
+                    SameFile(locked, current);
+        bool ok = same && WriteLocked(fd, t.path, section, key, value);
+        close(fd);  // releases the lock
+        if (same) return ok;
     }
     return false;
 }
