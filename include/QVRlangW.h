@@ -27,8 +27,10 @@
 
 #include <stdint.h>
 
+#include "QVRlangW_version.h"
+
 #if defined(_WIN32)
-#include <wchar.h>
+#include <stddef.h> /* wchar_t */
 typedef wchar_t QvrWChar;
 #define QVRLANGW_CALL __stdcall
 #define QVRLANGW_EXPORT

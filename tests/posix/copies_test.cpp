@@ -11,6 +11,7 @@
 #include <string>
 
 #include "loaded_library.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -41,8 +42,8 @@ class Copies : public ::testing::Test {
             ASSERT_EQ(mkdir(copy->substr(0, copy->rfind('/')).c_str(), 0755), 0);
             qvrtest::WriteFile(*copy, built);
         }
-        qvrtest::WriteFile(iniA_, qvrtest::MakeIni("1", "0", {{"A", "4301", "1252"}}));
-        qvrtest::WriteFile(iniB_, qvrtest::MakeIni("1", "0", {{"B", "4302", "1252"}}));
+        qvrtest::WriteFile(iniA_, qvrtest::ini::MakeIni("1", "0", {{"A", "4301", "1252"}}));
+        qvrtest::WriteFile(iniB_, qvrtest::ini::MakeIni("1", "0", {{"B", "4302", "1252"}}));
     }
 
     // The copies go with the test, and so do their shared memory objects,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "loaded_library.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -34,7 +35,7 @@ class Unload : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(qvrtest::FileExists(library_)) << library_;
-        qvrtest::WriteFile(ini_, qvrtest::ExampleIni("1"));
+        qvrtest::WriteFile(ini_, qvrtest::ini::ExampleIni("1"));
         qvrtest::WriteFile(mlg_, qvrtest::ExampleMlg());
     }
 
