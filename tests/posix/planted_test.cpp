@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "loaded_library.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -64,7 +65,7 @@ class Planted : public ::testing::Test {
         guard_ = qvrtest::SharedBlockFile(library_, geteuid(), ".guard");
         unlink(block_.c_str());
         unlink(guard_.c_str());
-        qvrtest::WriteFile(ini_, qvrtest::MakeIni("1", "0", {{"Probe", "4401", "1252"}}));
+        qvrtest::WriteFile(ini_, qvrtest::ini::MakeIni("1", "0", {{"Probe", "4401", "1252"}}));
     }
     void TearDown() override {
         for (const std::string &p : {block_, guard_, victim_}) {
@@ -198,7 +199,7 @@ TEST_F(Planted, TheObjectsTheLibraryMadeAreItsOwnAndUsedAgain) {
 TEST_F(Planted, AMissingOverrideDoesNotLoadAnotherUsersFileOfOtherCase) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user (uid 65534)";
     const std::string theirs = dir_.Path("APP.INI");
-    qvrtest::WriteFile(theirs, qvrtest::MakeIni("1", "0", {{"Theirs", "4402", "1252"}}));
+    qvrtest::WriteFile(theirs, qvrtest::ini::MakeIni("1", "0", {{"Theirs", "4402", "1252"}}));
     ASSERT_EQ(chown(theirs.c_str(), kOther, kOther), 0);
     std::string end = InChild([&] {
         LoadedLibrary lib(library_);
@@ -219,7 +220,7 @@ TEST_F(Planted, ChoosingALanguageMakesNoFileWhereAPlantedLinkLeads) {
     // link that leads nowhere under the other.
     const std::string target = dir_.Path("made-by-the-library.ini");
     qvrtest::WriteFile(dir_.Path("QVRLANG.INI"),
-                       qvrtest::MakeIni("2", "0", {{"One", "4411", "1252"}, {"Two", "4412", "1252"}}));
+                       qvrtest::ini::MakeIni("2", "0", {{"One", "4411", "1252"}, {"Two", "4412", "1252"}}));
     const std::string link = dir_.Path("QVRlang.ini");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     if (geteuid() == 0) {
