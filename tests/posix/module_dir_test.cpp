@@ -100,4 +100,30 @@ TEST_F(ModuleDir, OneFileServesTheListAndTheDefaultLanguage) {
     }
 }
 
+TEST_F(ModuleDir, DirectoryNamesThatAreNotUtf8FindTheirIniFile) {
+    // File names are bytes: the library must find its INI file and write the
+    // choice back whatever bytes its directory's name holds.
+    struct Row {
+        const char *name;
+        std::string directory;
+    };
+    const Row rows[] = {
+        {"Latin-1", "caf\xE9"},
+        {"UTF-8 and a stray Latin-1 byte", "caf\xC3\xA9-\xE9t\xE9"},
+        {"bytes that look like an encoded surrogate", "x\xED\xB2\x80y"},
+        {"a lone continuation byte and a cut sequence", "\x80-\xE2\x82"},
+        {"UTF-8 only", "caf\xC3\xA9"},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        const std::string sub = "d" + std::to_string(n++);
+        ASSERT_EQ(mkdir(dir_.Path(sub).c_str(), 0755), 0);
+        const std::string library = CopyWith(sub + "/" + row.directory, {{"QVRLANG.INI", TwoLanguages(4800, "1")}});
+        ASSERT_FALSE(library.empty()) << row.name;
+        EXPECT_EQ(InChild([&] { return LoadAndChoose(library, 4802, 4801); }), "exit 0") << row.name;
+        const std::string ini = library.substr(0, library.rfind('/') + 1) + "QVRLANG.INI";
+        EXPECT_EQ(qvrtest::ReadFile(ini), TwoLanguages(4800, "0")) << row.name << ": the choice was not written";
+    }
+}
+
 }  // namespace

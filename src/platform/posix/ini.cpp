@@ -42,6 +42,8 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_layer.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -49,8 +51,6 @@ using U16 = std::u16string;
 
 // Files larger than this are not read or written.
 constexpr size_t kMaxFileBytes = size_t{64} * 1024 * 1024;
-// Longest path accepted, in UTF-16 code units.
-constexpr size_t kMaxPathUnits = 32768;
 // Symbolic links followed in a row before giving up.
 constexpr int kMaxLinkHops = 40;
 // Times a writer starts over because the file it locked was replaced or
@@ -104,97 +104,6 @@ char UnicodeToCp1252(uint32_t c) {
     return '?';
 }
 
-// ---- UTF-8 --------------------------------------------------------------------
-
-// Length of the well-formed UTF-8 sequence at `p` (at most `avail` bytes) and
-// its code point; 0 when the bytes there are not well-formed UTF-8 (stray
-// continuation bytes, overlong forms, surrogates, beyond U+10FFFF, cut short).
-size_t Utf8Sequence(const unsigned char *p, size_t avail, uint32_t *cp) {
-    unsigned char b = p[0];
-    if (b < 0x80) {
-        *cp = b;
-        return 1;
-    }
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        if (b == 0xE0) lo = 0xA0;
-        if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        if (b == 0xF0) lo = 0x90;
-        if (b == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (avail < n || p[1] < lo || p[1] > hi) return 0;
-    uint32_t v = b & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    *cp = v;
-    return n;
-}
-
-bool IsUtf8(const unsigned char *p, size_t n) {
-    size_t i = 0;
-    uint32_t cp;
-    while (i < n) {
-        size_t len = Utf8Sequence(p + i, n - i, &cp);
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
-
-void AppendCodePoint(uint32_t cp, U16 &out) {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(cp));
-    }
-}
-
-// UTF-8 of `text`; an unpaired surrogate becomes U+FFFD, or fails when
-// `strict`.
-bool Utf16ToUtf8(const char16_t *text, size_t length, bool strict, std::string &out) {
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xE000) {
-            if (c < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-                ++i;
-            } else if (strict) {
-                return false;
-            } else {
-                c = 0xFFFD;
-            }
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return true;
-}
-
 // ---- File contents ------------------------------------------------------------
 
 enum class Encoding { kUtf8, kUtf8Bom, kCp1252, kUtf16Le, kUtf16Be };
@@ -217,7 +126,7 @@ class Contents {
             enc_ = Encoding::kUtf8Bom;
             start_ = 3;
         } else {
-            enc_ = IsUtf8(b, n) ? Encoding::kUtf8 : Encoding::kCp1252;
+            enc_ = TextIsUtf8(bytes_.data(), n) ? Encoding::kUtf8 : Encoding::kCp1252;
             start_ = 0;
         }
         wide_ = enc_ == Encoding::kUtf16Le || enc_ == Encoding::kUtf16Be;
@@ -252,12 +161,12 @@ class Contents {
                 // A byte that is not part of well-formed UTF-8 (possible only in
                 // a file with BOM) stands for its Windows-1252 character.
                 uint32_t cp;
-                size_t len = Utf8Sequence(b + start_ + i, end - i, &cp);
+                size_t len = TextUtf8Sequence(b + start_ + i, end - i, &cp);
                 if (len == 0) {
                     out.push_back(Cp1252ToUnicode(b[start_ + i]));
                     ++i;
                 } else {
-                    AppendCodePoint(cp, out);
+                    TextAppendUtf16(cp, out);
                     i += len;
                 }
             }
@@ -293,7 +202,7 @@ class Contents {
                 break;
             case Encoding::kUtf8:
             case Encoding::kUtf8Bom:
-                Utf16ToUtf8(text.data(), text.size(), false, out);
+                TextUtf16ToUtf8(text.data(), text.size(), TextInvalid::kReplace, out);
                 break;
         }
         return out;
@@ -406,13 +315,6 @@ std::string DirPart(const std::string &path) {
 std::string BasePart(const std::string &path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The UTF-8 bytes of a path; false for an empty, over-long or unconvertible one.
-bool PathBytes(const PlatChar *path, std::string &out) {
-    size_t n = BoundedLength(path, kMaxPathUnits);
-    if (n == 0 || n > kMaxPathUnits) return false;
-    return Utf16ToUtf8(path, n, true, out);
 }
 
 bool SameNameIgnoringCase(const char *a, const std::string &b) {
@@ -741,7 +643,7 @@ uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatCh
     if (buffer == nullptr || capacity == 0) return 0;
     try {
         std::string file;
-        if (path != nullptr && section != nullptr && key != nullptr && PathBytes(path, file)) {
+        if (path != nullptr && section != nullptr && key != nullptr && PosixPathBytes(path, file)) {
             int fd = OpenNoBlock(ReadTarget(file).c_str(), O_RDONLY);
             std::string bytes;
             bool loaded = fd >= 0 && ReadAll(fd, bytes);
@@ -776,7 +678,7 @@ int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *
     if (path == nullptr || section == nullptr || key == nullptr || value == nullptr) return 0;
     try {
         std::string file;
-        if (!PathBytes(path, file)) return 0;
+        if (!PosixPathBytes(path, file)) return 0;
         size_t sectionLength = BoundedLength(section, kMaxFileBytes);
         size_t keyLength = BoundedLength(key, kMaxFileBytes);
         size_t valueLength = BoundedLength(value, kMaxFileBytes);
