@@ -546,6 +546,32 @@ std::vector<Entry> Expected(std::vector<mlgw::MlgRecord> records) {
     return out;
 }
 
+// The length a lookup copies is the text's length up to its first zero unit,
+// found for every length and place of the zero, among units whose top or low
+// bits are set (the neighbours a word-wise search could mistake for a zero).
+TEST(MlgText, LengthEndsAtTheFirstZeroUnitWhereverItIs) {
+    const char16_t neighbours[] = {0x8000, 0x0001, 0xFFFF, 0x7FFF, 0x0100, 0x00FF, u'a'};
+    std::vector<mlgw::MlgRecord> records;
+    for (size_t length : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 33}) {
+        for (size_t zeroAt = 0; zeroAt <= length; ++zeroAt) {  // zeroAt == length: no zero
+            mlgw::MlgRecord r;
+            r.number = static_cast<uint16_t>(records.size());
+            for (size_t k = 0; k < length; ++k)
+                r.text.push_back(k == zeroAt ? 0 : neighbours[(k + length) % (sizeof neighbours / sizeof neighbours[0])]);
+            if (zeroAt % 3 == 1 && zeroAt + 2 < length) r.text[zeroAt + 2] = 0;  // a second zero changes nothing
+            records.push_back(std::move(r));
+        }
+    }
+    TempDir dir;
+    qvrtest::WriteFile(dir.Path("zeros.mlg"), mlgw::WriteMlg({{records}}));
+    TestContext context;
+    LoadPreviousTable(context, dir);
+    context.SetPath(dir.Path("zeros.mlg"));
+    context->activeIndex = 0;
+    // Entries() checks every entry's length against its text up to the zero.
+    LoadAndExpect(context, Outcome::kLoaded, Expected(records), "texts with a zero at every place");
+}
+
 TEST(MlgWindow, BlocksOfEverySizeLoadWholeWhereverTheyLie) {
     static_assert(kMlgReadWindow == 65536, "the long texts below are sized against a window of 64 KiB");
     std::vector<mlgw::MlgRecord> longTexts = ManyRecords(1, 5);
