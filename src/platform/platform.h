@@ -63,7 +63,7 @@ int PlatModuleFileName(void *module, PlatChar *buffer, uint32_t capacity);
 // ---- Process-shared block ----------------------------------------------------
 // kPlatSharedBlockSize bytes that every process loading the library sees as
 // one copy, zero-filled when the first such process loads it. Aligned to at
-// least 2 bytes. Never null.
+// least 4 bytes. Never null.
 constexpr size_t kPlatSharedBlockSize = 2718;
 void *PlatSharedBlock(void);
 
@@ -73,6 +73,9 @@ int PlatVersion(uint32_t *platformId, uint32_t *majorVersion);
 // Shows `text` under `caption` with one OK button and returns when it is
 // dismissed (elsewhere than Windows: writes both to standard error).
 void PlatMessageBox(const PlatChar *text, const PlatChar *caption);
+// Offers the processor to another thread that is ready to run; returns at
+// once when there is none.
+void PlatYield(void);
 
 // ---- INI files ---------------------------------------------------------------
 // Reads `key` of `section` from the INI file `path` into `buffer` of `capacity`
@@ -107,15 +110,20 @@ size_t PlatFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t byte
 void PlatFileClose(PlatFile *file);
 
 // ---- Code pages --------------------------------------------------------------
-// Converts the zero-terminated `text` into Windows code page `codePage`, into
-// `buffer` of `bufferSize` bytes. With bufferSize 0 nothing is written.
+// Converts the first `units` code units of `text` (which holds at least that
+// many, and a zero or more text after them) into Windows code page
+// `codePage`, as WideCharToMultiByte(codePage, 0, ...) does, into `buffer` of
+// `bufferSize` bytes. With bufferSize 0 or less nothing is written.
 // Otherwise the buffer always ends up holding a zero-terminated text: the
-// whole conversion when it fits; when it does not, the longest prefix of whole
-// characters that fits with the terminator; an empty text when the code page
-// is unknown or the conversion fails. Characters that the code page cannot
-// hold become its default character. Returns 1 when the whole text was
-// converted, 0 otherwise.
-int PlatWideToCodePage(int32_t codePage, const PlatChar *text, char *buffer, int32_t bufferSize);
+// whole conversion when it fits; when it does not, the conversion of the
+// longest prefix that fits with the terminator and does not end between the
+// two halves of a surrogate pair; an empty text when the code page is unknown
+// or the conversion fails. Characters that the code page cannot hold become
+// its best-fit substitute or its default char. Returns 1 when the whole text
+// was converted, 0 otherwise. Obtains no memory.
+// Elsewhere than Windows the code pages are those of a Western Windows
+// installation: 0 (the ANSI code page) is 1252.
+int PlatWideToCodePage(int32_t codePage, const PlatChar *text, size_t units, char *buffer, int32_t bufferSize);
 
 // ---- Fault injection (tests only) --------------------------------------------
 // Makes the `nth` following call (1 = the next one) of the given kind fail, as

@@ -49,12 +49,12 @@ int32_t CopyEntry(const StringEntry *entry, WChar *buffer, int32_t capacity) {
     return CopyEntry(Search(context, number), buffer, capacity);
 }
 
-// Copies at most `capacity` code units of `text`, stopping at its first zero,
-// then a terminator.
-void CopyText(const WChar *text, WChar *buffer, int32_t capacity) {
-    int32_t k = 0;
-    for (; k < capacity && text[k] != 0; ++k) buffer[k] = text[k];
-    buffer[k] = 0;
+// The code units of `text` a narrow lookup converts: those before its first
+// zero, at most `bufferSize`.
+size_t NarrowUnits(const WChar *text, int32_t bufferSize) {
+    size_t units = 0;
+    while (units < size_t(bufferSize) && text[units] != 0) ++units;
+    return units;
 }
 
 }  // namespace
@@ -104,15 +104,8 @@ extern "C" int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint32_t n
 
     const StringEntry *entry = FindEntry(context, number);
     if (entry == nullptr) return 0;
-    // The scratch copy holds what the wide lookup with capacity bufferSize
-    // would give: at most bufferSize code units of the text, then a zero. It is
-    // sized by that, not by bufferSize, so a large buffer costs nothing extra.
-    size_t units = 0;
-    while (units < size_t(bufferSize) && entry->text[units] != 0) ++units;
-    auto *scratch = static_cast<WChar *>(PlatGlobalAlloc((units + 1) * sizeof(WChar)));
-    if (scratch == nullptr) return 0;
-    CopyText(entry->text, scratch, int32_t(units));
-    PlatWideToCodePage(codePage, scratch, buffer, bufferSize);
-    PlatGlobalFree(scratch);
+    // What the wide lookup with capacity bufferSize would give, converted
+    // straight from the table: at most bufferSize code units of the text.
+    PlatWideToCodePage(codePage, entry->text, NarrowUnits(entry->text, bufferSize), buffer, bufferSize);
     return 1;
 }
