@@ -20,6 +20,7 @@
 
 #include "frame/context.h"
 #include "mlg_fixtures.h"
+#include "mlg_reader.h"
 #include "platform/platform.h"
 #include "strings/mlg_format.h"
 #include "strings/mlg_loader.h"
@@ -350,6 +351,8 @@ std::vector<ContentCase> ContentCases() {
     return cases;
 }
 
+// Each case through the loader, and through mlgwriter's reader, by whose
+// verdict mlgtool's check says whether a block loads: both must agree.
 TEST(MlgContents, EachCaseEndsInItsOutcome) {
     TempDir dir;
     for (const ContentCase &c : ContentCases()) {
@@ -360,6 +363,14 @@ TEST(MlgContents, EachCaseEndsInItsOutcome) {
         context.SetPath(path);
         context->activeIndex = c.position;
         LoadAndExpect(context, c.outcome, c.entries, c.name + " (expected " + OutcomeName(c.outcome) + ")");
+
+        const mlgw::MlgImage image = mlgw::ParseMlg(c.bytes);
+        const bool toolLoads = c.position >= 0 && size_t(c.position) < image.blocks.size() &&
+                               image.blocks[size_t(c.position)].loads;
+        EXPECT_EQ(toolLoads, c.outcome == Outcome::kLoaded) << c.name << ": mlgwriter's reader disagrees";
+        if (toolLoads) {
+            EXPECT_EQ(image.blocks[size_t(c.position)].records.size(), c.entries.size()) << c.name;
+        }
     }
 }
 
