@@ -14,6 +14,7 @@ PACKAGES=(
   llvm lld                                   # QVRlangW.lib (llvm-dlltool); MSVC-ABI hosts (clang-cl, lld-link)
   dpkg-dev                                   # the .deb packages (dpkg-shlibdeps)
   libcli11-dev libgettextpo-dev libcsv-dev   # mlgtool
+  nlohmann-json3-dev                         # mlgtool: JSON output
   gettext                                    # msgfmt, to check the PO files mlgtool writes
   valgrind                                   # leak checks
 )

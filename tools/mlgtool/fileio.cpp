@@ -30,6 +30,28 @@ bool WriteAll(int fd, const char *data, size_t size) {
 
 }  // namespace
 
+TempFile::TempFile(std::string pattern, const std::string &owner) : path_(std::move(pattern)) {
+    fd_ = ::mkstemp(&path_[0]);
+    if (fd_ < 0) throw ToolError(owner, 0, "cannot create a temporary file beside it: " + Errno());
+}
+
+TempFile::~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!moved_) ::unlink(path_.c_str());
+}
+
+bool TempFile::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+}
+
+bool TempFile::MoveTo(const std::string &target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) return false;
+    moved_ = true;
+    return true;
+}
+
 std::string ReadWholeFile(const std::string &path) {
     const bool isStdin = path == "-";
     int fd = isStdin ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -63,14 +85,16 @@ unsigned long long FileSize(const std::string &path) {
     return static_cast<unsigned long long>(st.st_size);
 }
 
+void WriteStandardOutput(const std::string &bytes) {
+    if (!WriteAll(1, bytes.data(), bytes.size())) throw ToolError("", 0, "cannot write standard output: " + Errno());
+}
+
 void WriteFileAtomically(const std::string &path, const std::string &bytes) {
     if (path == "-") {
-        if (!WriteAll(1, bytes.data(), bytes.size())) throw ToolError("", 0, "cannot write standard output: " + Errno());
+        WriteStandardOutput(bytes);
         return;
     }
-    std::string tmp = path + ".XXXXXX";
-    int fd = ::mkstemp(&tmp[0]);
-    if (fd < 0) throw ToolError(path, 0, "cannot create a temporary file beside it: " + Errno());
+    TempFile tmp(path + ".XXXXXX", path);
     mode_t mode;
     struct stat old;
     if (::stat(path.c_str(), &old) == 0) {
@@ -80,20 +104,10 @@ void WriteFileAtomically(const std::string &path, const std::string &bytes) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    std::string why = ok ? "" : Errno();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = Errno();
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = Errno();
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        throw ToolError(path, 0, "cannot write: " + why);
-    }
+    const int fd = tmp.Descriptor();
+    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0 || !tmp.Close() ||
+        !tmp.MoveTo(path))
+        throw ToolError(path, 0, "cannot write: " + Errno());
 }
 
 }  // namespace mlgtool
