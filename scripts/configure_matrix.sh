@@ -37,6 +37,9 @@ for row in "${MATRIX[@]}"; do
     grep -E 'Not Run|Disabled|tests passed' "$log" | sed 's/^/    /' || true
   fi
 done
+# Configured without a build type, as the README's commands are: optimised.
+grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$BUILD/options/no-tools/CMakeCache.txt" \
+  || failed+=("the default build type is not Release")
 if [ ${#failed[@]} -ne 0 ]; then
   echo "options: FAILED: ${failed[*]}"
   exit 1

@@ -79,6 +79,17 @@ native() {
     "$DS/native-subdirectory/out/parent_test" >/dev/null || fail "native: the parent's own test"
     [ -e "$DS/native-subdirectory/out/libqvrlangw.so.$major" ] || fail "native: the library is not in the parent's output directory"
   fi
+  # A parent that sets no output directories: the library's outputs stay in
+  # its own binary directory (configured only: the location is known then).
+  local own="$DS/native-subdirectory-own"
+  if cmake -S "$SRC" -B "$own" -G Ninja -DQVR_FROM=subdirectory -DQVR_PARENT_OUTPUT_DIRS=OFF \
+      -DQVRLANGW_SOURCE_DIR="$ROOT" -DQVR_SAMPLE_MLG="$SAMPLE_MLG" >"$own.log" 2>&1; then
+    grep -q "^$own/qvrlangw/bin/libqvrlangw.so" "$own/library-location.txt" \
+      && note "native, add_subdirectory without the parent's output directories: $(cat "$own/library-location.txt")" \
+      || fail "native: without the parent's output directories the library goes to $(cat "$own/library-location.txt")"
+  else
+    tail -n 20 "$own.log"; fail "native: add_subdirectory without output directories: configure"
+  fi
 }
 
 windows() {  # 32 or 64
