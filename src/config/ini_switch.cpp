@@ -18,18 +18,11 @@ extern "C" int32_t QVRLANGW_CALL SetInitQVRlagIniFileW(TlsHandle handle, const Q
     // resolution in between takes the default location.
     shared->overrideSet = 0;
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (context->languagesLoaded == 1) {
-        ReleaseContext(context);
-        context->languagesLoaded = 0;
-    }
     WideCopy(shared->overridePath, path);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     shared->overrideSet = 1;
 
-    if (LoadLanguageList(context) == 1) {
-        context->languagesLoaded = 1;
-        return 1;
-    }
+    if (LoadLanguageList(context) == 1) return 1;
     shared->overrideSet = 0;
     return 0;
 }
