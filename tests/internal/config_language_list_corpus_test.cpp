@@ -25,7 +25,7 @@ TEST(LanguageListCorpus, EntryPointAndExportsAgreeOnEveryFile) {
     size_t loaded = 0, withoutDefault = 0;
     for (const std::string &file : files) {
         SCOPED_TRACE(file);
-        const WString path = qvrtest::ini::Wide(file);
+        const WString path = qvrtest::Wide(file);
         LanguageList list;
         const int result = ReadLanguageList(path.c_str(), path.c_str(), 0, &list);
 

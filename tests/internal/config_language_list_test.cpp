@@ -266,7 +266,7 @@ TEST_F(LanguageList, ReadLanguageListSaysWhereItStopped) {
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        const WString path = ini::Wide(UseIni(r.contents));
+        const WString path = qvrtest::Wide(UseIni(r.contents));
         ::LanguageList list;
         std::memset(&list, 0x5A, sizeof list);  // overwritten whatever it held
         EXPECT_EQ(ReadLanguageList(path.c_str(), path.c_str(), r.flags, &list), r.result);
@@ -281,8 +281,8 @@ TEST_F(LanguageList, ReadLanguageListSaysWhereItStopped) {
         EXPECT_EQ(list.count, 0);
     }
     // The default from a file of its own; none to be had (null) is absent.
-    const WString listPath = ini::Wide(UseIni(Lines(Main("1", std::nullopt) + en)));
-    const WString defaultPath = ini::Wide(UseIni(Lines(Main(std::nullopt, "7"))));
+    const WString listPath = qvrtest::Wide(UseIni(Lines(Main("1", std::nullopt) + en)));
+    const WString defaultPath = qvrtest::Wide(UseIni(Lines(Main(std::nullopt, "7"))));
     ::LanguageList list;
     EXPECT_EQ(ReadLanguageList(listPath.c_str(), defaultPath.c_str(), 0, &list), 1);
     EXPECT_EQ(list.defaultPosition, 7);
@@ -526,7 +526,7 @@ TEST_F(LanguageList, WriteDefaultLanguageRefusedByThePlatform) {
 TEST_F(LanguageList, WriteDefaultLanguageOnAReadOnlyFile) {
     std::string path = UseIni(WriteFixture("DefaultLanguage=1"));
 #if defined(_WIN32)
-    WString w = ini::Wide(path);
+    WString w = qvrtest::Wide(path);
     std::wstring wide(w.begin(), w.end());
     ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
     // Wine maps the attribute to the Unix permission bits, which the super

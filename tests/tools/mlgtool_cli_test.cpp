@@ -258,14 +258,14 @@ TEST_F(MlgtoolTest, BuildRefusesAnOutputOf512MiB) {
 }
 
 TEST_F(MlgtoolTest, CheckReportsEveryDefectWithItsOffset) {
-    for (const mlgfix::DefectCase &c : mlgfix::DefectCases()) {
+    for (const qvrtest::DefectCase &c : qvrtest::DefectCases()) {
         SCOPED_TRACE(c.name);
         const std::string file = WriteMlgFile("d.mlg", c.make());
         Result text = Run({"check", file});
         EXPECT_EQ(text.status, 2) << text.out;
         Result json = Run({"check", file, "--format", "json"});
         EXPECT_EQ(json.status, 2);
-        for (const mlgfix::ExpectedFault &f : c.faults) {
+        for (const qvrtest::ExpectedFault &f : c.faults) {
             char prefix[128];
             snprintf(prefix, sizeof prefix, ": offset %llu (0x%llx): error: ",
                      static_cast<unsigned long long>(f.offset), static_cast<unsigned long long>(f.offset));
@@ -285,7 +285,7 @@ TEST_F(MlgtoolTest, CheckReportsEveryDefectWithItsOffset) {
 // File names are bytes: JSON output stays valid for one that is not UTF-8 or
 // holds control characters (those bytes come out as U+FFFD and \u escapes).
 TEST_F(MlgtoolTest, CheckJsonIsValidForAnyFileName) {
-    const std::string file = WriteMlgFile("caf\xE9 \x01\"q\".mlg", mlgfix::Prefix(7));
+    const std::string file = WriteMlgFile("caf\xE9 \x01\"q\".mlg", qvrtest::ExamplePrefix(7));
     Result r = Run({"check", file, "--format", "json"});
     EXPECT_EQ(r.status, 2);
     ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
@@ -517,7 +517,7 @@ TEST_F(MlgtoolTest, PoImportErrorsNameTheLineAndWriteNothing) {
 }
 
 TEST_F(MlgtoolTest, GetPrintsOneTextAndWritesNothing) {
-    const std::string file = WriteMlgFile("e.mlg", mlgfix::ExampleBytes());
+    const std::string file = WriteMlgFile("e.mlg", qvrtest::ExampleBytes());
     const std::set<std::string> before = Files();
     EXPECT_EQ(Run({"get", file, "3"}).out, "Yes\n");
     Result g = Run({"get", file, "9", "--lang", "1"});
@@ -530,7 +530,7 @@ TEST_F(MlgtoolTest, GetPrintsOneTextAndWritesNothing) {
     EXPECT_EQ(Run({"get", file, "3", "--lang", "2"}).status, 2);  // above the bound
     EXPECT_EQ(Files(), before);
     // A fault in another block does not stop it; one in its block does.
-    std::vector<MlgBlock> blocks = mlgfix::ExampleBlocks();
+    std::vector<MlgBlock> blocks = qvrtest::ExampleBlocks();
     blocks[1].language = 5;
     const std::string bad = WriteMlgFile("b.mlg", mlgw::WriteMlg(blocks));
     EXPECT_EQ(Run({"get", bad, "3"}).out, "Yes\n");
@@ -540,7 +540,7 @@ TEST_F(MlgtoolTest, GetPrintsOneTextAndWritesNothing) {
 }
 
 TEST_F(MlgtoolTest, DumpListingShowsEveryFieldAtItsOffset) {
-    const std::string file = WriteMlgFile("e.mlg", mlgfix::ExampleBytes());
+    const std::string file = WriteMlgFile("e.mlg", qvrtest::ExampleBytes());
     Result r = Run({"dump", file, "--format", "listing"});
     ASSERT_EQ(r.status, 0) << r.err;
     const char *lines[] = {
@@ -552,7 +552,7 @@ TEST_F(MlgtoolTest, DumpListingShowsEveryFieldAtItsOffset) {
     };
     for (const char *l : lines) EXPECT_NE(r.out.find(l), std::string::npos) << l << r.out;
     // A defective file is listed as far as it goes, with its fault.
-    const std::string cut = WriteMlgFile("c.mlg", mlgfix::Prefix(89));
+    const std::string cut = WriteMlgFile("c.mlg", qvrtest::ExamplePrefix(89));
     Result c = Run({"dump", cut, "--format", "listing"});
     EXPECT_NE(c.out.find("        78  0x0000004e  fault: "), std::string::npos) << c.out;
     EXPECT_EQ(Run({"dump", cut}).status, 2);  // but not as CSV

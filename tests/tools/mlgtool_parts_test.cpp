@@ -230,7 +230,7 @@ TEST(Ini, TheToolReadsTheCorpusAsTheExportsDo) {
         }
         TlsHandle handle = InitializeQVRlagTls();
         ASSERT_NE(handle, QVRLANGW_INVALID_HANDLE);
-        const int result = SetInitQVRlagIniFileW(handle, qvrtest::ini::Wide(file).c_str());
+        const int result = SetInitQVRlagIniFileW(handle, qvrtest::Wide(file).c_str());
         const LanguageContext *context = LookupContext(handle);
         ASSERT_NE(context, nullptr);
         if (result == 1) {
