@@ -285,7 +285,7 @@ TEST_F(MlgtoolTest, CheckReportsEveryDefectWithItsOffset) {
 // File names are bytes: JSON output stays valid for one that is not UTF-8 or
 // holds control characters (those bytes come out as U+FFFD and \u escapes).
 TEST_F(MlgtoolTest, CheckJsonIsValidForAnyFileName) {
-    const std::string file = WriteMlgFile("caf\xE9 \x01\"q\".mlg", mlgfix::Prefix(7));
+    const std::string file = WriteMlgFile("caf\xE9 \x01\"q\".mlg", qvrtest::ExamplePrefix(7));
     Result r = Run({"check", file, "--format", "json"});
     EXPECT_EQ(r.status, 2);
     ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
