@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed files of corpus/mlg_exports and corpus/value_parse.
 
-corpus/ini_layer holds the INI probe files as they are (copied, not made
-here). Run from anywhere: python3 fuzz/make_seeds.py. The files are checked
-in; rerun only to change the seeds.
+The ini_layer target's seeds are the INI probe files in
+tests/posix/data/ini-probe/corpus, used where they are. Run from anywhere:
+python3 fuzz/make_seeds.py. The files are checked in; rerun only to change
+the seeds.
 """
 import os
 import struct
