@@ -228,7 +228,7 @@ TEST(PlatformContract, FileOpensByAWidePathBeyondTheAnsiCodePage) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(PlatFileSize(file), 5);
     unsigned char bytes[8] = {};
-    EXPECT_EQ(PlatFileRead(file, bytes, 8), 5u);
+    EXPECT_EQ(PlatFileReadAt(file, 0, bytes, 8), 5u);
     EXPECT_EQ(bytes[0], 1);
     EXPECT_EQ(bytes[4], 5);
     PlatFileClose(file);

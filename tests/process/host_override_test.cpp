@@ -7,9 +7,9 @@
 // Each INI file of a test lists one language under an ID of its own, so the ID
 // a host reports as active names the INI file its language list came from.
 //
-// On POSIX the block is a shared memory object per user; on Windows (and
-// under Wine, where every process of one wineserver counts) it is the DLL's
-// shared data section.
+// On POSIX the block is a shared memory object per user and library file; on
+// Windows (and under Wine, where every process of one wineserver counts) it is
+// the DLL's shared data section.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,6 +33,9 @@
 #include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
+#if !defined(_WIN32)
+#include "../posix/loaded_library.h"
+#endif
 
 namespace {
 
@@ -152,8 +155,9 @@ Lines Concat(std::initializer_list<Lines> parts) {
 }
 
 #if !defined(_WIN32)
+// The block of the library beside the host program.
 std::string ShmPath(uid_t uid, const char *suffix = "") {
-    return "/dev/shm/qvrlangw-override-" + std::to_string(uid) + suffix;
+    return qvrtest::SharedBlockFile(qvrtest::BuiltLibrary(), uid, suffix);
 }
 
 // Whether some process of this user has the library loaded: every such process
@@ -183,8 +187,9 @@ class HostOverride : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(qvrtest::FileExists(HostProgram())) << HostProgram();
 #if !defined(_WIN32)
-        // The block is one per user: a process of this user outside the test
-        // (another test run, a fuzzer) would take part in every exchange.
+        // The block is one per user and library file: a process of this user
+        // outside the test with this library loaded (a fuzzer run from this
+        // build) would take part in every exchange.
         if (BlockHeldByAnotherProcess())
             GTEST_SKIP() << "another process of this user has the library loaded; its override would mix in";
 #endif
@@ -269,7 +274,7 @@ TEST_F(HostOverride, ProcessOfAnotherUserDoesNotSeeTheOverride) {
     Holder holder(dir_, "holder", {"set", mine}, {"show", "off"});
     ASSERT_TRUE(holder.Ready()) << "holder report:" << Join(holder.Report());
 
-    // This user's object: one per user, readable and writable by its owner only.
+    // This user's object: one per user and library file, readable and writable by its owner only.
     ASSERT_EQ(stat(ShmPath(geteuid()).c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, geteuid());
     EXPECT_EQ(st.st_mode & 0777, 0600u);

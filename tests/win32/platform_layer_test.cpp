@@ -120,14 +120,14 @@ TEST(Win32Layer, CodePageConversionCutsAtWholeCharacters) {
         const std::string what = std::to_string(c.codePage) + " '" + c.text + "' into " + std::to_string(c.bufferSize);
         const std::wstring text = qvrtest::Wide(c.text);
         std::vector<char> buffer(c.bufferSize + kGuard, kByteSentinel);
-        EXPECT_EQ(PlatWideToCodePage(c.codePage, text.c_str(), buffer.data(), c.bufferSize), c.result) << what;
+        EXPECT_EQ(PlatWideToCodePage(c.codePage, text.c_str(), text.size(), buffer.data(), c.bufferSize), c.result) << what;
         const size_t n = strnlen(buffer.data(), c.bufferSize);
         ASSERT_LT(n, size_t(c.bufferSize)) << what << ": not terminated within the buffer";
         EXPECT_EQ(Hex(buffer.data(), n), c.bytes) << what;
         for (size_t i = c.bufferSize; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], kByteSentinel) << what << " at " << i;
     }
     char untouched[4] = {kByteSentinel, kByteSentinel, kByteSentinel, kByteSentinel};
-    EXPECT_EQ(PlatWideToCodePage(1252, L"abc", untouched, 0), 0);
+    EXPECT_EQ(PlatWideToCodePage(1252, L"abc", 3, untouched, 0), 0);
     EXPECT_EQ(Hex(untouched, 4), "CC CC CC CC") << "bufferSize 0 wrote";
 }
 

@@ -24,4 +24,4 @@ void PlatMessageBox(const PlatChar *text, const PlatChar *caption) {
     MessageBoxW(nullptr, text, caption, MB_OK);
 }
 
-void PlatYield(void) { SwitchToThread(); }
+void PlatYield(void) { Sleep(0); }
