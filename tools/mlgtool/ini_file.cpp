@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "codepage.h"
 #include "diag.h"
 #include "fileio.h"
 #include "mlg_text.h"
@@ -11,13 +12,6 @@
 namespace mlgtool {
 
 namespace {
-
-// Windows-1252 bytes 0x80 to 0x9F; the undefined ones map to the C1 controls
-// of the same value, as Windows does.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::string DecodeIni(const std::string &bytes) {
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
@@ -33,7 +27,7 @@ std::string DecodeIni(const std::string &bytes) {
     w.clear();
     for (char c : bytes) {
         uint8_t b = static_cast<uint8_t>(c);
-        w.push_back(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t{b});
+        w.push_back(AnsiByteToUnit(1252, b));
     }
     return mlgw::Utf16ToUtf8(w);
 }
