@@ -80,7 +80,7 @@ extern "C" int32_t QVRLANGW_CALL SetMLGFile(TlsHandle handle, const QvrWChar *pa
 extern "C" int32_t QVRLANGW_CALL GetLanguageStringW(TlsHandle handle, uint32_t number, QvrWChar *buffer,
                                                     int32_t capacity) {
     LanguageContext *context = LookupContext(handle);
-    if (context == nullptr) return 0;
+    if (context == nullptr || buffer == nullptr) return 0;
     if (context->stringsStale == 1) return ReloadAndCopy(context, number, buffer, capacity);
     return CopyEntry(Search(context, number), buffer, capacity);
 }
@@ -92,7 +92,8 @@ extern "C" int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint32_t n
     if (context->languages == nullptr) return 0;
     if (context->activeIndex < 0 || context->activeIndex >= context->languageCount) return 0;
     const int32_t codePage = context->languages[context->activeIndex].codePage;
-    if (bufferSize < 0) return 0;
+    // A null buffer is no room: only a size of 0, which writes nothing, goes on.
+    if (bufferSize < 0 || (buffer == nullptr && bufferSize != 0)) return 0;
 
     const StringEntry *entry = FindEntry(context, number);
     if (entry == nullptr) return 0;
