@@ -3,9 +3,7 @@
 //
 //   floor    every text in one array; a sorted array of (number, text
 //            pointer, length); std::lower_bound; then one table entry per
-//            code unit from a flat table of the code page (64K bytes for a
-//            single-byte page, 64K two-byte codes for a double-byte one),
-//            written with one check of the room per text
+//            code unit from a flat table of the code page (ansi_floor.h)
 //
 // The floor's tables hold the same bytes as the library's (made here from
 // the checked-in code-page data), so both write the same output. A floor
@@ -35,6 +33,7 @@
 #include <vector>
 
 #include "QVRlangW.h"
+#include "ansi_floor.h"
 #include "bench_support.h"
 #include "codepages/cp_data.h"
 #include "mlg_writer.h"
@@ -173,57 +172,13 @@ void LibraryLookup(benchmark::State &state, const Catalog &c) {
 
 // ---- The floor ------------------------------------------------------------------
 
-struct FloorEntry {
-    uint32_t number;
-    uint32_t length;
-    const char16_t *text;
-};
+using Floor = qvrbench::AnsiFloor<char16_t>;
 
-class Floor {
-  public:
-    explicit Floor(const Catalog &c) : codes_(CodesOf(c.codePage)) {
-        for (unsigned u = 0; u < 0x10000; ++u) bytes_[u] = static_cast<uint8_t>(codes_[u]);
-        std::vector<size_t> at;
-        for (const mlgw::MlgRecord &r : c.records) {
-            at.push_back(units_.size());
-            units_.insert(units_.end(), r.text.begin(), r.text.end());
-            units_.push_back(0);
-        }
-        for (size_t k = 0; k < c.records.size(); ++k)
-            entries_.push_back({c.records[k].number, uint32_t(c.records[k].text.size()), units_.data() + at[k]});
-        std::sort(entries_.begin(), entries_.end(), [](const FloorEntry &a, const FloorEntry &b) { return a.number < b.number; });
-        doubleByte_ = std::any_of(codes_.begin(), codes_.end(), [](uint16_t code) { return code > 0xFF; });
-    }
-
-    [[gnu::noinline]] int Lookup(uint32_t number, char *buffer, int32_t size) const {
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), number,
-                                   [](const FloorEntry &e, uint32_t n) { return e.number < n; });
-        if (it == entries_.end() || it->number != number || size <= 0) return 0;
-        // The texts of the benchmark always fit, as a host's buffer mostly
-        // does: one check of the room per text, none per unit.
-        if (size_t(size) <= size_t(it->length) * 2) abort();
-        unsigned char *out = reinterpret_cast<unsigned char *>(buffer);
-        if (!doubleByte_) {
-            for (uint32_t k = 0; k < it->length; ++k) out[k] = bytes_[it->text[k]];
-            out[it->length] = 0;
-            return 1;
-        }
-        for (uint32_t k = 0; k < it->length; ++k) {
-            const uint16_t code = codes_[it->text[k]];
-            if (code > 0xFF) *out++ = static_cast<unsigned char>(code >> 8);
-            *out++ = static_cast<unsigned char>(code);
-        }
-        *out = 0;
-        return 1;
-    }
-
-  private:
-    std::vector<uint16_t> codes_;
-    uint8_t bytes_[0x10000];
-    std::vector<char16_t> units_;
-    std::vector<FloorEntry> entries_;
-    bool doubleByte_ = false;
-};
+std::unique_ptr<Floor> MakeFloor(const Catalog &c) {
+    std::vector<std::pair<uint32_t, std::u16string>> texts;
+    for (const mlgw::MlgRecord &r : c.records) texts.emplace_back(r.number, r.text);
+    return std::make_unique<Floor>(CodesOf(c.codePage), texts);
+}
 
 // One floor a catalog; on several threads one a thread, as the library keeps
 // a table a handle.
@@ -233,12 +188,12 @@ void FloorLookup(benchmark::State &state, const Catalog &c) {
     std::unique_ptr<Floor> own;
     const Floor *floor;
     if (state.threads() > 1) {
-        own = std::make_unique<Floor>(c);
+        own = MakeFloor(c);
         floor = own.get();
     } else {
         std::lock_guard<std::mutex> guard(lock);
         auto &slot = floors[&c];
-        if (!slot) slot = std::make_unique<Floor>(c);
+        if (!slot) slot = MakeFloor(c);
         floor = slot.get();
     }
     char buffer[512];

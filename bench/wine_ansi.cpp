@@ -1,5 +1,5 @@
 // The narrow lookup of the DLL (WideCharToMultiByte) under Wine, against the
-// floor of bench_ansi.cpp built into this program, on 1 and on 8 threads:
+// floor of bench_ansi.cpp (ansi_floor.h) built into this program, on 1 and on 8 threads:
 //
 //   wine_ansi.exe <QVRlangW.dll> <code page> <work directory>
 //
@@ -10,14 +10,15 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ansi_floor.h"
 #include "mlg_writer.h"
 
 namespace {
@@ -29,46 +30,10 @@ int32_t(__stdcall *SetIni)(Handle, const wchar_t *);
 int32_t(__stdcall *SetMlg)(Handle, const wchar_t *);
 int32_t(__stdcall *Narrow)(Handle, uint32_t, char *, int32_t);
 
-// The floor: sorted (number, length, text), lower_bound, a flat table of
-// codes. Each thread has its own, as each handle has a table of its own.
-struct Entry {
-    uint32_t number, length;
-    const wchar_t *text;
-};
 std::vector<uint16_t> g_numbers;
-std::vector<std::vector<wchar_t>> g_texts;  // by number
+std::vector<std::pair<uint32_t, std::wstring>> g_texts;
 std::vector<uint16_t> g_codes(0x10000);
-
-class Floor {
-  public:
-    Floor() : codes_(g_codes) {
-        for (const std::vector<wchar_t> &t : g_texts) {
-            at_.push_back(units_.size());
-            units_.insert(units_.end(), t.begin(), t.end());
-            units_.push_back(0);
-        }
-        for (size_t n = 0; n < g_texts.size(); ++n) entries_.push_back({uint32_t(n), uint32_t(g_texts[n].size()), units_.data() + at_[n]});
-    }
-    [[gnu::noinline]] int Lookup(uint32_t number, char *buffer, int32_t size) const {
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), number,
-                                   [](const Entry &e, uint32_t n) { return e.number < n; });
-        if (it == entries_.end() || it->number != number || size_t(size) <= size_t(it->length) * 2) return 0;
-        unsigned char *out = reinterpret_cast<unsigned char *>(buffer);
-        for (uint32_t k = 0; k < it->length; ++k) {
-            const uint16_t code = codes_[it->text[k]];
-            if (code > 0xFF) *out++ = static_cast<unsigned char>(code >> 8);
-            *out++ = static_cast<unsigned char>(code);
-        }
-        *out = 0;
-        return 1;
-    }
-
-  private:
-    std::vector<uint16_t> codes_;
-    std::vector<wchar_t> units_;
-    std::vector<size_t> at_;
-    std::vector<Entry> entries_;
-};
+using Floor = qvrbench::AnsiFloor<wchar_t>;
 
 double Seconds() {
     LARGE_INTEGER frequency, count;
@@ -91,7 +56,7 @@ double Run(bool library, int threads, int each) {
             Handle h = 0;
             char buffer[512];
             std::unique_ptr<Floor> floor;
-            if (!library) floor = std::make_unique<Floor>();
+            if (!library) floor = std::make_unique<Floor>(g_codes, g_texts);  // one a thread, as a table a handle
             if (library) {
                 // The override is one for the process: handles are made in
                 // turn, and each loads its table in turn, so that no table's
@@ -175,8 +140,7 @@ int main(int argc, char **argv) {
         block.records.push_back(r);
         g_numbers.push_back(static_cast<uint16_t>(i));
     }
-    g_texts.resize(block.records.size());
-    for (const mlgw::MlgRecord &r : block.records) g_texts[r.number].assign(r.text.begin(), r.text.end());
+    for (const mlgw::MlgRecord &r : block.records) g_texts.emplace_back(r.number, std::wstring(r.text.begin(), r.text.end()));
     std::shuffle(block.records.begin(), block.records.end(), rng);
     std::shuffle(g_numbers.begin(), g_numbers.end(), rng);
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "array_writer.h"
+
 namespace {
 
 [[noreturn]] void Fail(const char *what, unsigned value) {
@@ -41,26 +43,6 @@ long FourIndex(const std::string &b) {
     auto at = [&](size_t i) { return static_cast<long>(static_cast<unsigned char>(b[i])); };
     return (((at(0) - 0x81) * 10 + (at(1) - 0x30)) * 126 + (at(2) - 0x81)) * 10 + (at(3) - 0x30);
 }
-
-class Writer {
-  public:
-    void Item(unsigned value, bool hex = false) {
-        char text[16];
-        std::snprintf(text, sizeof text, hex ? "0x%04X," : "%u,", value);
-        const size_t length = std::strlen(text);
-        if (column_ != 0 && column_ + 1 + length > 100) Break();
-        std::printf("%s%s", column_ == 0 ? "    " : " ", text);
-        column_ += (column_ == 0 ? 4 : 1) + length;
-    }
-    void Break() {
-        if (column_ != 0) std::printf("\n");
-        column_ = 0;
-    }
-
-  private:
-    size_t column_ = 0;
-};
-
 }  // namespace
 
 int main() {
@@ -95,7 +77,7 @@ int main() {
     std::printf("// Code page 54936 (GB18030) as Debian's glibc iconv defines it: the reference\n"
                 "// system of tables.cpp has none. Written by tools/cpdump/dump.sh: do not edit.\n"
                 "#include \"codepages/cp_data.h\"\n\nnamespace {\n\n");
-    Writer w;
+    ArrayWriter w;
     std::printf("// Runs of the BMP units with a code of one or two bytes: first unit, count,\n"
                 "// then their codes.\nconst uint16_t kMap54936[] = {\n");
     size_t mapSize = 0;
