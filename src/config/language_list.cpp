@@ -21,6 +21,14 @@ const WideLiteral kName("NAME");
 const WideLiteral kId("ID");
 const WideLiteral kAcp("ACP");
 
+// A batch of reads of one INI file for as long as it lives (PlatIniBatchBegin).
+struct IniBatch {
+    explicit IniBatch(const WChar *path) { PlatIniBatchBegin(path); }
+    ~IniBatch() { PlatIniBatchEnd(); }
+    IniBatch(const IniBatch &) = delete;
+    IniBatch &operator=(const IniBatch &) = delete;
+};
+
 // Reads `key` of `section` into `value` (kIniValueCapacity code units used of
 // it). False when the key is absent: the file, section or key missing, or the
 // value exactly "ERROR".
@@ -106,6 +114,8 @@ int LoadLanguageList(LanguageContext *context) {
     WChar path[kIniPathCapacity];
     WChar value[kIniPathCapacity];
     if (ResolveIniPath(path, kLanguageListIniName) != 1) return 0;
+    // One reading of the file serves every read of the load.
+    IniBatch batch(path);
     if (!ReadKey(path, kMain.text, kNumberLangs.text, value)) return 0;
     int32_t count = ParseNumberText(value);
     if (count <= 0) return 0;
