@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "codepages/codepages.h"
 #include "text/utf8.h"
 
 namespace {
@@ -32,24 +33,24 @@ bool HasLineBreak(const U16 &text) {
 }
 
 // ---- Windows-1252 -------------------------------------------------------------
+// Through the code page's table, as the Windows profile functions read and
+// write a file that is not Unicode with the ANSI code page: the five bytes
+// 1252 leaves undefined read as the C1 controls of the same number, and what
+// it lacks is written as its best fit or '?'.
 
-// U+xxxx of bytes 0x80-0x9F; the five bytes the code page leaves undefined map
-// to the C1 control of the same number, as Windows does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t Cp1252ToUnicode(unsigned char b) {
-    return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
+const CodePage *Cp1252() {
+    static const CodePage *const page = CodePageFind(1252);
+    return page;
 }
 
-// The Windows-1252 byte of `c`, or '?' when the code page lacks it.
-char UnicodeToCp1252(uint32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    for (unsigned i = 0; i < 32; ++i)
-        if (kCp1252High[i] == c) return static_cast<char>(0x80 + i);
-    return '?';
+char16_t Cp1252ToUnicode(unsigned char b) { return CodePageByteToUnit(Cp1252(), b); }
+
+// One byte a unit, so the whole text fits with its terminator.
+std::string Cp1252FromUnicode(const U16 &text) {
+    std::string out(text.size() + 1, '\0');
+    CodePageConvert(Cp1252(), text.data(), text.size(), &out[0], out.size());
+    out.resize(text.size());
+    return out;
 }
 
 enum class Encoding { kUtf8, kUtf8Bom, kCp1252, kUtf16Le, kUtf16Be };
@@ -130,14 +131,7 @@ struct IniText::Contents {
                 }
                 break;
             case Encoding::kCp1252:
-                for (size_t i = 0; i < text.size(); ++i) {
-                    char16_t c = text[i];
-                    // A surrogate pair is one character, so one '?'.
-                    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                        text[i + 1] < 0xE000)
-                        ++i;
-                    out.push_back(UnicodeToCp1252(c));
-                }
+                out = Cp1252FromUnicode(text);
                 break;
             case Encoding::kUtf8:
             case Encoding::kUtf8Bom:

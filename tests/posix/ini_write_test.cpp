@@ -88,9 +88,11 @@ TEST(PosixIniWrite, ChangesOnlyTheValueBytesOrAddsOneLine) {
         {"UTF-8 without BOM", "[main]\nDefaultLanguage=0\nNAME=Fran\xC3\xA7" "ais\n", "main", kDl,
          "\xC3\xA4\xE6\x97\xA5", "[main]\nDefaultLanguage=\xC3\xA4\xE6\x97\xA5\nNAME=Fran\xC3\xA7" "ais\n",
          u"\x00E4\x65E5"},
-        {"Windows-1252: '?' for what it lacks", "[main]\nDefaultLanguage=0\nNAME=Fran\xE7" "ais\n", "main", kDl,
-         "\xC3\xA4\xE6\x97\xA5\xE2\x82\xAC\xF0\x9F\x98\x80",
-         "[main]\nDefaultLanguage=\xE4?\x80?\nNAME=Fran\xE7" "ais\n", u"\x00E4?\x20AC?"},
+        // As the Windows call writes them: a best fit where 1252 has one,
+        // else '?' for every unit (a pair gives two).
+        {"Windows-1252: best fit or '?' for what it lacks", "[main]\nDefaultLanguage=0\nNAME=Fran\xE7" "ais\n",
+         "main", kDl, "\xC3\xA4\xE6\x97\xA5\xE2\x82\xAC\xF0\x9F\x98\x80\xC4\x80",
+         "[main]\nDefaultLanguage=\xE4?\x80??A\nNAME=Fran\xE7" "ais\n", u"\x00E4?\x20AC??A"},
         // new lines
         {"key absent: after the section's last key, before blanks and comments",
          "[main]\nNumberLangs=2\n\n; next\n[x]\nk=v\n", "main", kDl, "1",
