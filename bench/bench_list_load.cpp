@@ -3,8 +3,8 @@
 // a baseline measured in the same run: one read of the file and one pass over
 // its lines into (name, ID, code page) entries, with the same value rules
 // (a "//" comment cut from names, decimal and 0x numbers), written here.
-// At the end the ratio library/baseline is printed; no figure is asserted.
-#include <benchmark/benchmark.h>
+// At the end the ratio library/baseline is printed (bench_support.h; in
+// instructions by bench/callgrind.sh); no figure is asserted.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "QVRlangW.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -66,16 +67,12 @@ Fixture &TheFixture() {
 
 // ---- the library ---------------------------------------------------------------
 
-void LibraryListLoad(benchmark::State &state) {
-    const int count = static_cast<int>(state.range(0));
+void LibraryListLoad(benchmark::State &state, int count) {
     const std::u16string path = Utf16(TheFixture().File(count));
     const TlsHandle h = InitializeQVRlagTls();
-    for (auto _ : state) {
-        if (SetInitQVRlagIniFileW(h, path.c_str()) != 1) {
-            state.SkipWithError("the list did not load");
-            break;
-        }
-    }
+    bool loaded = true;
+    qvrbench::Measure(state, [&] { loaded = SetInitQVRlagIniFileW(h, path.c_str()) == 1 && loaded; });
+    if (!loaded) state.SkipWithError("the list did not load");
     int32_t id = 0;
     if (GetActiveLanguage(h, &id) != 1 || id != 0x400 + count / 2) state.SkipWithError("wrong active language");
     // Leave no override behind for the user's other processes.
@@ -166,53 +163,28 @@ bool LoadBaseline(const std::string &path, List &list) {
     return true;
 }
 
-void BaselineListLoad(benchmark::State &state) {
-    const int count = static_cast<int>(state.range(0));
+void BaselineListLoad(benchmark::State &state, int count) {
     const std::string &path = TheFixture().File(count);
     List list;
-    for (auto _ : state) {
+    bool loaded = true;
+    qvrbench::Measure(state, [&] {
         list = List();
-        if (!LoadBaseline(path, list)) {
-            state.SkipWithError("the baseline did not load");
-            break;
-        }
+        loaded = LoadBaseline(path, list) && loaded;
         benchmark::DoNotOptimize(list.entries.data());
-    }
-    if (list.entries.size() != static_cast<size_t>(count) || list.entries[list.active].id != 0x400 + count / 2)
+    });
+    if (!loaded || list.entries.size() != static_cast<size_t>(count) || list.entries[list.active].id != 0x400 + count / 2)
         state.SkipWithError("wrong baseline list");
 }
 
-// Prints the ratio of the library's time to the baseline's after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        printf("\nratios (library / baseline, same run; lower is better)\n");
-        for (const char *n : {"1001", "3000"}) {
-            auto l = times_.find(std::string("LibraryListLoad/") + n);
-            auto b = times_.find(std::string("BaselineListLoad/") + n);
-            if (l == times_.end() || b == times_.end() || b->second <= 0) continue;
-            printf("  %-5s list load  %.2fx\n", n, l->second / b->second);
-        }
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
-BENCHMARK(LibraryListLoad)->Arg(1001)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BaselineListLoad)->Arg(1001)->Arg(3000)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    for (int count : {1001, 3000}) {
+        const std::string tail = "/" + std::to_string(count);
+        qvrbench::Add("listLoad/library" + tail, 3, [count](benchmark::State &s) { LibraryListLoad(s, count); },
+                      benchmark::kMillisecond);
+        qvrbench::Add("listLoad/onepass" + tail, 3, [count](benchmark::State &s) { BaselineListLoad(s, count); },
+                      benchmark::kMillisecond);
+    }
+    return qvrbench::RunAll(argc, argv);
 }
