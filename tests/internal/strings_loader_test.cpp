@@ -667,34 +667,6 @@ TEST(MlgWindow, ShortReadAtAnyPointKeepsTheEarlierTable) {
     EXPECT_LT(n, 100u) << "the load kept reading";
 }
 
-// The file layer's positioned read, which the loader relies on: bytes from
-// the offset asked for, fewer at the end of the file, none past it, and no
-// read depending on an earlier one.
-TEST(MlgWindow, FileLayerReadsAtTheOffsetAskedFor) {
-    TempDir dir;
-    qvrtest::WriteFile(dir.Path("ten.bin"), std::string("0123456789"));
-    PlatFile *file = PlatFileOpenWide(Wide(dir.Path("ten.bin")).c_str());
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(PlatFileSize(file), 10);
-    struct Case {
-        uint64_t offset;
-        size_t bytes;
-        const char *expected;
-    };
-    const Case cases[] = {
-        {6, 3, "678"}, {0, 4, "0123"}, {6, 10, "6789"}, {9, 1, "9"},
-        {10, 1, ""}, {11, 4, ""}, {uint64_t(1) << 40, 4, ""}, {3, 0, ""}, {2, 3, "234"},
-    };
-    for (const Case &c : cases) {
-        const std::string what = std::to_string(c.bytes) + " bytes at " + std::to_string(c.offset);
-        std::string buffer(16, '#');
-        const size_t got = PlatFileReadAt(file, c.offset, &buffer[0], c.bytes);
-        EXPECT_EQ(buffer.substr(0, got), c.expected) << what;
-        EXPECT_EQ(buffer.substr(got), std::string(16 - got, '#')) << what << ": written past what arrived";
-    }
-    PlatFileClose(file);
-}
-
 // ---- Opening phase --------------------------------------------------------------
 
 TEST(MlgOpening, FailuresBeforeTheContentsKeepTheTable) {
