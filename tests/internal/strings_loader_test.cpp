@@ -175,6 +175,24 @@ void LoadAndExpect(TestContext &context, Outcome outcome, const std::vector<Entr
     }
 }
 
+// A load of `context` (which holds the previous table) with the n-th call of
+// `kind` failing; `hit` says whether the load got as far as that call.
+struct FaultedLoad {
+    int result;
+    bool hit;
+    StringEntry *previous;  // the table before the load
+};
+FaultedLoad LoadWithFault(TestContext &context, PlatFault kind, uint32_t n) {
+    FaultedLoad load;
+    load.previous = context->strings;
+    context->stringsStale = kStaleSentinel;
+    PlatFaultArm(kind, n);
+    load.result = LoadStringTable(context.get());
+    load.hit = PlatFaultCalls(kind) >= n;
+    PlatFaultArm(kind, 0);
+    return load;
+}
+
 // ---- The example file -------------------------------------------------------
 
 TEST(MlgExample, WriterProducesTheNinetyByteExample) {
@@ -643,21 +661,16 @@ TEST(MlgWindow, ShortReadAtAnyPointKeepsTheEarlierTable) {
         LoadPreviousTable(context, dir);
         context.SetPath(dir.Path("reads.mlg"));
         context->activeIndex = 1;
-        PlatFaultArm(kPlatFaultFileRead, n);
-        StringEntry *const previous = context->strings;
-        context->stringsStale = kStaleSentinel;
-        const int result = LoadStringTable(context.get());
-        const bool hit = PlatFaultCalls(kPlatFaultFileRead) >= n;
-        PlatFaultArm(kPlatFaultFileRead, 0);
+        const FaultedLoad load = LoadWithFault(context, kPlatFaultFileRead, n);
         const std::string what = "read " + std::to_string(n) + " short";
-        if (!hit) {
-            EXPECT_EQ(result, 1) << what;
+        if (!load.hit) {
+            EXPECT_EQ(load.result, 1) << what;
             EXPECT_EQ(context->stringsStale, 0) << what;
             EXPECT_EQ(context.Entries(), Expected(records)) << what;
             break;
         }
-        EXPECT_EQ(result, 0) << what;
-        EXPECT_EQ(context->strings, previous) << what;
+        EXPECT_EQ(load.result, 0) << what;
+        EXPECT_EQ(context->strings, load.previous) << what;
         EXPECT_EQ(context.Entries(), kExample0) << what;
         EXPECT_EQ(context->stringsStale, kStaleSentinel) << what;
     }
@@ -796,21 +809,17 @@ TEST(MlgFaults, EveryAllocationFailureLeavesADocumentedState) {
         LoadPreviousTable(context, dir);
         context.SetPath(dir.Path("example.mlg"));
         context->activeIndex = 1;
-        PlatFaultArm(kPlatFaultAlloc, n);
-        StringEntry *const previous = context->strings;
-        context->stringsStale = kStaleSentinel;
-        const int result = LoadStringTable(context.get());
-        const bool hit = PlatFaultCalls(kPlatFaultAlloc) >= n;
-        PlatFaultArm(kPlatFaultAlloc, 0);
+        const FaultedLoad load = LoadWithFault(context, kPlatFaultAlloc, n);
+        const int result = load.result;
         const std::string what = "allocation " + std::to_string(n) + " failing";
-        if (!hit) {
+        if (!load.hit) {
             reachedEnd = true;
             EXPECT_EQ(result, 1) << what;
             EXPECT_EQ(context->stringsStale, 0) << what;
             EXPECT_EQ(context.Entries(), kExample1) << what;
         } else if (n == 1) {
             EXPECT_EQ(result, 0) << what;
-            EXPECT_EQ(context->strings, previous) << what;
+            EXPECT_EQ(context->strings, load.previous) << what;
             EXPECT_EQ(context.Entries(), kExample0) << what;
             EXPECT_EQ(context->stringsStale, kStaleSentinel) << what;
         } else {
