@@ -113,11 +113,12 @@ TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const
             if (t.text.size() > mlgw::kMaxTextUnits)
                 throw ToolError(file, row.line, "text " + std::to_string(id) + " in column \"" + names[c] +
                                                     "\" has " + std::to_string(t.text.size()) +
-                                                    " UTF-16 code units (at most 65535)");
-            size += 6 + 2 * uint64_t{t.text.size()};
+                                                    " UTF-16 code units (at most " +
+                                                    std::to_string(mlgw::kMaxTextUnits) + ")");
+            size += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{t.text.size()};
             if (size >= mlgw::kMaxFileSize)
-                throw ToolError(file, row.line, "the MLG file reaches 512 MiB with this row; the library refuses "
-                                                "files of that size");
+                throw ToolError(file, row.line, std::string("the MLG file reaches ") + kMlgMaxFileSizeText +
+                                                    " with this row: " + kMlgRefusedSizeMessage);
             auto inserted = table.languages[pos[c]].texts.emplace(id, std::move(t));
             if (!inserted.second)
                 throw ToolError(file, row.line, "text number " + std::to_string(id) + " appears twice in column \"" +
@@ -202,9 +203,8 @@ mlgw::MlgImage ReadMlgImage(const std::string &path) {
         mlgw::MlgImage image;
         image.size = size;
         image.faults.push_back(mlgw::MlgFault{"file-too-large", 0, -1, -1,
-                                              "file of " + std::to_string(size) +
-                                                  " bytes: the loader refuses files of 512 MiB or more "
-                                                  "(contents not examined)"});
+                                              "file of " + std::to_string(size) + " bytes: " +
+                                                  kMlgRefusedSizeMessage + " (contents not examined)"});
         return image;
     }
     std::string bytes = ReadWholeFile(path);
@@ -213,11 +213,11 @@ mlgw::MlgImage ReadMlgImage(const std::string &path) {
 
 TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics, bool *isMlg) {
     std::string bytes = ReadWholeFile(path);
-    const bool mlg = bytes.compare(0, 2, "QV") == 0;
+    const bool mlg = bytes.size() >= 2 && uint8_t(bytes[0]) == kMlgMagic0 && uint8_t(bytes[1]) == kMlgMagic1;
     if (isMlg) *isMlg = mlg;
     if (!mlg) return ReadCsvSource(bytes, path, ini);
     if (bytes.size() >= mlgw::kMaxFileSize)
-        throw ToolError(path, 0, "file of 512 MiB or more: the library refuses it");
+        throw ToolError(path, 0, std::string("file of ") + kMlgMaxFileSizeText + " or more: " + kMlgRefusedSizeMessage);
     return TableFromMlg(mlgw::ParseMlg(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), path, ini,
                         diagnostics);
 }
