@@ -580,6 +580,12 @@ TEST_F(MlgtoolTest, PoImportErrorsNameTheLineAndWriteNothing) {
         {"syntax error", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\n", kAnyLine, "within string"},
         {"context not a number", head + "msgctxt \"one\"\nmsgid \"One\"\nmsgstr \"Eins\"\n", 5, "not a text number"},
         {"no position", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\"\n", 0, "X-MLG-Position"},
+        // Found past other entries, with CRLF line ends and a quote and a
+        // backslash in the context.
+        {"context with a quote, further down",
+         head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\"\n\nmsgctxt \"a\\\"b\"\nmsgid \"x\"\nmsgstr \"y\"\n\n"
+                "msgctxt \"c\\\\d\"\r\nmsgid \"One\"\r\nmsgstr \"Eins\"\r\n",
+         9, "msgctxt \"a\"b\""},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
