@@ -445,6 +445,13 @@ TEST_F(MlgtoolTest, CheckWithIniFindsEachSlip) {
         {"unpaired surrogate", setText(2, 2, std::u16string(u"\xD800", 1)), goodIni, "unpaired-surrogate", 1, 2, 2},
         {"not in the code page", setText(1, 2, U("\xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA")), goodIni, "codepage-loss", 1,
          1, 2},
+        // The narrow lookup gives the best-fit "A" for U+0100 and '?' for a
+        // precomposed letter 1258 lacks: both lose the text.
+        {"best fit in the code page", setText(1, 2, U("Gr\xC3\xB6\xC3\x9F" "e \xC4\x80")), goodIni, "codepage-loss",
+         1, 1, 2},
+        {"precomposed letter not in 1258", setText(1, 2, U("Vi\xE1\xBB\x87t")),
+         iniText(3, "DefaultLanguage=0\n", "1258", ""), "codepage-loss", 1, 1, 2},
+        {"an OEM code page", [](auto &) {}, iniText(3, "DefaultLanguage=0\n", "852", ""), nullptr, 0, -1, -1},
         {"placeholder changed", setText(1, 0, U("\xC3\x96&ffnen %d")), goodIni, "placeholder-mismatch", 1, 1, 0},
         {"accelerator lost", setText(1, 0, U("\xC3\x96" "ffnen %s")), goodIni, "accelerator-mismatch", 1, 1, 0},
         {"trailing blank lost", setText(1, 1, u"Name:"), goodIni, "blank-mismatch", 1, 1, 1},

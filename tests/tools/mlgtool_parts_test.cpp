@@ -4,7 +4,6 @@
 #define QVR_INI_FIXTURES_INTERNAL
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -190,6 +189,19 @@ TEST(Ini, ReaderRules) {
     EXPECT_FALSE(c.hasDefault);
 }
 
+// A file that is not UTF-8 reads as Windows-1252 through the library's
+// table: the euro sign at 0x80, the C1 control the code page leaves at 0x81.
+TEST(Ini, Windows1252NamesReadAsTheLibraryReadsThem) {
+    const std::string text = "[main]\nNumberLangs=1\nDefaultLanguage=0\n"
+                             "[Lang000]\nNAME=Fran\xE7" "ais \x80\x81\x9F\nID=1036\nACP=1252\n";
+    IniConfig c = ParseIni(text);
+    ASSERT_EQ(c.languages.size(), 1u);
+    EXPECT_EQ(c.languages[0].name, "Fran\xC3\xA7" "ais \xE2\x82\xAC\xC2\x81\xC5\xB8");
+    EXPECT_EQ(AnsiByteToUnit(1252, 0x80), u'\u20AC');
+    EXPECT_EQ(AnsiByteToUnit(932, 0x80), u'\uFFFD') << "not a single-byte page";
+    EXPECT_EQ(AnsiByteToUnit(437, 0x80), u'\u00C7');
+}
+
 TEST(Ini, ListsTheLibraryRefusesAreErrors) {
     struct Row {
         const char *name;
@@ -260,20 +272,17 @@ TEST(Ini, TheToolReadsTheCorpusAsTheExportsDo) {
     EXPECT_GT(loaded, 20u);
 }
 
-TEST(CodePages, EveryNameInTheTableIsKnownToIconv) {
-    std::vector<int32_t> pages = {437, 850, 866, 874, 932, 936, 949, 950, 20127, 20866, 20932, 21866, 51949, 54936, 65001};
-    for (int32_t cp = 1250; cp <= 1258; ++cp) pages.push_back(cp);
-    for (int32_t cp = 28591; cp <= 28606; ++cp)
-        if (cp != 28602) pages.push_back(cp);
-    for (int32_t cp : pages) {
-        const char *name = IconvCodePageName(cp);
-        ASSERT_NE(name, nullptr) << cp;
-        iconv_t cd = iconv_open(name, "UTF-16LE");
-        EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << cp << " " << name;
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-    }
-    EXPECT_EQ(IconvCodePageName(28602), nullptr);
-    EXPECT_EQ(IconvCodePageName(12345), nullptr);
+// The code pages check knows are those the library converts: the reference
+// system's table pages (OEM, Mac, KOI8, EUC, Johab and EBCDIC ones too), the
+// pages made by code and the pseudo numbers; nothing else.
+TEST(CodePages, KnownAreThoseTheLibraryConverts) {
+    std::vector<int32_t> known = {0,   1,   2,   3,   37,  42,  437, 500, 850, 852, 855,   857,   860,   861,  862,
+                                  863, 864, 865, 866, 869, 874, 932, 936, 949, 950, 1026,  1361,  10000, 10001,
+                                  20127, 20866, 20932, 20949, 21866, 28591, 28599, 28603, 28605, 65000, 65001};
+    for (int32_t cp = 1250; cp <= 1258; ++cp) known.push_back(cp);
+    for (int32_t cp : known) EXPECT_TRUE(IsKnownCodePage(cp)) << cp;
+    for (int32_t cp : {-1, 4, 1200, 1201, 12345, 28600, 28602, 28604, 28606, 50220, 51949, 65002})
+        EXPECT_FALSE(IsKnownCodePage(cp)) << cp;
 }
 
 TEST(CodePages, RepresentabilityAndTheFirstLostCharacter) {
@@ -294,6 +303,20 @@ TEST(CodePages, RepresentabilityAndTheFirstLostCharacter) {
         {1252, std::u16string(u"a\0b", 3), CodePageResult::Ok, 0},
         {1252, u"", CodePageResult::Ok, 0},
         {4242, u"a", CodePageResult::Unknown, 0},
+        // A best-fit substitute is a loss too: the narrow lookup gives "A".
+        {1252, u"x\u0100", CodePageResult::Unrepresentable, 1},
+        // 1258 has no precomposed "\u1EC7"; the lookup gives '?'.
+        {1258, u"Vi\u1EC7t", CodePageResult::Unrepresentable, 2},
+        {1258, u"Vi\u00EA\u0323t", CodePageResult::Ok, 0},
+        {437, u"Gr\u00F6\u00DFe", CodePageResult::Ok, 0},
+        {0, u"Gr\u00F6\u00DFe", CodePageResult::Ok, 0},
+        {20866, u"\u041F\u0440\u0438", CodePageResult::Ok, 0},
+        {1252, u"?", CodePageResult::Ok, 0},
+        {1252, u"a\U0001F600", CodePageResult::Unrepresentable, 1},
+        {932, u"\U0001F600", CodePageResult::Unrepresentable, 0},
+        {65000, u"\u00E9+-\U0001F600", CodePageResult::Ok, 0},
+        {42, u"\uF041\u0009", CodePageResult::Ok, 0},
+        {42, u"\uF041A", CodePageResult::Unrepresentable, 1},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::to_string(r.cp) + " " + mlgw::Utf16ToUtf8(r.text));

@@ -7,11 +7,8 @@ namespace mlgw {
 
 namespace {
 
-uint16_t U16(const uint8_t *p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-
-uint32_t U32(const uint8_t *p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+uint16_t U16(const uint8_t *p) { return static_cast<uint16_t>(MlgReadU16(p)); }
+uint32_t U32(const uint8_t *p) { return MlgReadU32(p); }
 
 // True when [offset, offset + width) lies within the file.
 bool Fits(uint64_t offset, uint64_t width, uint64_t size) {
@@ -44,36 +41,36 @@ MlgScanner::MlgScanner(MlgBytes &bytes) : bytes_(bytes) {
     std::vector<MlgFault> &faults = header_.faults;
     if (size >= kMaxFileSize)
         Fault(faults, "file-too-large", 0, -1, -1,
-              "file of " + std::to_string(size) + " bytes: the loader refuses files of 512 MiB or more");
-    const uint8_t *head = bytes.Read(0, static_cast<size_t>(size < 8 ? size : 8));
+              "file of " + std::to_string(size) + " bytes: " + kMlgRefusedSizeMessage);
+    const uint8_t *head = bytes.Read(0, static_cast<size_t>(size < kMlgHeaderSize ? size : kMlgHeaderSize));
     if (size < 2) {
         Fault(faults, "bad-magic", 0, -1, -1, "file of " + std::to_string(size) + " bytes has no magic");
-    } else if (head[0] != 'Q' || head[1] != 'V') {
+    } else if (head[0] != kMlgMagic0 || head[1] != kMlgMagic1) {
         Fault(faults, "bad-magic", 0, -1, -1, "magic is " + Hex(head[0]) + " " + Hex(head[1]) + ", not \"QV\" (51 56)");
     } else {
         header_.magicOk = true;
     }
-    if (size >= 6) header_.reserved = U32(head + 2);
-    if (size < 8) {
-        Fault(faults, "no-bound", 6, -1, -1, "file of " + std::to_string(size) + " bytes ends before the language bound");
+    if (size >= kMlgBoundOffset) header_.reserved = U32(head + kMlgReservedOffset);
+    if (size < kMlgHeaderSize) {
+        Fault(faults, "no-bound", kMlgBoundOffset, -1, -1, "file of " + std::to_string(size) + " bytes ends before the language bound");
         return;
     }
     header_.hasBound = true;
-    header_.bound = U16(head + 6);
+    header_.bound = U16(head + kMlgBoundOffset);
 }
 
 MlgReadBlock MlgScanner::Block(uint16_t a, bool texts, std::vector<MlgFault> &faults) {
     const uint64_t size = header_.size;
     const uint16_t bound = header_.bound;
     MlgReadBlock b;
-    const uint64_t entry = 8 + 4 * uint64_t{a};
-    if (!Fits(entry, 4, size)) {
+    const uint64_t entry = MlgTableEntryOffset(a);
+    if (!Fits(entry, kMlgTableEntrySize, size)) {
         // Every later entry lies further out: one fault for the lot, at the
         // first of them.
-        if (a == 0 || Fits(entry - 4, 4, size)) {
+        if (a == 0 || Fits(entry - kMlgTableEntrySize, kMlgTableEntrySize, size)) {
             std::string which = a == bound ? "position " + std::to_string(a)
                                            : "positions " + std::to_string(a) + " to " + std::to_string(bound);
-            Fault(faults, "offset-entry-past-end", 6, a, -1,
+            Fault(faults, "offset-entry-past-end", kMlgBoundOffset, a, -1,
                   "language bound " + std::to_string(bound) + ": the offset table entr" +
                       (a == bound ? "y of " : "ies of ") + which + (a == bound ? " lies" : " lie") +
                       " past the end of the file (" + std::to_string(size) + " bytes)");
@@ -81,9 +78,9 @@ MlgReadBlock MlgScanner::Block(uint16_t a, bool texts, std::vector<MlgFault> &fa
         return b;
     }
     b.hasEntry = true;
-    b.offset = U32(bytes_.Read(entry, 4));
+    b.offset = U32(bytes_.Read(entry, kMlgTableEntrySize));
     const uint64_t off = b.offset;
-    if (!Fits(off, 6, size)) {
+    if (!Fits(off, kMlgBlockHeaderSize, size)) {
         Fault(faults, "block-header-past-end", entry, a, -1,
               "offset table entry of position " + std::to_string(a) + " holds " + Number(off) +
                   ": the block header there (6 bytes) lies past the end of the file (" + std::to_string(size) +
@@ -91,53 +88,54 @@ MlgReadBlock MlgScanner::Block(uint16_t a, bool texts, std::vector<MlgFault> &fa
         return b;
     }
     b.hasHeader = true;
-    const uint8_t *head = bytes_.Read(off, 6);
+    const uint8_t *head = bytes_.Read(off, kMlgBlockHeaderSize);
     b.language = U16(head);
-    b.count = U32(head + 2);
+    b.count = U32(head + kMlgBlockCountOffset);
     bool ok = true;
     if (b.language != a) {
         Fault(faults, "block-language", off, a, -1,
               "block of position " + std::to_string(a) + " says language " + std::to_string(b.language));
         ok = false;
     }
-    const uint64_t room = (size - off - 6) / 6;
+    const uint64_t room = (size - off - kMlgBlockHeaderSize) / kMlgRecordHeaderSize;
     if (b.count > room) {
-        Fault(faults, "count-too-large", off + 2, a, -1,
+        Fault(faults, "count-too-large", off + kMlgBlockCountOffset, a, -1,
               "block of position " + std::to_string(a) + ": text count " + std::to_string(b.count) + " exceeds the " +
                   std::to_string(room) + " records the rest of the file can hold");
         return b;
     }
     b.records.reserve(b.count);
-    uint64_t r = off + 6;
+    uint64_t r = off + kMlgBlockHeaderSize;
     for (uint32_t i = 0; i < b.count; ++i) {
-        if (!Fits(r, 6, size)) {
-            Fault(faults, "record-header-past-end", off + 2, a, static_cast<long>(i),
+        if (!Fits(r, kMlgRecordHeaderSize, size)) {
+            Fault(faults, "record-header-past-end", off + kMlgBlockCountOffset, a, static_cast<long>(i),
                   "block of position " + std::to_string(a) + ": text count " + std::to_string(b.count) +
                       ", but record " + std::to_string(i) + " would start at " + std::to_string(r) +
                       " and its header (6 bytes) lies past the end of the file (" + std::to_string(size) + " bytes)");
             return b;
         }
-        const uint8_t *rh = bytes_.Read(r, 6);
+        const uint8_t *rh = bytes_.Read(r, kMlgRecordHeaderSize);
         MlgReadRecord rec;
         rec.offset = static_cast<uint32_t>(r);
         rec.aux = U16(rh);
-        rec.number = U16(rh + 2);
-        const uint16_t len = U16(rh + 4);
-        if (!Fits(r + 6, 2 * uint64_t{len}, size)) {
-            Fault(faults, "text-past-end", r + 4, a, static_cast<long>(i),
+        rec.number = U16(rh + kMlgRecordNumberOffset);
+        const uint16_t len = U16(rh + kMlgRecordLengthOffset);
+        const uint64_t textAt = r + kMlgRecordHeaderSize, textEnd = textAt + kMlgUnitSize * uint64_t{len};
+        if (!Fits(textAt, textEnd - textAt, size)) {
+            Fault(faults, "text-past-end", r + kMlgRecordLengthOffset, a, static_cast<long>(i),
                   "record " + std::to_string(i) + " of position " + std::to_string(a) + " (text " +
                       std::to_string(rec.number) + "): " + std::to_string(len) + " code units end at " +
-                      std::to_string(r + 6 + 2 * uint64_t{len}) + ", past the end of the file (" +
+                      std::to_string(textEnd) + ", past the end of the file (" +
                       std::to_string(size) + " bytes)");
             return b;
         }
         if (texts && len > 0) {
             rec.text.resize(len);
-            const uint8_t *t = bytes_.Read(r + 6, 2 * size_t{len});
-            for (uint16_t k = 0; k < len; ++k) rec.text[k] = static_cast<char16_t>(t[2 * k] | (t[2 * k + 1] << 8));
+            const uint8_t *t = bytes_.Read(textAt, kMlgUnitSize * size_t{len});
+            for (uint16_t k = 0; k < len; ++k) rec.text[k] = static_cast<char16_t>(MlgReadUnit(t + kMlgUnitSize * k));
         }
         b.records.push_back(std::move(rec));
-        r += 6 + 2 * uint64_t{len};
+        r = textEnd;
     }
     b.loads = ok && header_.magicOk && size < kMaxFileSize;
     return b;
