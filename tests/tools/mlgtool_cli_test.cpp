@@ -209,6 +209,10 @@ TEST_F(MlgtoolTest, TheIniIsReadInEveryEncodingTheLibraryReads) {
         EXPECT_EQ(Run({"dump", Path("s.mlg"), "--ini", Path("l.ini")}).out,
                   "id,aux,English,\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n1,0,Yes,\xE3\x81\xAF\xE3\x81\x84\r\n");
     }
+    // A file name is bytes, UTF-8 or not, as the library takes it.
+    WriteFile(Path("l-caf\xE9.ini"), text);
+    Result c = Run({"check", Path("s.mlg"), "--ini", Path("l-caf\xE9.ini")});
+    EXPECT_EQ(c.status, 0) << c.out << c.err;
 }
 
 TEST_F(MlgtoolTest, BuildErrorsNameTheLineAndLeaveNoOutput) {
