@@ -1,5 +1,6 @@
 #include "mlg_reader.h"
 
+#include <cstdio>
 #include <string>
 
 namespace mlgw {
@@ -63,9 +64,10 @@ class Parser {
                 std::string which = a == image_.bound
                                         ? "position " + std::to_string(a)
                                         : "positions " + std::to_string(a) + " to " + std::to_string(image_.bound);
-                Fault("offset-entry-past-end", entry, a, -1,
-                      "offset table entry of " + which + " lies past the end of the file (" +
-                          std::to_string(size_) + " bytes; bound " + std::to_string(image_.bound) + ")");
+                Fault("offset-entry-past-end", 6, a, -1,
+                      "language bound " + std::to_string(image_.bound) + ": the offset table entr" +
+                          (a == image_.bound ? "y of " : "ies of ") + which + (a == image_.bound ? " lies" : " lie") +
+                          " past the end of the file (" + std::to_string(size_) + " bytes)");
             }
             return;
         }
@@ -73,10 +75,10 @@ class Parser {
         b.offset = U32(data_ + entry);
         const uint64_t off = b.offset;
         if (!Fits(off, kMlgBlockHeaderSize, size_)) {
-            Fault("block-header-past-end", off, a, -1,
-                  "block of position " + std::to_string(a) + " at " + std::to_string(off) + ": header (" +
-                      std::to_string(kMlgBlockHeaderSize) + " bytes) lies past the end of the file (" +
-                      std::to_string(size_) + " bytes)");
+            Fault("block-header-past-end", entry, a, -1,
+                  "offset table entry of position " + std::to_string(a) + " holds " + Number(off) +
+                      ": the block header there (6 bytes) lies past the end of the file (" + std::to_string(size_) +
+                      " bytes)");
             return;
         }
         b.hasHeader = true;
@@ -100,9 +102,11 @@ class Parser {
         uint64_t r = off + kMlgBlockHeaderSize;
         for (uint32_t i = 0; i < b.count; ++i) {
             if (!Fits(r, kMlgRecordHeaderSize, size_)) {
-                Fault("record-header-past-end", r, a, static_cast<long>(i),
-                      "record " + std::to_string(i) + " of position " + std::to_string(a) +
-                          ": header lies past the end of the file");
+                Fault("record-header-past-end", off + 2, a, static_cast<long>(i),
+                      "block of position " + std::to_string(a) + ": text count " + std::to_string(b.count) +
+                          ", but record " + std::to_string(i) + " would start at " + std::to_string(r) +
+                          " and its header (" + std::to_string(kMlgRecordHeaderSize) + " bytes) lies past the end of the file (" + std::to_string(size_) +
+                          " bytes)");
                 return;
             }
             MlgReadRecord rec;
@@ -126,6 +130,14 @@ class Parser {
             r = textEnd;
         }
         b.loads = ok && image_.magicOk && size_ < kMaxFileSize;
+    }
+
+    // "4278191222 (0xff000476)"
+    static std::string Number(uint64_t v) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%llu (0x%llx)", static_cast<unsigned long long>(v),
+                      static_cast<unsigned long long>(v));
+        return buf;
     }
 
     static std::string Hex(uint8_t v) {
