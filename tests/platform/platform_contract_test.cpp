@@ -204,6 +204,8 @@ TEST(PlatformContract, IniReadCutsToCapacityLessOne) {
     }
 }
 
+// Whether a write creates a missing file differs between the layers (the
+// POSIX one never does); both add the section and key to a file that exists.
 TEST(PlatformContract, IniWriteAddsTheKeyOrFails) {
     TempDir dir;
     qvrtest::WriteFile(dir.Path("old.ini"), std::string("[other]\r\nx=1\r\n"));

@@ -2,8 +2,8 @@
 // platform/platform.h: the version query and the wide file route it selects,
 // the file name of a module other than the library's, the shared block as a
 // data section, a profile write that makes a missing file, code page
-// conversion cut at whole characters. The contract
-// that both layers share is tested in tests/platform.
+// conversion cut at whole characters. The contract that both layers share is
+// tested in tests/platform.
 #include <gtest/gtest.h>
 
 #include <windows.h>
