@@ -274,11 +274,11 @@ TEST(Ini, TheToolReadsTheCorpusAsTheExportsDo) {
 
 // The code pages check knows are those the library converts: the reference
 // system's table pages (OEM, Mac, KOI8, EUC, Johab and EBCDIC ones too), the
-// pages made by code and the pseudo numbers; nothing else.
+// pages made by code, GB18030 and the pseudo numbers; nothing else.
 TEST(CodePages, KnownAreThoseTheLibraryConverts) {
     std::vector<int32_t> known = {0,   1,   2,   3,   37,  42,  437, 500, 850, 852, 855,   857,   860,   861,  862,
                                   863, 864, 865, 866, 869, 874, 932, 936, 949, 950, 1026,  1361,  10000, 10001,
-                                  20127, 20866, 20932, 20949, 21866, 28591, 28599, 28603, 28605, 65000, 65001};
+                                  20127, 20866, 20932, 20949, 21866, 28591, 28599, 28603, 28605, 54936, 65000, 65001};
     for (int32_t cp = 1250; cp <= 1258; ++cp) known.push_back(cp);
     for (int32_t cp : known) EXPECT_TRUE(IsKnownCodePage(cp)) << cp;
     for (int32_t cp : {-1, 4, 1200, 1201, 12345, 28600, 28602, 28604, 28606, 50220, 51949, 65002})

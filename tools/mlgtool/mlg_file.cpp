@@ -61,9 +61,8 @@ mlgw::MlgImage TooLargeImage(uint64_t size) {
     mlgw::MlgImage image;
     image.size = size;
     image.faults.push_back(mlgw::MlgFault{"file-too-large", 0, -1, -1,
-                                          "file of " + std::to_string(size) +
-                                              " bytes: the loader refuses files of 512 MiB or more "
-                                              "(contents not examined)"});
+                                          "file of " + std::to_string(size) + " bytes: " +
+                                              kMlgRefusedSizeMessage + " (contents not examined)"});
     return image;
 }
 

@@ -115,11 +115,12 @@ TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const
             if (t.text.size() > mlgw::kMaxTextUnits)
                 throw ToolError(file, row.line, "text " + std::to_string(id) + " in column \"" + names[c] +
                                                     "\" has " + std::to_string(t.text.size()) +
-                                                    " UTF-16 code units (at most 65535)");
-            size += 6 + 2 * uint64_t{t.text.size()};
+                                                    " UTF-16 code units (at most " +
+                                                    std::to_string(mlgw::kMaxTextUnits) + ")");
+            size += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{t.text.size()};
             if (size >= mlgw::kMaxFileSize)
-                throw ToolError(file, row.line, "the MLG file reaches 512 MiB with this row; the library refuses "
-                                                "files of that size");
+                throw ToolError(file, row.line, std::string("the MLG file reaches ") + kMlgMaxFileSizeText +
+                                                    " with this row: " + kMlgRefusedSizeMessage);
             auto inserted = table.languages[pos[c]].texts.emplace(id, std::move(t));
             if (!inserted.second)
                 throw ToolError(file, row.line, "text number " + std::to_string(id) + " appears twice in column \"" +
@@ -218,13 +219,13 @@ mlgw::MlgImage ReadMlgImage(const std::string &path) {
 }
 
 TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics, bool *isMlg) {
-    auto isMagic = [](const uint8_t *b) { return b[0] == 'Q' && b[1] == 'V'; };
+    auto isMagic = [](const uint8_t *b) { return b[0] == kMlgMagic0 && b[1] == kMlgMagic1; };
     if (path != "-") {
         // An MLG file is read a block at a time, not whole.
         MlgFile file(path);
         if (file.Size() >= 2 && isMagic(file.Read(0, 2))) {
             if (isMlg) *isMlg = true;
-            if (file.TooLarge()) throw ToolError(path, 0, "file of 512 MiB or more: the library refuses it");
+            if (file.TooLarge()) throw ToolError(path, 0, std::string("file of ") + kMlgMaxFileSizeText + " or more: " + kMlgRefusedSizeMessage);
             return ReadMlgTable(file, path, ini, diagnostics);
         }
     }
@@ -232,7 +233,7 @@ TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnosti
     const bool mlg = bytes.size() >= 2 && isMagic(reinterpret_cast<const uint8_t *>(bytes.data()));
     if (isMlg) *isMlg = mlg;
     if (!mlg) return ReadCsvSource(bytes, path, ini);
-    if (bytes.size() >= mlgw::kMaxFileSize) throw ToolError(path, 0, "file of 512 MiB or more: the library refuses it");
+    if (bytes.size() >= mlgw::kMaxFileSize) throw ToolError(path, 0, std::string("file of ") + kMlgMaxFileSizeText + " or more: " + kMlgRefusedSizeMessage);
     mlgw::MlgMemoryBytes memory(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
     return ReadMlgTable(memory, path, ini, diagnostics);
 }
