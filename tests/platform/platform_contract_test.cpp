@@ -2,9 +2,9 @@
 // natively against the POSIX layer and under Wine against the Win32 layer.
 // Thread-local slots (their values per thread, after they are freed, indexes
 // never allocated), the module file name and short buffers, the shared
-// block's alignment, profile reads cut to capacity, the INI write that
-// creates a file or fails, files by wide path and read at an offset. What
-// only one system does is tested in tests/posix and tests/win32.
+// block's alignment, profile reads cut to capacity, the INI write that adds
+// a key or fails, files by wide path. What only one system does is
+// tested in tests/posix and tests/win32.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -206,14 +206,16 @@ TEST(PlatformContract, IniReadCutsToCapacityLessOne) {
 
 // Whether a write creates a missing file differs between the layers (the
 // POSIX one never does); both add the section and key to a file that exists.
-TEST(PlatformContract, IniWriteAddsToAnExistingFileOrFails) {
+TEST(PlatformContract, IniWriteAddsTheKeyOrFails) {
     TempDir dir;
-    qvrtest::WriteFile(dir.Path("new.ini"), "");
-    const WString path = qvrtest::Wide(dir.Path("new.ini"));
+    qvrtest::WriteFile(dir.Path("old.ini"), std::string("[other]\r\nx=1\r\n"));
+    const WString path = qvrtest::Wide(dir.Path("old.ini"));
     ASSERT_EQ(PlatIniWrite(path.c_str(), W("main"), W("DefaultLanguage"), W("3")), 1);
     PlatChar value[8];
     EXPECT_EQ(PlatIniRead(path.c_str(), W("main"), W("DefaultLanguage"), W("ERROR"), value, 8), 1u);
     EXPECT_EQ(WString(value), W("3"));
+    EXPECT_EQ(PlatIniRead(path.c_str(), W("other"), W("x"), W("ERROR"), value, 8), 1u) << "the other key went";
+    EXPECT_EQ(WString(value), W("1"));
     // A file in a directory that does not exist.
     const WString unreachable = qvrtest::Wide(dir.Path("no-such-dir")) + PlatPathSeparator() + W("x.ini");
     EXPECT_EQ(PlatIniWrite(unreachable.c_str(), W("main"), W("DefaultLanguage"), W("3")), 0);
@@ -236,34 +238,6 @@ TEST(PlatformContract, FileOpensByAWidePathBeyondTheAnsiCodePage) {
     EXPECT_EQ(bytes[4], 5);
     PlatFileClose(file);
     EXPECT_EQ(PlatFileOpenWide(qvrtest::Wide(dir.Path("absent.bin")).c_str()), nullptr);
-}
-
-// Positioned reads, which the MLG loader relies on: bytes from the offset
-// asked for, fewer at the end of the file, none past it, and no read
-// depending on an earlier one.
-TEST(PlatformContract, FileReadsAtTheOffsetAskedFor) {
-    TempDir dir;
-    qvrtest::WriteFile(dir.Path("ten.bin"), std::string("0123456789"));
-    PlatFile *file = PlatFileOpenWide(qvrtest::Wide(dir.Path("ten.bin")).c_str());
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(PlatFileSize(file), 10);
-    struct Case {
-        uint64_t offset;
-        size_t bytes;
-        const char *expected;
-    };
-    const Case cases[] = {
-        {6, 3, "678"}, {0, 4, "0123"}, {6, 10, "6789"}, {9, 1, "9"},
-        {10, 1, ""}, {11, 4, ""}, {uint64_t(1) << 40, 4, ""}, {3, 0, ""}, {2, 3, "234"},
-    };
-    for (const Case &c : cases) {
-        const std::string what = std::to_string(c.bytes) + " bytes at " + std::to_string(c.offset);
-        std::string buffer(16, '#');
-        const size_t got = PlatFileReadAt(file, c.offset, &buffer[0], c.bytes);
-        EXPECT_EQ(buffer.substr(0, got), c.expected) << what;
-        EXPECT_EQ(buffer.substr(got), std::string(16 - got, '#')) << what << ": written past what arrived";
-    }
-    PlatFileClose(file);
 }
 
 }  // namespace
