@@ -56,9 +56,6 @@ for bits in 32 64; do
   cmake --build "$BUILD/win$bits" -j "$JOBS"
   step "Windows tests under $bits-bit Wine"
   use_wine "$bits"
-  # One Wine server for the whole run, instead of one started and stopped
-  # again between test programs.
-  wineserver -p 2>/dev/null || true
   xvfb-run -a -s "-screen 0 1024x768x24" \
     ctest --test-dir "$BUILD/win$bits" --output-on-failure -j "$JOBS" || failed+=("wine$bits")
   wineserver -k 2>/dev/null || true
