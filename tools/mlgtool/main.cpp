@@ -15,6 +15,7 @@
 #include "listing.h"
 #include "mlg_reader.h"
 #include "mlg_text.h"
+#include "os.h"
 #include "po_io.h"
 #include "pseudo.h"
 #include "text_table.h"
@@ -43,8 +44,7 @@ std::optional<IniConfig> LoadIni(const std::string &path) {
 const IniConfig *Ptr(const std::optional<IniConfig> &ini) { return ini ? &*ini : nullptr; }
 
 std::string BaseName(const std::string &path) {
-    size_t slash = path.rfind('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string base = path.substr(FileNameStart(path));
     size_t dot = base.rfind('.');
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
@@ -201,6 +201,9 @@ int Run(int argc, char **argv) {
                  "mlgtool"};
     app.set_version_flag("--version", std::string("mlgtool ") + MLGTOOL_VERSION);
     app.require_subcommand(1, 1);
+    // Options are "-x" and "--name" everywhere; CLI11 would take "/name" on
+    // Windows too, and an absolute path for an option.
+    app.allow_windows_style_options(false);
     app.fallthrough(false);
 
     CLI::App *build = app.add_subcommand("build", "Make an MLG file from a CSV source (id,aux,<language>...)");
@@ -285,7 +288,11 @@ int Run(int argc, char **argv) {
 
 int main(int argc, char **argv) {
     try {
-        return Run(argc, argv);
+        std::vector<std::string> args = StartProgram(argc, argv);
+        std::vector<char *> pointers;
+        for (std::string &a : args) pointers.push_back(&a[0]);
+        pointers.push_back(nullptr);
+        return Run(static_cast<int>(args.size()), pointers.data());
     } catch (const ToolError &e) {
         std::string where = Where(e.file, e.line);
         std::fprintf(stderr, "%s%s\n", where.empty() ? "mlgtool: error: " : (where + "error: ").c_str(), e.what());

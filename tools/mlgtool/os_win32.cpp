@@ -1,0 +1,225 @@
+// The Windows side of mlgtool's system calls: wide file names and command
+// line, the console, all-or-nothing file writes. Paths and texts inside the
+// tool are UTF-8; they become UTF-16 here, at the system call.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "diag.h"
+#include "fileio.h"
+#include "os.h"
+
+namespace mlgtool {
+
+namespace {
+
+std::wstring Wide(const std::string &utf8) {
+    if (utf8.empty()) return std::wstring();
+    if (utf8.size() > static_cast<size_t>(INT_MAX)) throw ToolError("text too long for the system");
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
+    return w;
+}
+
+std::string Utf8(const wchar_t *wide, size_t size) {
+    if (size == 0) return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+// The text for GetLastError(), in UTF-8. The errors a user meets with files
+// read as the C library names them ("No such file or directory"), as on
+// Linux; the others as the system words them, without the final period.
+std::string LastError() {
+    const DWORD code = GetLastError();
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+        return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        return std::strerror(EACCES);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return std::strerror(EEXIST);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return std::strerror(ENOSPC);
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return std::strerror(ENOMEM);
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+        return std::strerror(EPIPE);
+    default:
+        break;
+    }
+    wchar_t *text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::string s = n ? Utf8(text, n) : "error " + std::to_string(code);
+    if (text) LocalFree(text);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+bool WriteAll(HANDLE h, const char *data, size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!::WriteFile(h, data, chunk, &written, nullptr)) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool ReadAll(HANDLE h, std::string &out) {
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(h, buffer, sizeof buffer, &n, nullptr))
+            return GetLastError() == ERROR_BROKEN_PIPE;  // the writing end of a pipe closed
+        if (n == 0) return true;
+        out.append(buffer, n);
+    }
+}
+
+struct Handle {
+    HANDLE h;
+    explicit Handle(HANDLE handle) : h(handle) {}
+    ~Handle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+};
+
+}  // namespace
+
+std::vector<std::string> StartProgram(int, char **) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+    int argc = 0;
+    wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 0; argv && i < argc; ++i) args.push_back(Utf8(argv[i], std::wcslen(argv[i])));
+    if (argv) LocalFree(argv);
+    return args;
+}
+
+size_t FileNameStart(const std::string &path) {
+    const size_t separator = path.find_last_of("/\\:");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+bool WriteStandard(StandardStream stream, const std::string &bytes) {
+    std::fflush(stream == StandardStream::Output ? stdout : stderr);
+    HANDLE h = GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (h == INVALID_HANDLE_VALUE || h == nullptr) return false;
+    DWORD mode;
+    if (!GetConsoleMode(h, &mode)) return WriteAll(h, bytes.data(), bytes.size());
+    const std::wstring text = Wide(bytes);
+    const wchar_t *p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const DWORD chunk = left > 8192 ? 8192 : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteConsoleW(h, p, chunk, &written, nullptr) || written == 0) return false;
+        p += written;
+        left -= written;
+    }
+    return true;
+}
+
+std::string ReadWholeFile(const std::string &path) {
+    std::string out;
+    if (path == "-") {
+        if (!ReadAll(GetStdHandle(STD_INPUT_HANDLE), out)) throw ToolError(path, 0, "cannot read: " + LastError());
+        return out;
+    }
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw ToolError(path, 0, "is a directory");
+    Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.h == INVALID_HANDLE_VALUE) throw ToolError(path, 0, "cannot open: " + LastError());
+    if (!ReadAll(file.h, out)) throw ToolError(path, 0, "cannot read: " + LastError());
+    return out;
+}
+
+unsigned long long FileSize(const std::string &path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))
+        throw ToolError(path, 0, "cannot open: " + LastError());
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw ToolError(path, 0, "is a directory");
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void WriteFileAtomically(const std::string &path, const std::string &bytes) {
+    if (path == "-") {
+        if (!WriteStandard(StandardStream::Output, bytes))
+            throw ToolError("", 0, "cannot write standard output: " + LastError());
+        return;
+    }
+    // A new name beside the target, then one rename over it: readers see the
+    // old file or the new one. The new file's security comes from its
+    // directory, as for any file made there.
+    const std::wstring target = Wide(path);
+    std::wstring tmp;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; h == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        wchar_t suffix[32];
+        std::swprintf(suffix, 32, L".%08lx%04x", GetCurrentProcessId() ^ GetTickCount(), attempt);
+        tmp = target + suffix;
+        h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (h == INVALID_HANDLE_VALUE) throw ToolError(path, 0, "cannot create a temporary file beside it: " + LastError());
+    bool ok = WriteAll(h, bytes.data(), bytes.size()) && FlushFileBuffers(h);
+    std::string why = ok ? "" : LastError();
+    if (!CloseHandle(h) && ok) {
+        ok = false;
+        why = LastError();
+    }
+    if (ok && !MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        why = LastError();
+    }
+    if (!ok) {
+        DeleteFileW(tmp.c_str());
+        throw ToolError(path, 0, "cannot write: " + why);
+    }
+}
+
+}  // namespace mlgtool
+
+// libgettextpo opens PO files with fopen(), whose narrow names are in the
+// ANSI code page. The tool links with --wrap=fopen, so that every fopen of
+// the program takes the tool's UTF-8 names and reaches any file.
+extern "C" FILE *__wrap_fopen(const char *path, const char *mode) {
+    try {
+        return _wfopen(mlgtool::Wide(path).c_str(), mlgtool::Wide(mode).c_str());
+    } catch (...) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+}
