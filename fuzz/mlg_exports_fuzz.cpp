@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "config/ini_location.h"
+#include "config/ini_override.h"
 #include "frame/wide.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
@@ -72,9 +72,10 @@ std::string IniContents(int32_t defaultPosition) {
 }
 
 void Cleanup() {
-    SharedIniOverride *shared = SharedOverride();
-    if (!g.noIni && shared->overrideSet == 1 && WideCompare(shared->overridePath, g.iniText.c_str()) == 0)
-        shared->overrideSet = 0;
+    // The override goes off only while it still names this target's file.
+    WChar inForce[kOverridePathCapacity];
+    if (!g.noIni && ReadIniOverride(inForce) == 1 && WideCompare(inForce, g.iniText.c_str()) == 0)
+        ClearIniOverride();
     qvrfuzz::RemovePath(g.iniPath);
     qvrfuzz::RemovePath(g.mlgPath);
     qvrfuzz::RemoveDir(g.dir);

@@ -27,8 +27,10 @@
 
 #include <stdint.h>
 
+#include "QVRlangW_version.h"
+
 #if defined(_WIN32)
-#include <wchar.h>
+#include <stddef.h> /* wchar_t */
 typedef wchar_t QvrWChar;
 #define QVRLANGW_CALL __stdcall
 #define QVRLANGW_EXPORT
@@ -82,10 +84,11 @@ QVRLANGW_EXPORT TlsHandle QVRLANGW_CALL InitializeQVRlagTls(void);
  * records its position in the INI file as "DefaultLanguage". */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL SetActiveLanguage(TlsHandle handle, int32_t languageId);
 
-/* Makes `path` the INI file of every process that loads the library and
- * reloads this handle's language list from it. The reload forgets the MLG
- * file of this handle: call SetMLGFile again afterwards. A path of more than
- * 1356 code units is refused (0) before anything changes. */
+/* Makes `path` the INI file of every process that loads the same library file
+ * (elsewhere than Windows: of the same user) and reloads this handle's
+ * language list from it. The reload forgets the MLG file of this handle: call
+ * SetMLGFile again afterwards. A path of more than 1356 code units is refused
+ * (0) before anything changes. */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL SetInitQVRlagIniFileW(TlsHandle handle, const QvrWChar *path);
 
 /* Records the MLG file's path; nothing is read until the next lookup. */

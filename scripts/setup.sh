@@ -11,6 +11,7 @@ PACKAGES=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 # the Windows DLL
   wine wine32:i386 xvfb xauth                # running the Windows tests
   libcli11-dev libgettextpo-dev libcsv-dev   # mlgtool
+  nlohmann-json3-dev                         # mlgtool: JSON output
   gettext                                    # msgfmt, to check the PO files mlgtool writes
   valgrind                                   # leak checks
   dpkg-dev                                   # apt-get source: mlgtool.exe's libraries from Debian's sources

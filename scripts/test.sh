@@ -28,7 +28,7 @@ ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stac
 
 # The threading tests: the stress label and the other tests that run threads
 # or processes at once.
-TSAN_TESTS='^(stress_|abi_strings_threads$|abi_host_handles$|abi_config_ini_switch$|internal_config_ini_switch$|posix_ini$|process_host_override$)'
+TSAN_TESTS='^(stress_|abi_strings_threads$|abi_host_handles$|abi_config_ini_switch$|internal_config_ini_switch$|internal_config_ini_override$|posix_ini$|posix_slots$|posix_unload$|process_host_override$)'
 step "ThreadSanitizer build"
 configure_native "$BUILD/tsan" -DQVRLANGW_TSAN=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$BUILD/tsan" -j "$JOBS"

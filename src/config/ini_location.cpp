@@ -1,28 +1,10 @@
 #include "config/ini_location.h"
 
-#include <string.h>
-
 #include "frame/context.h"
 #include "platform/platform.h"
 
-static_assert(sizeof(SharedIniOverride) == kPlatSharedBlockSize, "the shared block holds the override exactly");
-
 const WChar kLanguageListIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
 const WChar kDefaultLanguageIniName[] = {'Q', 'V', 'R', 'l', 'a', 'n', 'g', '.', 'i', 'n', 'i', 0};
-
-SharedIniOverride *SharedOverride() { return static_cast<SharedIniOverride *>(PlatSharedBlock()); }
-
-namespace {
-
-// Copies the override path into `out` (kOverridePathCapacity code units). The
-// block may be rewritten by another process at any moment: the copy stays
-// within its bounds and is terminated at its last code unit whatever it holds.
-void CopyOverridePath(const SharedIniOverride *shared, WChar *out) {
-    memcpy(out, shared->overridePath, sizeof shared->overridePath);
-    out[kOverridePathCapacity - 1] = 0;
-}
-
-}  // namespace
 
 int ComposeModuleRelativePath(WChar *path, uint32_t capacity, const WChar *moduleFileName,
                               WChar separator, const WChar *fileName) {
@@ -56,18 +38,14 @@ int BuildModuleRelativePath(WChar *path, const WChar *fileName) {
 }
 
 int ResolveIniPath(WChar *path, const WChar *defaultName) {
-    SharedIniOverride *shared = SharedOverride();
-    if (shared->overrideSet == 1) {
-        CopyOverridePath(shared, path);
-        return 1;
-    }
+    if (ReadIniOverride(path) == 1) return 1;
     return BuildModuleRelativePath(path, defaultName);
 }
 
 extern "C" int32_t QVRLANGW_CALL ShowQVRlagIniFile(void) {
+    // Empty unless an override is in force.
     WChar text[kOverridePathCapacity] = {};
-    SharedIniOverride *shared = SharedOverride();
-    if (shared->overrideSet == 1) CopyOverridePath(shared, text);
+    ReadIniOverride(text);
     PlatMessageBox(text, text);
     return 1;
 }

@@ -5,25 +5,12 @@
 
 #include <stdint.h>
 
+#include "config/ini_override.h"
 #include "frame/wide.h"
 
 // Code units of every INI path buffer, terminator included.
 constexpr uint32_t kIniPathCapacity = 2048;
-// Code units of the override path, terminator included.
-constexpr uint32_t kOverridePathCapacity = 1357;
-
-// The override, shared by every process that loads the library: 4 bytes of
-// flag, then the path, 2718 bytes in all. Read and written without a lock;
-// the writer clears the flag before it replaces the path and sets it after.
-#pragma pack(push, 2)
-struct SharedIniOverride {
-    int32_t overrideSet;                      // 1: overridePath names the INI file
-    WChar overridePath[kOverridePathCapacity];  // the last accepted path
-};
-#pragma pack(pop)
-
-// The one instance (never null).
-SharedIniOverride *SharedOverride();
+static_assert(kIniPathCapacity >= kOverridePathCapacity, "an INI path buffer holds the override");
 
 // Default file names of the language list and of the default language.
 extern const WChar kLanguageListIniName[];   // "QVRLANG.INI"
@@ -35,9 +22,9 @@ extern const WChar kDefaultLanguageIniName[];  // "QVRlang.ini"
 // path does not fit `path`.
 int BuildModuleRelativePath(WChar *path, const WChar *fileName);
 
-// `path` (kIniPathCapacity code units) receives the override path when one is
-// set, otherwise the module-relative path of `defaultName`. 0 as for
-// BuildModuleRelativePath.
+// `path` (kIniPathCapacity code units) receives the override path when one
+// is in force (ReadIniOverride), otherwise the module-relative path of
+// `defaultName`. 0 as for BuildModuleRelativePath.
 int ResolveIniPath(WChar *path, const WChar *defaultName);
 
 // Composes directory-of(`moduleFileName`) + `separator` + `fileName` into

@@ -1,7 +1,5 @@
 // Switching every process to another INI file.
-#include <atomic>
-
-#include "config/ini_location.h"
+#include "config/ini_override.h"
 #include "config/language_list.h"
 #include "frame/context.h"
 
@@ -13,23 +11,16 @@ extern "C" int32_t QVRLANGW_CALL SetInitQVRlagIniFileW(TlsHandle handle, const Q
     // anything changes.
     if (WideLength(path) > kOverridePathCapacity - 1) return 0;
 
-    SharedIniOverride *shared = SharedOverride();
-    // The flag goes down before the path changes and up after it, so that a
-    // resolution in between takes the default location.
-    shared->overrideSet = 0;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (context->languagesLoaded == 1) {
         ReleaseContext(context);
         context->languagesLoaded = 0;
     }
-    WideCopy(shared->overridePath, path);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    shared->overrideSet = 1;
+    WriteIniOverride(path);
 
     if (LoadLanguageList(context) == 1) {
         context->languagesLoaded = 1;
         return 1;
     }
-    shared->overrideSet = 0;
+    ClearIniOverride();
     return 0;
 }

@@ -12,11 +12,14 @@
 
 #include "frame/wide.h"
 
-// One loaded text.
+// One loaded text. The two 16-bit fields are as wide as in the file; sharing
+// 32 bits, they keep an entry at 16 bytes on 64-bit builds (12 on 32-bit
+// ones), a size the search steps over in one shift.
 struct StringEntry {
-    WChar *text;   // the code units and one zero, in a block of its own
-    uint32_t aux;  // carried with the text, 0 to 65535; never consulted
-    uint32_t id;   // the text number, 0 to 65535; the key of sort and search
+    WChar *text;      // the code units and one zero, in a block of its own
+    uint16_t aux;     // carried with the text; never consulted
+    uint16_t length;  // code units before the text's first zero: what a lookup copies
+    uint32_t id;      // the text number, 0 to 65535; the key of sort and search
 };
 
 // One configured language.

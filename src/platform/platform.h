@@ -63,7 +63,7 @@ int PlatModuleFileName(void *module, PlatChar *buffer, uint32_t capacity);
 // ---- Process-shared block ----------------------------------------------------
 // kPlatSharedBlockSize bytes that every process loading the library sees as
 // one copy, zero-filled when the first such process loads it. Aligned to at
-// least 2 bytes. Never null.
+// least 4 bytes. Never null.
 constexpr size_t kPlatSharedBlockSize = 2718;
 void *PlatSharedBlock(void);
 
@@ -73,6 +73,9 @@ int PlatVersion(uint32_t *platformId, uint32_t *majorVersion);
 // Shows `text` under `caption` with one OK button and returns when it is
 // dismissed (elsewhere than Windows: writes both to standard error).
 void PlatMessageBox(const PlatChar *text, const PlatChar *caption);
+// Offers the processor to another thread that is ready to run; returns at
+// once when there is none.
+void PlatYield(void);
 
 // ---- INI files ---------------------------------------------------------------
 // Reads `key` of `section` from the INI file `path` into `buffer` of `capacity`
@@ -98,23 +101,29 @@ PlatFile *PlatFileOpenWide(const PlatChar *path);
 int PlatPathToAnsi(const PlatChar *path, char *out, uint32_t outSize);
 // Opens a file for reading bytes by a path in the system ANSI code page.
 PlatFile *PlatFileOpenAnsi(const char *path);
-// Size of the open file in bytes, or -1 when it cannot be told. The read
-// position is at the start afterwards.
+// Size of the open file in bytes, or -1 when it cannot be told.
 int64_t PlatFileSize(PlatFile *file);
-// Reads up to `bytes` bytes from the current position; returns how many arrived.
-size_t PlatFileRead(PlatFile *file, void *buffer, size_t bytes);
+// Reads up to `bytes` bytes from byte `offset` of the file into `buffer`;
+// returns how many arrived: fewer at the end of the file or when the file
+// cannot be read. The reads of one file do not depend on each other.
+size_t PlatFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t bytes);
 void PlatFileClose(PlatFile *file);
 
 // ---- Code pages --------------------------------------------------------------
-// Converts the zero-terminated `text` into Windows code page `codePage`, into
-// `buffer` of `bufferSize` bytes. With bufferSize 0 nothing is written.
+// Converts the first `units` code units of `text` (which holds at least that
+// many, and a zero or more text after them) into Windows code page
+// `codePage`, as WideCharToMultiByte(codePage, 0, ...) does, into `buffer` of
+// `bufferSize` bytes. With bufferSize 0 or less nothing is written.
 // Otherwise the buffer always ends up holding a zero-terminated text: the
-// whole conversion when it fits; when it does not, the longest prefix of whole
-// characters that fits with the terminator; an empty text when the code page
-// is unknown or the conversion fails. Characters that the code page cannot
-// hold become its default character. Returns 1 when the whole text was
-// converted, 0 otherwise.
-int PlatWideToCodePage(int32_t codePage, const PlatChar *text, char *buffer, int32_t bufferSize);
+// whole conversion when it fits; when it does not, the conversion of the
+// longest prefix that fits with the terminator and does not end between the
+// two halves of a surrogate pair; an empty text when the code page is unknown
+// or the conversion fails. Characters that the code page cannot hold become
+// its best-fit substitute or its default char. Returns 1 when the whole text
+// was converted, 0 otherwise. Obtains no memory.
+// Elsewhere than Windows the code pages are those of a Western Windows
+// installation: 0 (the ANSI code page) is 1252.
+int PlatWideToCodePage(int32_t codePage, const PlatChar *text, size_t units, char *buffer, int32_t bufferSize);
 
 // ---- Fault injection (tests only) --------------------------------------------
 // Makes the `nth` following call (1 = the next one) of the given kind fail, as
@@ -124,7 +133,7 @@ enum PlatFault {
     kPlatFaultAlloc = 0,     // PlatLocalAlloc and PlatGlobalAlloc
     kPlatFaultSlotAlloc = 1, // PlatSlotAlloc
     kPlatFaultSlotSet = 2,   // PlatSlotSet
-    kPlatFaultFileRead = 3,  // PlatFileRead delivers one byte less
+    kPlatFaultFileRead = 3,  // PlatFileReadAt delivers one byte less
     kPlatFaultIniWrite = 4,  // PlatIniWrite
     kPlatFaultCount = 5
 };

@@ -1,6 +1,7 @@
 // Naming the MLG file and looking texts up.
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -10,26 +11,50 @@
 
 namespace {
 
-// Reloads a stale table, then finds the entry of `number` (unsigned, against
-// the table's ascending ids), or null. Whatever the load left is searched:
-// the new block, an empty table, or the table of an earlier load.
-const StringEntry *FindEntry(LanguageContext *context, uint32_t number) {
-    if (context->stringsStale == 1) LoadStringTable(context);
-    if (context->strings == nullptr || context->stringCount == 0) return nullptr;
-    const StringEntry *begin = context->strings;
-    const StringEntry *end = begin + context->stringCount;
+// The entry of `number` in the table as it is (unsigned, against the
+// table's ascending ids), or null. An empty table has a null array and a
+// count of 0, which the search needs no test of its own for.
+const StringEntry *Search(const LanguageContext *context, uint32_t number) {
+    const StringEntry *first = context->strings;
+    const StringEntry *const end = first + context->stringCount;
     const StringEntry *found =
-        std::lower_bound(begin, end, number, [](const StringEntry &e, uint32_t key) { return e.id < key; });
+        std::lower_bound(first, end, number, [](const StringEntry &e, uint32_t key) { return e.id < key; });
     if (found == end || found->id != number) return nullptr;
     return found;
 }
 
-// Copies at most `capacity` code units of `text`, stopping at its first zero,
-// then a terminator.
-void CopyText(const WChar *text, WChar *buffer, int32_t capacity) {
-    int32_t k = 0;
-    for (; k < capacity && text[k] != 0; ++k) buffer[k] = text[k];
-    buffer[k] = 0;
+// Reloads a stale table, then searches whatever the load left: the new
+// block, an empty table, or the table of an earlier load.
+const StringEntry *FindEntry(LanguageContext *context, uint32_t number) {
+    if (context->stringsStale == 1) LoadStringTable(context);
+    return Search(context, number);
+}
+
+// The wide copy of `entry` (null: none, 0): its text up to the first zero,
+// cut to `capacity` units (none for 0 or less), then a zero. 1.
+int32_t CopyEntry(const StringEntry *entry, WChar *buffer, int32_t capacity) {
+    if (entry == nullptr) return 0;
+    uint32_t units = entry->length;
+    if (capacity <= 0) units = 0;
+    else if (uint32_t(capacity) < units) units = uint32_t(capacity);
+    buffer[units] = 0;
+    memcpy(buffer, entry->text, units * sizeof(WChar));
+    return 1;
+}
+
+// The wide lookup on a stale table: a function of its own, so that the
+// lookup of a loaded table keeps no state across a call.
+[[gnu::noinline]] int32_t ReloadAndCopy(LanguageContext *context, uint32_t number, WChar *buffer, int32_t capacity) {
+    LoadStringTable(context);
+    return CopyEntry(Search(context, number), buffer, capacity);
+}
+
+// The code units of `text` a narrow lookup converts: those before its first
+// zero, at most `bufferSize`.
+size_t NarrowUnits(const WChar *text, int32_t bufferSize) {
+    size_t units = 0;
+    while (units < size_t(bufferSize) && text[units] != 0) ++units;
+    return units;
 }
 
 }  // namespace
@@ -64,10 +89,8 @@ extern "C" int32_t QVRLANGW_CALL GetLanguageStringW(TlsHandle handle, uint32_t n
                                                     int32_t capacity) {
     LanguageContext *context = LookupContext(handle);
     if (context == nullptr) return 0;
-    const StringEntry *entry = FindEntry(context, number);
-    if (entry == nullptr) return 0;
-    CopyText(entry->text, buffer, capacity < 0 ? 0 : capacity);
-    return 1;
+    if (context->stringsStale == 1) return ReloadAndCopy(context, number, buffer, capacity);
+    return CopyEntry(Search(context, number), buffer, capacity);
 }
 
 extern "C" int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint32_t number, char *buffer,
@@ -81,15 +104,8 @@ extern "C" int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint32_t n
 
     const StringEntry *entry = FindEntry(context, number);
     if (entry == nullptr) return 0;
-    // The scratch copy holds what the wide lookup with capacity bufferSize
-    // would give: at most bufferSize code units of the text, then a zero. It is
-    // sized by that, not by bufferSize, so a large buffer costs nothing extra.
-    size_t units = 0;
-    while (units < size_t(bufferSize) && entry->text[units] != 0) ++units;
-    auto *scratch = static_cast<WChar *>(PlatGlobalAlloc((units + 1) * sizeof(WChar)));
-    if (scratch == nullptr) return 0;
-    CopyText(entry->text, scratch, int32_t(units));
-    PlatWideToCodePage(codePage, scratch, buffer, bufferSize);
-    PlatGlobalFree(scratch);
+    // What the wide lookup with capacity bufferSize would give, converted
+    // straight from the table: at most bufferSize code units of the text.
+    PlatWideToCodePage(codePage, entry->text, NarrowUnits(entry->text, bufferSize), buffer, bufferSize);
     return 1;
 }

@@ -5,69 +5,122 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "strings/mlg_format.h"
 
 namespace {
-
-uint32_t ReadU16(const uint8_t *p) { return (uint32_t(p[0]) << 8) | p[1]; }
-uint32_t ReadU32(const uint8_t *p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
 
 // True when `length` bytes from `offset` lie within `size`. Offsets are 64-bit
 // so that no sum of file fields can wrap on a 32-bit build.
 bool Within(uint64_t offset, uint64_t length, uint64_t size) { return offset <= size && length <= size - offset; }
 
-void DropTable(LanguageContext *context) {
-    FreeStringTable(context->strings, context->stringCount);
-    context->stringCount = 0;
-    context->strings = nullptr;
+// How reading the block ended. A read failure belongs to the opening phase
+// (the table stays); a defect of the contents empties the table.
+enum class BlockRead { kLoaded, kDefect, kReadFailed };
+
+// The open file, read at the offsets the parse asks for through one window.
+struct FileWindow {
+    PlatFile *file;
+    uint64_t size;      // as told when the file was opened; every bound uses it
+    uint8_t *bytes;     // `capacity` bytes from the global heap
+    uint32_t capacity;  // min(kMlgReadWindow, size), at least 1
+    uint64_t start;     // file offset of bytes[0]
+    uint32_t filled;    // bytes of the window that hold the file
+};
+
+// Reads `bytes` bytes at `offset` into `out`. False when fewer arrive than
+// asked for, which for a range inside `size` means the file shrank or could
+// not be read.
+bool ReadExactly(const FileWindow &w, uint64_t offset, void *out, size_t bytes) {
+    return PlatFileReadAt(w.file, offset, out, bytes) == bytes;
 }
 
-// Reads the block of the active position from `data` into a new table. False
-// on any defect of the contents; the table may then be partly built, and the
-// caller drops it.
-bool ParseActiveBlock(LanguageContext *context, const uint8_t *data, uint64_t size) {
-    if (!Within(0, 8, size)) return false;
-    if (data[0] != 'Q' || data[1] != 'V') return false;
-    const uint32_t bound = ReadU16(data + 6);
-    // A negative position is above 65535 as an unsigned number.
-    const uint32_t position = static_cast<uint32_t>(context->activeIndex);
-    if (position > bound) return false;
+// The `length` bytes at `offset`, which the caller has checked lie within the
+// file and fit the window; null when the read comes up short. A range outside
+// the window refills it from `offset` on, as far as the window and the file
+// reach.
+const uint8_t *Bytes(FileWindow &w, uint64_t offset, uint32_t length) {
+    if (offset >= w.start && offset - w.start + length <= w.filled) return w.bytes + (offset - w.start);
+    const uint32_t want = uint32_t(std::min<uint64_t>(w.capacity, w.size - offset));
+    w.start = offset;
+    w.filled = 0;
+    if (!ReadExactly(w, offset, w.bytes, want)) return nullptr;
+    w.filled = want;
+    return w.bytes;
+}
 
-    const uint64_t entryOffset = 8 + 4 * uint64_t(position);
-    if (!Within(entryOffset, 4, size)) return false;
-    const uint64_t blockOffset = ReadU32(data + entryOffset);
-    if (!Within(blockOffset, 6, size)) return false;
-    if (ReadU16(data + blockOffset) != position) return false;
-    const uint32_t count = ReadU32(data + blockOffset + 2);
-    uint64_t recordOffset = blockOffset + 6;
-    // No more entries than 6-byte record headers fit behind the block header.
-    if (count > (size - recordOffset) / 6) return false;
-
-    DropTable(context);
-    if (count == 0) return true;
-    context->strings = static_cast<StringEntry *>(PlatGlobalAlloc(size_t(count) * sizeof(StringEntry)));
-    if (context->strings == nullptr) return false;
-    context->stringCount = count;
-
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!Within(recordOffset, 6, size)) return false;
-        const uint8_t *record = data + recordOffset;
-        StringEntry &entry = context->strings[i];
-        entry.aux = ReadU16(record);
-        entry.id = ReadU16(record + 2);
-        const uint32_t length = ReadU16(record + 4);
-        if (!Within(recordOffset + 6, 2 * uint64_t(length), size)) return false;
-        entry.text = static_cast<WChar *>(PlatGlobalAlloc((size_t(length) + 1) * sizeof(WChar)));
-        if (entry.text == nullptr) return false;
-        const uint8_t *units = record + 6;
-        for (uint32_t k = 0; k < length; ++k)
-            entry.text[k] = static_cast<WChar>(units[2 * k] | (uint32_t(units[2 * k + 1]) << 8));
-        recordOffset += 6 + 2 * uint64_t(length);
+// Stores `length` code units decoded from `bytes` in `text`, which may be the
+// same memory, and returns how many come before the first zero unit.
+uint16_t DecodeText(const uint8_t *bytes, uint16_t length, WChar *text) {
+    uint16_t shown = length;
+    for (uint16_t k = 0; k < length; ++k) {
+        const uint16_t unit = MlgReadUnit(bytes + kMlgUnitSize * k);
+        if (unit == 0 && shown == length) shown = k;
+        text[k] = static_cast<WChar>(unit);
     }
-    std::sort(context->strings, context->strings + count,
-              [](const StringEntry &a, const StringEntry &b) { return a.id < b.id; });
-    return true;
+    return shown;
+}
+
+// Reads the block of `position` into a new table of `*count` entries at
+// `*table`, sorted by number. The table may be partly built whatever the
+// result; the caller frees or installs it.
+BlockRead ReadActiveBlock(FileWindow &w, uint32_t position, StringEntry **table, uint32_t *count) {
+    const uint64_t size = w.size;
+    // The header, or as much of it as the file has: a file too short to hold
+    // it is still read, so that a failing read counts before the defect.
+    const uint8_t *header = Bytes(w, 0, uint32_t(std::min<uint64_t>(size, kMlgHeaderSize)));
+    if (header == nullptr) return BlockRead::kReadFailed;
+    if (size < kMlgHeaderSize) return BlockRead::kDefect;
+    if (header[0] != kMlgMagic0 || header[1] != kMlgMagic1) return BlockRead::kDefect;
+    // A negative position is above 65535 as an unsigned number.
+    if (position > MlgReadU16(header + kMlgBoundOffset)) return BlockRead::kDefect;
+
+    const uint64_t entryOffset = MlgTableEntryOffset(position);
+    if (!Within(entryOffset, kMlgTableEntrySize, size)) return BlockRead::kDefect;
+    const uint8_t *entry = Bytes(w, entryOffset, kMlgTableEntrySize);
+    if (entry == nullptr) return BlockRead::kReadFailed;
+    const uint64_t blockOffset = MlgReadU32(entry);
+    if (!Within(blockOffset, kMlgBlockHeaderSize, size)) return BlockRead::kDefect;
+    const uint8_t *block = Bytes(w, blockOffset, kMlgBlockHeaderSize);
+    if (block == nullptr) return BlockRead::kReadFailed;
+    if (MlgReadU16(block) != position) return BlockRead::kDefect;
+    const uint32_t texts = MlgReadU32(block + kMlgBlockCountOffset);
+    uint64_t recordOffset = blockOffset + kMlgBlockHeaderSize;
+    // No more entries than record headers fit behind the block header.
+    if (texts > (size - recordOffset) / kMlgRecordHeaderSize) return BlockRead::kDefect;
+    if (texts == 0) return BlockRead::kLoaded;
+
+    *table = static_cast<StringEntry *>(PlatGlobalAlloc(size_t(texts) * sizeof(StringEntry)));
+    if (*table == nullptr) return BlockRead::kDefect;
+    *count = texts;
+
+    for (uint32_t i = 0; i < texts; ++i) {
+        if (!Within(recordOffset, kMlgRecordHeaderSize, size)) return BlockRead::kDefect;
+        const uint8_t *record = Bytes(w, recordOffset, kMlgRecordHeaderSize);
+        if (record == nullptr) return BlockRead::kReadFailed;
+        StringEntry &e = (*table)[i];
+        e.aux = static_cast<uint16_t>(MlgReadU16(record));
+        e.id = MlgReadU16(record + kMlgRecordNumberOffset);
+        const uint16_t length = static_cast<uint16_t>(MlgReadU16(record + kMlgRecordLengthOffset));
+        const uint64_t textOffset = recordOffset + kMlgRecordHeaderSize;
+        const uint32_t textBytes = kMlgUnitSize * length;
+        if (!Within(textOffset, textBytes, size)) return BlockRead::kDefect;
+        e.text = static_cast<WChar *>(PlatGlobalAlloc((size_t(length) + 1) * sizeof(WChar)));
+        if (e.text == nullptr) return BlockRead::kDefect;
+        const uint8_t *units;
+        if (textBytes <= w.capacity) {
+            units = Bytes(w, textOffset, textBytes);
+            if (units == nullptr) return BlockRead::kReadFailed;
+        } else {
+            // Longer than the window: its bytes go into its own block, and are
+            // decoded there in place.
+            if (!ReadExactly(w, textOffset, e.text, textBytes)) return BlockRead::kReadFailed;
+            units = reinterpret_cast<const uint8_t *>(e.text);
+        }
+        e.length = DecodeText(units, length, e.text);
+        recordOffset = textOffset + textBytes;
+    }
+    std::sort(*table, *table + texts, [](const StringEntry &a, const StringEntry &b) { return a.id < b.id; });
+    return BlockRead::kLoaded;
 }
 
 PlatFile *OpenMlgFile(const LanguageContext *context) {
@@ -75,6 +128,12 @@ PlatFile *OpenMlgFile(const LanguageContext *context) {
     char ansiPath[kAnsiPathCapacity];
     if (PlatPathToAnsi(context->mlgPath, ansiPath, kAnsiPathCapacity) != 1) return nullptr;
     return PlatFileOpenAnsi(ansiPath);
+}
+
+void InstallTable(LanguageContext *context, StringEntry *table, uint32_t count) {
+    FreeStringTable(context->strings, context->stringCount);
+    context->strings = table;
+    context->stringCount = count;
 }
 
 }  // namespace
@@ -85,29 +144,34 @@ int LoadStringTable(LanguageContext *context) {
     PlatFile *file = OpenMlgFile(context);
     if (file == nullptr) return 0;
     const int64_t size = PlatFileSize(file);
-    if (size < 0 || size >= kMaxMlgFileSize) {
+    if (size < 0 || uint64_t(size) >= kMlgMaxFileSize) {
         PlatFileClose(file);
         return 0;
     }
-    // A zero-byte file still gets a buffer, so that "no memory" stays a
+    // A zero-byte file still gets a window, so that "no memory" stays a
     // failure of its own; the contents then fail on the magic.
-    auto *data = static_cast<uint8_t *>(PlatGlobalAlloc(size > 0 ? size_t(size) : 1));
-    if (data == nullptr) {
-        PlatFileClose(file);
-        return 0;
-    }
-    if (PlatFileRead(file, data, size_t(size)) != size_t(size)) {
-        PlatGlobalFree(data);
+    FileWindow window = {file, uint64_t(size), nullptr, 0, 0, 0};
+    window.capacity = uint32_t(std::max<uint64_t>(1, std::min<uint64_t>(kMlgReadWindow, window.size)));
+    window.bytes = static_cast<uint8_t *>(PlatGlobalAlloc(window.capacity));
+    if (window.bytes == nullptr) {
         PlatFileClose(file);
         return 0;
     }
 
-    // Content phase: every defect goes through this one rejection.
-    const bool parsed = ParseActiveBlock(context, data, uint64_t(size));
-    if (!parsed) DropTable(context);
-    PlatGlobalFree(data);
+    // The new table is built beside the old one, so that a read failure
+    // part-way leaves the old table whole; a defect drops both (the one path
+    // every rejection of the contents takes).
+    StringEntry *table = nullptr;
+    uint32_t count = 0;
+    const BlockRead read = ReadActiveBlock(window, static_cast<uint32_t>(context->activeIndex), &table, &count);
+    PlatGlobalFree(window.bytes);
     PlatFileClose(file);
-    if (!parsed) return 0;
+    if (read != BlockRead::kLoaded) {
+        FreeStringTable(table, count);
+        if (read == BlockRead::kDefect) InstallTable(context, nullptr, 0);
+        return 0;
+    }
+    InstallTable(context, table, count);
     context->stringsStale = 0;
     return 1;
 }

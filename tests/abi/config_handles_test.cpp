@@ -9,6 +9,7 @@
 
 #include "QVRlangW.h"
 #include "ini_fixtures.h"
+#include "mlg_fixtures.h"
 #include "test_support.h"
 
 namespace {
@@ -28,13 +29,13 @@ class AbiHandles : public ::testing::Test {
         ini::RemoveIniBesideModule();
         ini::SwitchOverrideOff(dir_.Path("none.ini"));
         mlg_ = dir_.Path("texts.mlg");
-        qvrtest::WriteFile(mlg_, ini::PositionMlg(3));
+        qvrtest::WriteFile(mlg_, qvrtest::PositionMlg(3));
     }
     void TearDown() override {
         ini::SwitchOverrideOff(dir_.Path("none.ini"));
         ini::RemoveIniBesideModule();
     }
-    WString Mlg() const { return ini::Wide(mlg_); }
+    WString Mlg() const { return qvrtest::Wide(mlg_); }
     qvrtest::TempDir dir_;
     std::string mlg_;
 };
@@ -52,7 +53,7 @@ void ExpectNoList(TlsHandle handle, const WString &mlg, int position, const std:
     EXPECT_TRUE(untouched) << where;
 
     ASSERT_EQ(SetMLGFile(handle, mlg.c_str()), 1) << where;
-    EXPECT_EQ(ini::LookupW(handle, 1), ini::ToWString(ini::BlockText(position))) << where;
+    EXPECT_EQ(ini::LookupW(handle, 1), qvrtest::ToWString(qvrtest::BlockText(position))) << where;
     EXPECT_EQ(ini::LookupW(handle, 2), WString(W("two"))) << where;
     char ansi[32] = "sentinel";
     EXPECT_EQ(GetLanguageStringA(handle, 1, ansi, sizeof ansi), 0) << where;
@@ -88,7 +89,7 @@ TEST_F(AbiHandles, ListFailedAfterTheDefaultWasRead) {
     qvrtest::WriteFile(path, contents);
     TlsHandle handle = InitializeQVRlagTls();
     ASSERT_NE(handle, QVRLANGW_INVALID_HANDLE);
-    EXPECT_EQ(SetInitQVRlagIniFileW(handle, ini::Wide(path).c_str()), 0);
+    EXPECT_EQ(SetInitQVRlagIniFileW(handle, qvrtest::Wide(path).c_str()), 0);
     ExpectNoList(handle, Mlg(), 2, "INI through the switch");
     EXPECT_EQ(UnInitializeQVRlagTls(handle), 1);
 }
@@ -98,13 +99,13 @@ TEST_F(AbiHandles, ExampleListThroughTheSwitch) {
     qvrtest::WriteFile(path, ini::ExampleIni());
     TlsHandle handle = InitializeQVRlagTls();
     ASSERT_NE(handle, QVRLANGW_INVALID_HANDLE);
-    ASSERT_EQ(SetInitQVRlagIniFileW(handle, ini::Wide(path).c_str()), 1);
+    ASSERT_EQ(SetInitQVRlagIniFileW(handle, qvrtest::Wide(path).c_str()), 1);
 
     ini::ActiveAnswer active = ini::ActiveLanguage(handle);
     EXPECT_EQ(active.result, 1);
     EXPECT_EQ(active.id, 1031);
     ASSERT_EQ(SetMLGFile(handle, Mlg().c_str()), 1);
-    EXPECT_EQ(ini::LookupW(handle, 1), ini::ToWString(ini::BlockText(1)));
+    EXPECT_EQ(ini::LookupW(handle, 1), qvrtest::ToWString(qvrtest::BlockText(1)));
     char ansi[32] = {};
     ASSERT_EQ(GetLanguageStringA(handle, 1, ansi, sizeof ansi), 1);
     EXPECT_EQ(std::string(ansi), "block 1");
@@ -112,7 +113,7 @@ TEST_F(AbiHandles, ExampleListThroughTheSwitch) {
     // Choosing English moves to block 0 and records position 0 in the file.
     EXPECT_EQ(SetActiveLanguage(handle, 1033), 1);
     EXPECT_EQ(ini::ActiveLanguage(handle).id, 1033);
-    EXPECT_EQ(ini::LookupW(handle, 1), ini::ToWString(ini::BlockText(0)));
+    EXPECT_EQ(ini::LookupW(handle, 1), qvrtest::ToWString(qvrtest::BlockText(0)));
     std::string expected = ini::ExampleIni();
     expected.replace(expected.find("DefaultLanguage=1"), 17, "DefaultLanguage=0");
     EXPECT_EQ(qvrtest::ReadFile(path), expected);
@@ -133,7 +134,7 @@ TEST_F(AbiHandles, ExampleListBesideTheModule) {
     ASSERT_NE(handle, QVRLANGW_INVALID_HANDLE);
     EXPECT_EQ(ini::ActiveLanguage(handle).id, 1031);
     ASSERT_EQ(SetMLGFile(handle, Mlg().c_str()), 1);
-    EXPECT_EQ(ini::LookupW(handle, 1), ini::ToWString(ini::BlockText(1)));
+    EXPECT_EQ(ini::LookupW(handle, 1), qvrtest::ToWString(qvrtest::BlockText(1)));
     // The default is recorded in the same file, under the other default name.
     EXPECT_EQ(SetActiveLanguage(handle, 1033), 1);
     std::string expected = ini::ExampleIni();

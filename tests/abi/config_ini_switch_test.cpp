@@ -16,6 +16,7 @@
 
 #include "QVRlangW.h"
 #include "ini_fixtures.h"
+#include "mlg_fixtures.h"
 #include "test_support.h"
 
 namespace {
@@ -49,8 +50,8 @@ class AbiIniSwitch : public ::testing::Test {
         other_ = dir_.Path("other.ini");
         qvrtest::WriteFile(other_, Lines(Main("2", "1") + Lang(0, "Suomi", "1035", "1252") +
                                          Lang(1, "Svenska", "1053", "1252")));
-        mlg_ = ini::Wide(dir_.Path("texts.mlg"));
-        qvrtest::WriteFile(dir_.Path("texts.mlg"), ini::PositionMlg(3));
+        mlg_ = qvrtest::Wide(dir_.Path("texts.mlg"));
+        qvrtest::WriteFile(dir_.Path("texts.mlg"), qvrtest::PositionMlg(3));
         handle_ = InitializeQVRlagTls();
         ASSERT_NE(handle_, QVRLANGW_INVALID_HANDLE);
     }
@@ -61,14 +62,14 @@ class AbiIniSwitch : public ::testing::Test {
     }
     // The example list in force on the handle, with the MLG file named.
     void UseExample() {
-        ASSERT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(example_).c_str()), 1);
+        ASSERT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(example_).c_str()), 1);
         ASSERT_EQ(SetMLGFile(handle_, mlg_.c_str()), 1);
-        ASSERT_EQ(ini::LookupW(handle_, 1), ini::ToWString(ini::BlockText(1)));
+        ASSERT_EQ(ini::LookupW(handle_, 1), qvrtest::ToWString(qvrtest::BlockText(1)));
     }
     // The handle still has the example list and its texts.
     void ExpectExampleKept(const std::string &where) {
         EXPECT_EQ(ini::ActiveLanguage(handle_).id, 1031) << where;
-        EXPECT_EQ(ini::LookupW(handle_, 1), ini::ToWString(ini::BlockText(1))) << where;
+        EXPECT_EQ(ini::LookupW(handle_, 1), qvrtest::ToWString(qvrtest::BlockText(1))) << where;
         EXPECT_EQ(FreshHandleLanguage(), 1031) << where << ": the override is no longer in force";
     }
     // After a failed switch: no list, no MLG file, no override.
@@ -82,7 +83,7 @@ class AbiIniSwitch : public ::testing::Test {
         EXPECT_TRUE(untouched) << where;
         // The texts come back from block 0 once the file is named again.
         EXPECT_EQ(SetMLGFile(handle_, mlg_.c_str()), 1) << where;
-        EXPECT_EQ(ini::LookupW(handle_, 1), ini::ToWString(ini::BlockText(0))) << where;
+        EXPECT_EQ(ini::LookupW(handle_, 1), qvrtest::ToWString(qvrtest::BlockText(0))) << where;
         // A fresh handle reads the file beside the module.
         EXPECT_EQ(FreshHandleLanguage(), 7777) << where << ": an override is still in force";
     }
@@ -105,7 +106,7 @@ TEST_F(AbiIniSwitch, NullPathKeepsTheOverride) {
 
 TEST_F(AbiIniSwitch, HandleOfAnotherThreadIsRefused) {
     UseExample();
-    const WString other = ini::Wide(other_);
+    const WString other = qvrtest::Wide(other_);
     int32_t result = -1;
     std::thread([&] { result = SetInitQVRlagIniFileW(handle_, other.c_str()); }).join();
     EXPECT_EQ(result, 0);
@@ -114,7 +115,7 @@ TEST_F(AbiIniSwitch, HandleOfAnotherThreadIsRefused) {
 
 TEST_F(AbiIniSwitch, ValidPathPutsTheNewListInForce) {
     UseExample();
-    ASSERT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(other_).c_str()), 1);
+    ASSERT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(other_).c_str()), 1);
     EXPECT_EQ(ini::ActiveLanguage(handle_).id, 1053);
     EXPECT_EQ(FreshHandleLanguage(), 1053);
     // The new list is the one languages are chosen from.
@@ -128,7 +129,7 @@ TEST_F(AbiIniSwitch, ValidPathPutsTheNewListInForce) {
 
 TEST_F(AbiIniSwitch, TextsOnlyAfterTheMlgFileIsNamedAgain) {
     UseExample();
-    ASSERT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(other_).c_str()), 1);
+    ASSERT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(other_).c_str()), 1);
     for (uint32_t number : {1u, 2u, 3u}) {
         bool untouched = false;
         EXPECT_EQ(ini::LookupW(handle_, number, &untouched), std::nullopt) << "text " << number;
@@ -139,7 +140,7 @@ TEST_F(AbiIniSwitch, TextsOnlyAfterTheMlgFileIsNamedAgain) {
     EXPECT_EQ(std::string(ansi), "sentinel");
     // The same path as before names the file again.
     ASSERT_EQ(SetMLGFile(handle_, mlg_.c_str()), 1);
-    EXPECT_EQ(ini::LookupW(handle_, 1), ini::ToWString(ini::BlockText(1)));
+    EXPECT_EQ(ini::LookupW(handle_, 1), qvrtest::ToWString(qvrtest::BlockText(1)));
     ASSERT_EQ(GetLanguageStringA(handle_, 1, ansi, sizeof ansi), 1);
     EXPECT_EQ(std::string(ansi), "block 1");
 }
@@ -147,7 +148,7 @@ TEST_F(AbiIniSwitch, TextsOnlyAfterTheMlgFileIsNamedAgain) {
 TEST_F(AbiIniSwitch, PathNamingNoFileSwitchesTheOverrideOffForEveryone) {
     PutIniBesideModule();
     UseExample();
-    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(dir_.Path("missing.ini")).c_str()), 0);
+    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(dir_.Path("missing.ini")).c_str()), 0);
     ExpectFailedSwitch("path naming no file");
 }
 
@@ -165,7 +166,7 @@ TEST_F(AbiIniSwitch, PathOfTheLongestLengthIsTaken) {
     ASSERT_EQ(path.size(), 1356u);
     // Its file does not exist: the reload fails, which only a path that was
     // taken gets to.
-    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(path).c_str()), 0);
+    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(path).c_str()), 0);
     ExpectFailedSwitch("path of 1356 units");
 }
 
@@ -190,7 +191,7 @@ TEST_F(AbiIniSwitch, FileUnderAPathOfTheLongestLengthIsUsed) {
     const std::string path = ini::PathOfLength(dir_, 1356);
     ASSERT_EQ(path.size(), 1356u);
     ASSERT_TRUE(WriteFileMakingDirectories(path, qvrtest::ReadFile(other_)));
-    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(path).c_str()), 1);
+    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(path).c_str()), 1);
     EXPECT_EQ(ini::ActiveLanguage(handle_).id, 1053);
     EXPECT_EQ(FreshHandleLanguage(), 1053);
 #endif
@@ -203,13 +204,13 @@ TEST_F(AbiIniSwitch, LongerPathIsRefusedBeforeAnythingChanges) {
     // override, the list and the MLG file stay.
     const std::string path = ini::PathOfLength(dir_, 1357);
     ASSERT_EQ(path.size(), 1357u);
-    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(path).c_str()), 0);
+    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(path).c_str()), 0);
     ExpectExampleKept("path of 1357 units");
 }
 
 TEST_F(AbiIniSwitch, OtherThreadsKeepTheirListButRecordInTheNewFile) {
     // A handle of another thread, made while the example is in force.
-    ASSERT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(example_).c_str()), 1);
+    ASSERT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(example_).c_str()), 1);
     std::promise<void> made, switched;
     std::future<void> switchedSeen = switched.get_future();
     int32_t startId = 0, chooseOld = -1, chooseNew = -1, endId = 0;
@@ -224,7 +225,7 @@ TEST_F(AbiIniSwitch, OtherThreadsKeepTheirListButRecordInTheNewFile) {
         UnInitializeQVRlagTls(mine);
     });
     made.get_future().wait();
-    const bool ok = SetInitQVRlagIniFileW(handle_, ini::Wide(other_).c_str()) == 1;
+    const bool ok = SetInitQVRlagIniFileW(handle_, qvrtest::Wide(other_).c_str()) == 1;
     switched.set_value();
     worker.join();
     ASSERT_TRUE(ok);

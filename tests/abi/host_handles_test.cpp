@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "QVRlangW.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -117,8 +118,8 @@ class HostHandles : public ::testing::Test {
         other_ = dir_.Path("other.ini");
         mlgA_ = dir_.Path("a.mlg");
         mlgB_ = dir_.Path("b.mlg");
-        qvrtest::WriteFile(ini_, qvrtest::ExampleIni());
-        qvrtest::WriteFile(other_, qvrtest::MakeIni("1", "0", {{"Other", "2222", "1252"}}));
+        qvrtest::WriteFile(ini_, qvrtest::ini::ExampleIni());
+        qvrtest::WriteFile(other_, qvrtest::ini::MakeIni("1", "0", {{"Other", "2222", "1252"}}));
         qvrtest::WriteFile(mlgA_, TaggedMlg("A"));
         qvrtest::WriteFile(mlgB_, TaggedMlg("B"));
         ASSERT_NE(session_.handle(), QVRLANGW_INVALID_HANDLE);

@@ -12,6 +12,7 @@
 #endif
 
 #include "QVRlangW.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -63,7 +64,7 @@ TEST(HostShow, CaptionAndTextGoToStandardErrorOnPosix) {
     // The override path as caption and as text, also with characters beyond
     // ASCII (written as UTF-8).
     const std::string ini = dir.Path("Größe ini.ini");
-    qvrtest::WriteFile(ini, qvrtest::ExampleIni());
+    qvrtest::WriteFile(ini, qvrtest::ini::ExampleIni());
     ASSERT_EQ(session.UseIni(ini), 1);
     Shown set = CallShow(dir);
     EXPECT_EQ(set.result, 1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QVRlangW.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -19,14 +20,14 @@
 
 namespace {
 
-using qvrtest::IniLanguage;
+using qvrtest::ini::Language;
 using qvrtest::Rec;
 using qvrtest::Session;
 using qvrtest::TempDir;
 
 constexpr int32_t kIdSentinel = 0x5A5A5A5A;
 
-const std::vector<IniLanguage> kExampleLanguages = {{"English", "1033", "1252"},
+const std::vector<Language> kExampleLanguages = {{"English", "1033", "1252"},
                                                     {"Deutsch // de", "0x0407", "1252 // ANSI"}};
 
 // An MLG file of `count` blocks; block k holds text 1 "block k".
@@ -43,7 +44,7 @@ class ActiveLanguageTest : public ::testing::Test {
         ini_ = dir_.Path("languages.ini");
         mlg_ = dir_.Path("example.mlg");
         qvrtest::WriteFile(mlg_, qvrtest::ExampleMlg());
-        Use(qvrtest::ExampleIni(), 1);
+        Use(qvrtest::ini::ExampleIni(), 1);
     }
 
     // Writes `ini`, loads the list from it (expecting `result`) and names the
@@ -73,7 +74,7 @@ TEST_F(ActiveLanguageTest, GetStoresTheIdOfTheDefaultPosition) { EXPECT_EQ(Activ
 TEST_F(ActiveLanguageTest, ChoosingAnotherLanguageRecordsItsPositionAndReloads) {
     ASSERT_EQ(session_.Text(7), "Nein");
     EXPECT_EQ(SetActiveLanguage(session_.handle(), 1033), 1);
-    EXPECT_EQ(Ini(), qvrtest::ExampleIni("0"));
+    EXPECT_EQ(Ini(), qvrtest::ini::ExampleIni("0"));
     EXPECT_EQ(Active(), 1033);
     EXPECT_EQ(session_.Text(7), "No");
     EXPECT_EQ(session_.Text(3), "Yes");
@@ -82,10 +83,10 @@ TEST_F(ActiveLanguageTest, ChoosingAnotherLanguageRecordsItsPositionAndReloads) 
 
 TEST_F(ActiveLanguageTest, ChoosingTheActiveLanguageWritesAgainWithoutReload) {
     ASSERT_EQ(session_.Text(9), "Größe");
-    qvrtest::WriteFile(ini_, qvrtest::ExampleIni("0"));
+    qvrtest::WriteFile(ini_, qvrtest::ini::ExampleIni("0"));
     qvrtest::WriteFile(mlg_, qvrtest::ChangedExampleMlg());
     EXPECT_EQ(SetActiveLanguage(session_.handle(), 1031), 1);
-    EXPECT_EQ(Ini(), qvrtest::ExampleIni("1")) << "the position is written also when it did not change";
+    EXPECT_EQ(Ini(), qvrtest::ini::ExampleIni("1")) << "the position is written also when it did not change";
     EXPECT_EQ(session_.Text(9), "Größe") << "the loaded table was loaded again";
     EXPECT_EQ(Active(), 1031);
 }
@@ -108,12 +109,12 @@ TEST_F(ActiveLanguageTest, LeavingAndReturningWithoutALookupReloads) {
     EXPECT_EQ(SetActiveLanguage(session_.handle(), 1033), 1);
     EXPECT_EQ(SetActiveLanguage(session_.handle(), 1031), 1);
     EXPECT_EQ(session_.Text(9), "Anders") << "block 1 was not loaded again";
-    EXPECT_EQ(Ini(), qvrtest::ExampleIni("1"));
+    EXPECT_EQ(Ini(), qvrtest::ini::ExampleIni("1"));
 }
 
 TEST_F(ActiveLanguageTest, WithoutAListNothingIsChosen) {
     // Lang001 is missing: the load fails after "DefaultLanguage" was read.
-    const std::string broken = qvrtest::MakeIni("2", "1", {kExampleLanguages[0]});
+    const std::string broken = qvrtest::ini::MakeIni("2", "1", {kExampleLanguages[0]});
     Use(broken, 0);
     for (int32_t id : {1033, 1031, 0}) EXPECT_EQ(SetActiveLanguage(session_.handle(), id), 0) << "ID " << id;
     EXPECT_EQ(Active(), kIdSentinel) << "GetActiveLanguage stored an ID without a list";
@@ -129,34 +130,34 @@ TEST_F(ActiveLanguageTest, DefaultOutsideTheListIsBroughtInByAChoice) {
     for (const Case &c : cases) {
         const std::string what = std::string("DefaultLanguage ") + c.defaultLanguage;
         qvrtest::WriteFile(mlg_, NumberedBlocks(8));
-        Use(qvrtest::MakeIni("2", c.defaultLanguage, kExampleLanguages), 1);
+        Use(qvrtest::ini::MakeIni("2", c.defaultLanguage, kExampleLanguages), 1);
         EXPECT_EQ(Active(), kIdSentinel) << what << ": an ID was stored for a position outside the list";
         EXPECT_EQ(session_.Text(1), c.textBefore) << what;
         EXPECT_EQ(SetActiveLanguage(session_.handle(), 1033), 1) << what;
         EXPECT_EQ(Active(), 1033) << what;
         EXPECT_EQ(session_.Text(1), "block 0") << what << ": the table was not made stale";
-        EXPECT_EQ(Ini(), qvrtest::MakeIni("2", "0", kExampleLanguages)) << what;
+        EXPECT_EQ(Ini(), qvrtest::ini::MakeIni("2", "0", kExampleLanguages)) << what;
     }
 }
 
 TEST_F(ActiveLanguageTest, DuplicateIdsSelectTheFirstPosition) {
-    const std::vector<IniLanguage> languages = {
+    const std::vector<Language> languages = {
         {"English", "1033", "1252"}, {"Deutsch", "1031", "1252"}, {"English again", "1033", "1252"}};
     qvrtest::WriteFile(mlg_, NumberedBlocks(3));
-    Use(qvrtest::MakeIni("3", "2", languages), 1);
+    Use(qvrtest::ini::MakeIni("3", "2", languages), 1);
     EXPECT_EQ(Active(), 1033);
     EXPECT_EQ(session_.Text(1), "block 2");
     EXPECT_EQ(SetActiveLanguage(session_.handle(), 1033), 1);
     EXPECT_EQ(session_.Text(1), "block 0") << "the choice did not move to the first position";
     EXPECT_EQ(Active(), 1033);
-    EXPECT_EQ(Ini(), qvrtest::MakeIni("3", "0", languages));
+    EXPECT_EQ(Ini(), qvrtest::ini::MakeIni("3", "0", languages));
 }
 
 TEST_F(ActiveLanguageTest, ZeroAndNegativeIdsAreFound) {
-    const std::vector<IniLanguage> languages = {
+    const std::vector<Language> languages = {
         {"Zero", "0", "1252"}, {"Minus five", "-5", "1252"}, {"Far", "-2147483647", "1252"}, {"Hex", "0x7FFFFFFF", "1252"}};
     qvrtest::WriteFile(mlg_, NumberedBlocks(4));
-    Use(qvrtest::MakeIni("4", "1", languages), 1);
+    Use(qvrtest::ini::MakeIni("4", "1", languages), 1);
     struct Case {
         int32_t id;
         int position;
@@ -167,7 +168,7 @@ TEST_F(ActiveLanguageTest, ZeroAndNegativeIdsAreFound) {
         EXPECT_EQ(SetActiveLanguage(session_.handle(), c.id), 1) << what;
         EXPECT_EQ(Active(), c.id) << what;
         EXPECT_EQ(session_.Text(1), "block " + std::to_string(c.position)) << what;
-        EXPECT_EQ(Ini(), qvrtest::MakeIni("4", std::to_string(c.position), languages)) << what;
+        EXPECT_EQ(Ini(), qvrtest::ini::MakeIni("4", std::to_string(c.position), languages)) << what;
     }
 }
 
@@ -187,7 +188,7 @@ TEST_F(ActiveLanguageTest, ReadOnlyIniKeepsItsValueButTheChoiceHolds) {
 #endif
     ASSERT_EQ(session_.Text(7), "Nein");
     EXPECT_EQ(SetActiveLanguage(session_.handle(), 1033), 1);
-    EXPECT_EQ(Ini(), qvrtest::ExampleIni("1")) << "the read-only file was written";
+    EXPECT_EQ(Ini(), qvrtest::ini::ExampleIni("1")) << "the read-only file was written";
     EXPECT_EQ(Active(), 1033);
     EXPECT_EQ(session_.Text(7), "No");
 #if defined(_WIN32)

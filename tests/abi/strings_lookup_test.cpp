@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "QVRlangW.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -84,7 +85,7 @@ class LookupTest : public ::testing::Test {
         ASSERT_NE(session_.handle(), QVRLANGW_INVALID_HANDLE);
         ini_ = dir_.Path("lookup.ini");
         mlg_ = dir_.Path("example.mlg");
-        qvrtest::WriteFile(ini_, qvrtest::ExampleIni());
+        qvrtest::WriteFile(ini_, qvrtest::ini::ExampleIni());
         qvrtest::WriteFile(mlg_, qvrtest::ExampleMlg());
         ASSERT_EQ(session_.UseIni(ini_), 1);
         ASSERT_EQ(session_.UseMlg(mlg_), 1);
@@ -238,7 +239,7 @@ TEST_F(LookupTest, AnsiTextIsCutAtACharacterBoundaryForEveryBufferSize) {
         {"unknown code page 4242", "4242", "abc", {}},
     };
     for (const AnsiCase &c : cases) {
-        UseIniText(qvrtest::MakeIni("1", "0", {{"Only", "77", c.acp}}), 1);
+        UseIniText(qvrtest::ini::MakeIni("1", "0", {{"Only", "77", c.acp}}), 1);
         std::vector<mlgw::MlgBlock> blocks(1);
         blocks[0].records = {Rec(1, c.text)};
         qvrtest::WriteFile(mlg_, mlgw::WriteMlg(blocks));
@@ -265,7 +266,7 @@ TEST_F(LookupTest, AnsiTextIsCutAtACharacterBoundaryForEveryBufferSize) {
 
 TEST_F(LookupTest, AnsiTakesTheCodePageOfTheLanguageActiveNow) {
     // Position 0 converts to 1252, position 1 to UTF-8.
-    UseIniText(qvrtest::MakeIni("2", "1", {{"English", "1033", "1252"}, {"Utf", "1031", "65001"}}), 1);
+    UseIniText(qvrtest::ini::MakeIni("2", "1", {{"English", "1033", "1252"}, {"Utf", "1031", "65001"}}), 1);
     AnsiCall call = CallA(session_.handle(), 9, 16);
     EXPECT_EQ(call.result, 1);
     EXPECT_EQ(Hex(std::string(call.buffer.data())), "47 72 C3 B6 C3 9F 65");
@@ -281,7 +282,7 @@ TEST_F(LookupTest, AnsiTakesTheCodePageOfTheLanguageActiveNow) {
 TEST_F(LookupTest, AnsiWithoutALanguageListLoadsNothing) {
     // "DefaultLanguage" 1 is read, then Lang001 is missing: no list, and
     // activeIndex 1.
-    UseIniText(qvrtest::MakeIni("2", "1", {{"English", "1033", "1252"}}), 0);
+    UseIniText(qvrtest::ini::MakeIni("2", "1", {{"English", "1033", "1252"}}), 0);
     const AnsiCall call = CallA(session_.handle(), 9, 16);
     EXPECT_EQ(call.result, 0);
     EXPECT_TRUE(AllBytes(call.buffer, 0, kByteSentinel));
@@ -308,7 +309,7 @@ TEST_F(LookupTest, AnsiWithTheActivePositionOutsideTheListLoadsNothing) {
     for (const Case &c : cases) {
         const std::string what = std::string("DefaultLanguage ") + c.defaultLanguage;
         qvrtest::WriteFile(mlg_, blocksNamed("old "));
-        UseIniText(qvrtest::ExampleIni(c.defaultLanguage), 1);
+        UseIniText(qvrtest::ini::ExampleIni(c.defaultLanguage), 1);
         const AnsiCall call = CallA(session_.handle(), 1, 16);
         EXPECT_EQ(call.result, 0) << what;
         EXPECT_TRUE(AllBytes(call.buffer, 0, kByteSentinel)) << what;
@@ -357,7 +358,7 @@ TEST_F(LookupTest, MissingFileAfterALoadKeepsTheTableAndRetries) {
 }
 
 TEST_F(LookupTest, PositionAboveTheBoundFailsUntilThePositionChanges) {
-    UseIniText(qvrtest::MakeIni("3", "1", {{"English", "1033", "1252"}, {"Deutsch", "1031", "1252"},
+    UseIniText(qvrtest::ini::MakeIni("3", "1", {{"English", "1033", "1252"}, {"Deutsch", "1031", "1252"},
                                            {"Nihongo", "1041", "932"}}),
                1);
     ASSERT_EQ(session_.Text(7), "Nein");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QVRlangW.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -52,7 +53,7 @@ TEST(HostRoad, ManyThreadsEachWithItsOwnHandle) {
     const std::string mlg[2] = {dir.Path("one.mlg"), dir.Path("two.mlg")};
     for (const std::string &path : mlg) qvrtest::WriteFile(path, mlgw::WriteMlg(blocks));
     const std::string ini = dir.Path("languages.ini");
-    qvrtest::WriteFile(ini, qvrtest::ExampleIni());
+    qvrtest::WriteFile(ini, qvrtest::ini::ExampleIni());
 
     // The main thread's handle puts the override in place for every thread and
     // switches it off when the test ends.

@@ -106,6 +106,7 @@ TEST_F(IniLocation, OverrideIsUsedUnchangedForBothNames) {
                              W("C:\\host\\cfg.ini")};
     for (const WString &p : paths) {
         ini::SetOverride(p);
+        const int32_t state = SharedOverride()->overrideSet;
         for (const WChar *name : {kLanguageListIniName, kDefaultLanguageIniName}) {
             PathBuffer buffer(kIniPathCapacity);
             EXPECT_EQ(ResolveIniPath(buffer.data(), name), 1) << qvrtest::ToUtf8(p);
@@ -114,7 +115,8 @@ TEST_F(IniLocation, OverrideIsUsedUnchangedForBothNames) {
         }
         // The override is read, never written.
         EXPECT_EQ(ini::OverridePath(), p);
-        EXPECT_EQ(SharedOverride()->overrideSet, 1);
+        EXPECT_EQ(SharedOverride()->overrideSet, state);
+        EXPECT_TRUE(ini::OverrideInForce());
     }
 }
 
@@ -134,7 +136,7 @@ TEST_F(IniLocation, OverrideFlagCountsOnlyWhenOne) {
     SharedOverride()->overrideSet = 2;
     PathBuffer buffer(kIniPathCapacity);
     ASSERT_EQ(ResolveIniPath(buffer.data(), kLanguageListIniName), 1);
-    EXPECT_EQ(buffer.Text(), ini::Wide(ini::BesideModule("QVRLANG.INI")));
+    EXPECT_EQ(buffer.Text(), qvrtest::Wide(ini::BesideModule("QVRLANG.INI")));
 }
 
 TEST_F(IniLocation, WithoutOverrideTheModuleDirectory) {

@@ -10,6 +10,7 @@
 #include "config/ini_location.h"
 #include "frame/context.h"
 #include "ini_fixtures.h"
+#include "mlg_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -27,7 +28,7 @@ class IniSwitch : public ::testing::Test {
         example_ = dir_.Path("example.ini");
         qvrtest::WriteFile(example_, ini::ExampleIni());
         mlg_ = dir_.Path("texts.mlg");
-        qvrtest::WriteFile(mlg_, ini::PositionMlg(3));
+        qvrtest::WriteFile(mlg_, qvrtest::PositionMlg(3));
         handle_ = InitializeQVRlagTls();
         ASSERT_NE(handle_, QVRLANGW_INVALID_HANDLE);
         context_ = LookupContext(handle_);
@@ -39,15 +40,15 @@ class IniSwitch : public ::testing::Test {
     }
     // The example list in force and loaded, an MLG file named and its texts read.
     void LoadExampleAndTexts() {
-        ASSERT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(example_).c_str()), 1);
-        ASSERT_EQ(SetMLGFile(handle_, ini::Wide(mlg_).c_str()), 1);
+        ASSERT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(example_).c_str()), 1);
+        ASSERT_EQ(SetMLGFile(handle_, qvrtest::Wide(mlg_).c_str()), 1);
         QvrWChar text[32];
         ASSERT_EQ(GetLanguageStringW(handle_, 1, text, 31), 1);
         ASSERT_EQ(context_->stringsStale, 0);
         ASSERT_NE(context_->strings, nullptr);
     }
     void ExpectExampleAndTextsKept(const std::string &where) {
-        EXPECT_EQ(SharedOverride()->overrideSet, 1) << where;
+        EXPECT_TRUE(ini::OverrideInForce()) << where;
         EXPECT_EQ(qvrtest::ToUtf8(ini::OverridePath()), example_) << where;
         EXPECT_EQ(context_->languagesLoaded, 1) << where;
         EXPECT_EQ(context_->languageCount, 2) << where;
@@ -60,7 +61,7 @@ class IniSwitch : public ::testing::Test {
     // What a failed reload leaves: the override off, the list, the MLG path
     // and the texts gone.
     void ExpectFailedReload(const WString &storedPath, const std::string &where) {
-        EXPECT_EQ(SharedOverride()->overrideSet, 0) << where;
+        EXPECT_FALSE(ini::OverrideInForce()) << where;
         EXPECT_EQ(ini::OverridePath(), storedPath) << where;
         EXPECT_EQ(context_->languagesLoaded, 0) << where;
         EXPECT_EQ(context_->languageCount, 0) << where;
@@ -82,8 +83,8 @@ TEST_F(IniSwitch, SuccessPutsThePathInForceAndReloads) {
     // Once more with another file: the texts go, the new list comes.
     std::string other = dir_.Path("other.ini");
     qvrtest::WriteFile(other, ini::Lines(ini::Main("1", "0") + ini::Lang(0, "Suomi", "1035", "1252")));
-    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(other).c_str()), 1);
-    EXPECT_EQ(SharedOverride()->overrideSet, 1);
+    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(other).c_str()), 1);
+    EXPECT_TRUE(ini::OverrideInForce());
     EXPECT_EQ(qvrtest::ToUtf8(ini::OverridePath()), other);
     EXPECT_EQ(context_->languagesLoaded, 1);
     ASSERT_EQ(context_->languageCount, 1);
@@ -101,7 +102,7 @@ TEST_F(IniSwitch, NullPathChangesNothing) {
 
 TEST_F(IniSwitch, HandleOfAnotherThreadChangesNothing) {
     LoadExampleAndTexts();
-    const WString other = ini::Wide(dir_.Path("other.ini"));
+    const WString other = qvrtest::Wide(dir_.Path("other.ini"));
     int32_t result = -1;
     std::thread([&] { result = SetInitQVRlagIniFileW(handle_, other.c_str()); }).join();
     EXPECT_EQ(result, 0);
@@ -110,7 +111,7 @@ TEST_F(IniSwitch, HandleOfAnotherThreadChangesNothing) {
 
 TEST_F(IniSwitch, PathNamingNoFileIsStoredAndSwitchesTheOverrideOff) {
     LoadExampleAndTexts();
-    const WString missing = ini::Wide(dir_.Path("missing.ini"));
+    const WString missing = qvrtest::Wide(dir_.Path("missing.ini"));
     EXPECT_EQ(SetInitQVRlagIniFileW(handle_, missing.c_str()), 0);
     ExpectFailedReload(missing, "path naming no file");
     // The load ended before the default was read: previousIndex still holds
@@ -129,7 +130,7 @@ TEST_F(IniSwitch, LongestPathIsTaken) {
     LoadExampleAndTexts();
     const std::string path = ini::PathOfLength(dir_, kOverridePathCapacity - 1);
     ASSERT_EQ(path.size(), 1356u);
-    const WString wide = ini::Wide(path);
+    const WString wide = qvrtest::Wide(path);
     // The file need not exist: the path is stored all the same.
     EXPECT_EQ(SetInitQVRlagIniFileW(handle_, wide.c_str()), 0);
     ExpectFailedReload(wide, "path of 1356 units");
@@ -141,7 +142,7 @@ TEST_F(IniSwitch, LongerPathIsRefusedBeforeAnythingChanges) {
     for (size_t units : {size_t{1357}, size_t{1358}, size_t{4000}}) {
         const std::string path = ini::PathOfLength(dir_, units);
         ASSERT_EQ(path.size(), units);
-        EXPECT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(path).c_str()), 0) << units;
+        EXPECT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(path).c_str()), 0) << units;
         ExpectExampleAndTextsKept("path of " + std::to_string(units) + " units");
     }
 }
@@ -149,7 +150,7 @@ TEST_F(IniSwitch, LongerPathIsRefusedBeforeAnythingChanges) {
 TEST_F(IniSwitch, ListNotLoadedBeforeTheSwitch) {
     // A context whose list failed to load: the switch loads it.
     ASSERT_EQ(context_->languagesLoaded, 0);
-    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, ini::Wide(example_).c_str()), 1);
+    EXPECT_EQ(SetInitQVRlagIniFileW(handle_, qvrtest::Wide(example_).c_str()), 1);
     EXPECT_EQ(context_->languagesLoaded, 1);
     EXPECT_EQ(context_->languageCount, 2);
     EXPECT_EQ(context_->activeIndex, 1);

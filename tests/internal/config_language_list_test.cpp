@@ -470,7 +470,7 @@ TEST_F(LanguageList, WriteDefaultLanguageRefusedByThePlatform) {
 TEST_F(LanguageList, WriteDefaultLanguageOnAReadOnlyFile) {
     std::string path = UseIni(WriteFixture("DefaultLanguage=1"));
 #if defined(_WIN32)
-    WString w = ini::Wide(path);
+    WString w = qvrtest::Wide(path);
     std::wstring wide(w.begin(), w.end());
     ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
     // Wine maps the attribute to the Unix permission bits, which the super

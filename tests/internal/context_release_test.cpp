@@ -35,7 +35,7 @@ void FillContext(LanguageContext *context) {
     context->stringCount = 4;
     context->strings = static_cast<StringEntry *>(PlatGlobalAlloc(4 * sizeof(StringEntry)));
     ASSERT_NE(context->strings, nullptr);
-    for (uint32_t i = 0; i < 4; ++i) context->strings[i] = {GlobalText(W("text")), i, i + 10};
+    for (uint32_t i = 0; i < 4; ++i) context->strings[i] = {GlobalText(W("text")), uint16_t(i), 4, i + 10};
 }
 
 void ExpectOwnsNothing(const LanguageContext &c) {

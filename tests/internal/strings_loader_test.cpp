@@ -21,6 +21,7 @@
 #include "frame/context.h"
 #include "mlg_fixtures.h"
 #include "platform/platform.h"
+#include "strings/mlg_format.h"
 #include "strings/mlg_loader.h"
 #include "test_support.h"
 
@@ -97,6 +98,7 @@ class TestContext {
     }
 
     // The table's entries, each text read up to its first zero code unit.
+    // Every entry's length must be that text's length: the lookups copy by it.
     std::vector<Entry> Entries() const {
         std::vector<Entry> out;
         if (context_.strings == nullptr) return out;
@@ -105,6 +107,7 @@ class TestContext {
             std::u16string text;
             if (e.text != nullptr)
                 for (size_t k = 0; e.text[k] != 0; ++k) text.push_back(static_cast<char16_t>(e.text[k]));
+            EXPECT_EQ(e.length, text.size()) << "entry " << i << " (number " << e.id << "): length";
             out.push_back({e.id, e.aux, text});
         }
         return out;
@@ -361,7 +364,7 @@ TEST(MlgContents, EachCaseEndsInItsOutcome) {
 }
 
 // A text count that the file cannot describe is refused before the array is
-// obtained: the only allocation of such a load is the file buffer.
+// obtained: the only allocation of such a load is the read window.
 TEST(MlgContents, ImpossibleCountIsRefusedBeforeTheArray) {
     const std::vector<mlgw::MlgRecord> empties = {Rec(1, ""), Rec(2, ""), Rec(3, "")};
     struct Case {
@@ -383,7 +386,7 @@ TEST(MlgContents, ImpossibleCountIsRefusedBeforeTheArray) {
         context->activeIndex = 0;
         PlatFaultArm(kPlatFaultAlloc, UINT32_MAX);  // count only
         LoadAndExpect(context, Outcome::kEmptied, {}, c.name);
-        EXPECT_EQ(PlatFaultCalls(kPlatFaultAlloc), 1u) << c.name << ": memory was obtained beyond the file buffer";
+        EXPECT_EQ(PlatFaultCalls(kPlatFaultAlloc), 1u) << c.name << ": memory was obtained beyond the read window";
         PlatFaultArm(kPlatFaultAlloc, 0);
     }
 }
@@ -509,6 +512,152 @@ TEST(MlgText, CodeUnitsAreLittleEndianAndEndWithOneZero) {
     }
 }
 
+// ---- Reading the block through the window ---------------------------------------
+
+// `count` records numbered from `first` with texts of 0 to 150 units, so that
+// record headers and texts cross the edges of the read window at every phase.
+std::vector<mlgw::MlgRecord> ManyRecords(uint16_t first, size_t count) {
+    std::vector<mlgw::MlgRecord> records;
+    for (size_t i = 0; i < count; ++i) {
+        mlgw::MlgRecord r;
+        r.number = static_cast<uint16_t>(first + i);
+        r.aux = static_cast<uint16_t>(i * 7);
+        const size_t length = (i * 37) % 151;
+        for (size_t k = 0; k < length; ++k) r.text.push_back(static_cast<char16_t>(0x41 + (i + k) % 0x3000));
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+mlgw::MlgRecord LongRecord(uint16_t number, size_t units, size_t zeroAt = SIZE_MAX) {
+    mlgw::MlgRecord r;
+    r.number = number;
+    for (size_t k = 0; k < units; ++k) r.text.push_back(static_cast<char16_t>(k == zeroAt ? 0 : 0x100 + k % 0xD000));
+    return r;
+}
+
+// What a load of `records` must give: sorted by number (all distinct here),
+// each text up to its first zero unit.
+std::vector<Entry> Expected(std::vector<mlgw::MlgRecord> records) {
+    std::sort(records.begin(), records.end(),
+              [](const mlgw::MlgRecord &a, const mlgw::MlgRecord &b) { return a.number < b.number; });
+    std::vector<Entry> out;
+    for (const mlgw::MlgRecord &r : records) out.push_back({r.number, r.aux, r.text.substr(0, r.text.find(u'\0'))});
+    return out;
+}
+
+TEST(MlgWindow, BlocksOfEverySizeLoadWholeWhereverTheyLie) {
+    static_assert(kMlgReadWindow == 65536, "the long texts below are sized against a window of 64 KiB");
+    std::vector<mlgw::MlgRecord> longTexts = ManyRecords(1, 5);
+    longTexts.push_back(LongRecord(100, 32767));  // 2 bytes less than the window
+    longTexts.push_back(LongRecord(101, 32768));  // exactly the window
+    longTexts.push_back(LongRecord(102, 32769));  // 2 bytes more: read into its own block
+    longTexts.push_back(LongRecord(103, 65535, 40000));  // the longest text, a zero inside
+    const std::vector<mlgw::MlgRecord> tail = ManyRecords(200, 3);
+    longTexts.insert(longTexts.end(), tail.begin(), tail.end());
+
+    struct Case {
+        const char *name;
+        std::vector<mlgw::MlgBlock> blocks;  // position 1 is loaded
+        bool reversed;                       // the blocks stored last position first
+    };
+    const Case cases[] = {
+        {"4000 short records", {{ManyRecords(1, 10)}, {ManyRecords(1, 4000)}, {ManyRecords(1, 10)}}, false},
+        {"texts around the window's size", {{}, {longTexts}}, false},
+        {"behind a block of 3000 records", {{ManyRecords(1, 3000)}, {longTexts}}, false},
+        {"stored before a block of 3000 records", {{ManyRecords(1, 3000)}, {ManyRecords(1, 4000)}}, true},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        std::vector<mlgw::MlgBlock> blocks = c.blocks;
+        std::vector<uint8_t> bytes;
+        if (c.reversed) {
+            std::swap(blocks[0], blocks[1]);
+            blocks[0].language = 1;
+            blocks[1].language = 0;
+            mlgw::MlgLayout layout;
+            bytes = mlgw::WriteMlg(blocks, {}, &layout);
+            mlgw::PutU32BE(bytes, 8, layout.blockOffsets[1]);
+            mlgw::PutU32BE(bytes, 12, layout.blockOffsets[0]);
+        } else {
+            bytes = mlgw::WriteMlg(blocks);
+        }
+        qvrtest::WriteFile(dir.Path("window.mlg"), bytes);
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(dir.Path("window.mlg"));
+        context->activeIndex = 1;
+        LoadAndExpect(context, Outcome::kLoaded, Expected(c.blocks[1].records), c.name);
+    }
+}
+
+// The N-th read of a load comes up one byte short, as when the file shrinks
+// while it is read, for N = 1, 2, ... until a load makes fewer than N reads:
+// wherever it happens, the earlier table stays whole and stringsStale as it
+// was; once the reads are whole again the block loads.
+TEST(MlgWindow, ShortReadAtAnyPointKeepsTheEarlierTable) {
+    std::vector<mlgw::MlgRecord> records = ManyRecords(1, 3000);
+    records.insert(records.begin() + 1500, LongRecord(9000, 40000));
+    TempDir dir;
+    qvrtest::WriteFile(dir.Path("reads.mlg"), mlgw::WriteMlg({{ManyRecords(1, 50)}, {records}}));
+    uint32_t n = 1;
+    for (; n < 100; ++n) {
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(dir.Path("reads.mlg"));
+        context->activeIndex = 1;
+        PlatFaultArm(kPlatFaultFileRead, n);
+        StringEntry *const previous = context->strings;
+        context->stringsStale = kStaleSentinel;
+        const int result = LoadStringTable(context.get());
+        const bool hit = PlatFaultCalls(kPlatFaultFileRead) >= n;
+        PlatFaultArm(kPlatFaultFileRead, 0);
+        const std::string what = "read " + std::to_string(n) + " short";
+        if (!hit) {
+            EXPECT_EQ(result, 1) << what;
+            EXPECT_EQ(context->stringsStale, 0) << what;
+            EXPECT_EQ(context.Entries(), Expected(records)) << what;
+            break;
+        }
+        EXPECT_EQ(result, 0) << what;
+        EXPECT_EQ(context->strings, previous) << what;
+        EXPECT_EQ(context.Entries(), kExample0) << what;
+        EXPECT_EQ(context->stringsStale, kStaleSentinel) << what;
+    }
+    // A block of some 250 KB and a text of 80,000 bytes take several reads;
+    // each of them was made to fail once.
+    EXPECT_GT(n, 4u) << "the block was read in fewer reads than its size needs";
+    EXPECT_LT(n, 100u) << "the load kept reading";
+}
+
+// The file layer's positioned read, which the loader relies on: bytes from
+// the offset asked for, fewer at the end of the file, none past it, and no
+// read depending on an earlier one.
+TEST(MlgWindow, FileLayerReadsAtTheOffsetAskedFor) {
+    TempDir dir;
+    qvrtest::WriteFile(dir.Path("ten.bin"), std::string("0123456789"));
+    PlatFile *file = PlatFileOpenWide(Wide(dir.Path("ten.bin")).c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(PlatFileSize(file), 10);
+    struct Case {
+        uint64_t offset;
+        size_t bytes;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {6, 3, "678"}, {0, 4, "0123"}, {6, 10, "6789"}, {9, 1, "9"},
+        {10, 1, ""}, {11, 4, ""}, {uint64_t(1) << 40, 4, ""}, {3, 0, ""}, {2, 3, "234"},
+    };
+    for (const Case &c : cases) {
+        const std::string what = std::to_string(c.bytes) + " bytes at " + std::to_string(c.offset);
+        std::string buffer(16, '#');
+        const size_t got = PlatFileReadAt(file, c.offset, &buffer[0], c.bytes);
+        EXPECT_EQ(buffer.substr(0, got), c.expected) << what;
+        EXPECT_EQ(buffer.substr(got), std::string(16 - got, '#')) << what << ": written past what arrived";
+    }
+    PlatFileClose(file);
+}
+
 // ---- Opening phase --------------------------------------------------------------
 
 TEST(MlgOpening, FailuresBeforeTheContentsKeepTheTable) {
@@ -627,7 +776,7 @@ TEST(MlgOpening, ShortReadAndMissingBufferKeepTheTable) {
 }
 
 // The N-th allocation of a load fails, for N = 1, 2, ... until a load makes
-// fewer than N allocations. The first one is the file buffer (opening phase);
+// fewer than N allocations. The first one is the read window (opening phase);
 // every later one belongs to the contents. Leaks show in the sanitizer build.
 TEST(MlgFaults, EveryAllocationFailureLeavesADocumentedState) {
     TempDir dir;

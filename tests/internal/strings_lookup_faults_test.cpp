@@ -7,6 +7,7 @@
 
 #include "QVRlangW.h"
 #include "frame/context.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"
@@ -24,7 +25,7 @@ class LookupFaultTest : public ::testing::Test {
         ASSERT_NE(session_.handle(), QVRLANGW_INVALID_HANDLE);
         ini_ = dir_.Path("faults.ini");
         mlg_ = dir_.Path("example.mlg");
-        qvrtest::WriteFile(ini_, qvrtest::ExampleIni());
+        qvrtest::WriteFile(ini_, qvrtest::ini::ExampleIni());
         qvrtest::WriteFile(mlg_, qvrtest::ExampleMlg());
         ASSERT_EQ(session_.UseIni(ini_), 1);
         ASSERT_EQ(session_.UseMlg(mlg_), 1);
@@ -76,24 +77,28 @@ TEST_F(LookupFaultTest, SetMlgFileWithoutMemoryForgetsThePath) {
     EXPECT_EQ(c->stringsStale, 0);
 }
 
-TEST_F(LookupFaultTest, AnsiWithoutScratchMemoryWritesNothing) {
+// The narrow lookup converts straight from the table: with every allocation
+// failing it still answers with the whole text, and it asked for no memory.
+TEST_F(LookupFaultTest, AnsiLookupNeedsNoMemory) {
     ASSERT_EQ(session_.Text(9), "Größe");
     std::vector<char> buffer(16, kByteSentinel);
     PlatFaultArm(kPlatFaultAlloc, 1);
-    EXPECT_EQ(GetLanguageStringA(session_.handle(), 9, buffer.data(), 16), 0);
+    EXPECT_EQ(GetLanguageStringA(session_.handle(), 9, buffer.data(), 16), 1);
+    EXPECT_EQ(PlatFaultCalls(kPlatFaultAlloc), 0u) << "the narrow lookup obtained memory";
     PlatFaultArm(kPlatFaultAlloc, 0);
-    for (size_t i = 0; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], kByteSentinel) << "byte " << i;
+    EXPECT_EQ(qvrtest::Hex(std::string(buffer.data(), 6)), "47 72 F6 DF 65 00");
+    for (size_t i = 6; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], kByteSentinel) << "byte " << i;
 }
 
-TEST_F(LookupFaultTest, LookupsOfALoadedTableObtainLittleMemory) {
+TEST_F(LookupFaultTest, LookupsOfALoadedTableObtainNoMemory) {
     ASSERT_EQ(session_.Text(9), "Größe");
     PlatFaultArm(kPlatFaultAlloc, UINT32_MAX);  // count only
     QvrWChar wide[16];
     for (uint32_t n : {3u, 7u, 9u, 8u}) GetLanguageStringW(session_.handle(), n, wide, 15);
     EXPECT_EQ(PlatFaultCalls(kPlatFaultAlloc), 0u) << "the wide lookup obtained memory";
     char ansi[16];
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(GetLanguageStringA(session_.handle(), 9, ansi, 16), 1);
-    EXPECT_LE(PlatFaultCalls(kPlatFaultAlloc), 4u) << "more than one scratch block per ANSI lookup";
+    for (int32_t size : {16, 3, 0}) EXPECT_EQ(GetLanguageStringA(session_.handle(), 9, ansi, size), 1);
+    EXPECT_EQ(PlatFaultCalls(kPlatFaultAlloc), 0u) << "the narrow lookup obtained memory";
     PlatFaultArm(kPlatFaultAlloc, 0);
 }
 
@@ -119,7 +124,7 @@ TEST_F(LookupFaultTest, AllocationFailureAnywhereAlongTheRoad) {
     bool reachedEnd = false;
     for (uint32_t n = 1; n < 200 && !reachedEnd; ++n) {
         const std::string what = "allocation " + std::to_string(n) + " failing";
-        qvrtest::WriteFile(ini_, qvrtest::ExampleIni());
+        qvrtest::WriteFile(ini_, qvrtest::ini::ExampleIni());
         ASSERT_EQ(session_.UseIni(ini_), 1) << what;  // forgets the MLG path and the table
         PlatFaultArm(kPlatFaultAlloc, n);
         const int32_t named = session_.UseMlg(mlg_);

@@ -7,9 +7,9 @@
 // Each INI file of a test lists one language under an ID of its own, so the ID
 // a host reports as active names the INI file its language list came from.
 //
-// On POSIX the block is a shared memory object per user; on Windows (and
-// under Wine, where every process of one wineserver counts) it is the DLL's
-// shared data section.
+// On POSIX the block is a shared memory object per user and library file; on
+// Windows (and under Wine, where every process of one wineserver counts) it is
+// the DLL's shared data section.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,128 +19,32 @@
 #include <thread>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
+#if !defined(_WIN32)
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-extern char **environ;
 #endif
 
+#include "child_process.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
+#if !defined(_WIN32)
+#include "../posix/loaded_library.h"
+#endif
 
 namespace {
 
 using qvrtest::TempDir;
 using Lines = std::vector<std::string>;
 
-std::string HostProgram() {
-#if defined(_WIN32)
-    return qvrtest::BinDir() + "\\qvr_override_host.exe";
-#else
-    return qvrtest::BinDir() + "/qvr_override_host";
-#endif
-}
+using qvrtest::ChildProcess;
 
-// ---- Child processes --------------------------------------------------------------
-
-class Child {
-  public:
-    // Starts the host with `args` after the program name.
-    explicit Child(const std::vector<std::string> &args) {
-        std::vector<std::string> all{HostProgram()};
-        all.insert(all.end(), args.begin(), args.end());
-#if defined(_WIN32)
-        std::wstring line;
-        for (const std::string &a : all) {
-            qvrtest::WString w = qvrtest::FromUtf8(a);
-            if (!line.empty()) line += L' ';
-            line += L'"' + std::wstring(w.begin(), w.end()) + L'"';
-        }
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        std::vector<wchar_t> buffer(line.begin(), line.end());
-        buffer.push_back(0);
-        if (CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            CloseHandle(pi.hThread);
-            process_ = pi.hProcess;
-        }
-#else
-        std::vector<char *> argv;
-        for (std::string &a : all) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-#endif
-    }
-#if !defined(_WIN32)
-    // Adopts a child made by fork.
-    explicit Child(pid_t pid) : pid_(pid) {}
-#endif
-    ~Child() { Wait(); }
-    Child(const Child &) = delete;
-    Child &operator=(const Child &) = delete;
-
-    bool Started() const {
-#if defined(_WIN32)
-        return process_ != nullptr;
-#else
-        return pid_ > 0;
-#endif
-    }
-
-    // The exit code, once the process has ended; -1 when it never started.
-    int Wait() {
-#if defined(_WIN32)
-        if (process_ != nullptr) {
-            WaitForSingleObject(process_, INFINITE);
-            DWORD code = 0;
-            GetExitCodeProcess(process_, &code);
-            CloseHandle(process_);
-            process_ = nullptr;
-            status_ = static_cast<int>(code);
-        }
-#else
-        if (pid_ > 0) {
-            int raw = 0;
-            while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-            }
-            status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            pid_ = -1;
-        }
-#endif
-        return status_;
-    }
-
-    bool Running() {
-#if defined(_WIN32)
-        return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
-#else
-        if (pid_ <= 0) return false;
-        int raw = 0;
-        pid_t r = waitpid(pid_, &raw, WNOHANG);
-        if (r == 0) return true;
-        if (r == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        pid_ = -1;
-        return false;
-#endif
-    }
-
-  private:
-#if defined(_WIN32)
-    HANDLE process_ = nullptr;
-#else
-    pid_t pid_ = -1;
-#endif
-    int status_ = -1;
-};
+std::string HostProgram() { return qvrtest::ProgramPath("qvr_override_host"); }
 
 Lines ReadLines(const std::string &path) {
     Lines lines;
@@ -172,7 +76,7 @@ struct HostRun {
 HostRun RunHost(const std::string &report, const std::vector<std::string> &commands) {
     std::vector<std::string> args{report};
     args.insert(args.end(), commands.begin(), commands.end());
-    Child child(args);
+    ChildProcess child(HostProgram(), args);
     HostRun run{child.Started() ? child.Wait() : -1, {}};
     run.report = ReadLines(report);
     return run;
@@ -189,7 +93,7 @@ class Holder {
         args.insert(args.end(), before.begin(), before.end());
         args.insert(args.end(), {"signal", ready_, "wait", go_});
         args.insert(args.end(), after.begin(), after.end());
-        child_.reset(new Child(args));
+        child_.reset(new ChildProcess(HostProgram(), args));
     }
     ~Holder() { Finish(); }
 
@@ -218,7 +122,7 @@ class Holder {
 
   private:
     std::string report_, ready_, go_;
-    std::unique_ptr<Child> child_;
+    std::unique_ptr<ChildProcess> child_;
     bool finished_ = false;
     int status_ = -1;
 };
@@ -228,7 +132,7 @@ class Holder {
 // An INI file listing one language with ID `id`, active.
 std::string WriteProbeIni(const TempDir &dir, const std::string &name, int id) {
     const std::string path = dir.Path(name);
-    qvrtest::WriteFile(path, qvrtest::MakeIni("1", "0", {{"Probe", std::to_string(id), "1252"}}));
+    qvrtest::WriteFile(path, qvrtest::ini::MakeIni("1", "0", {{"Probe", std::to_string(id), "1252"}}));
     return path;
 }
 
@@ -251,8 +155,9 @@ Lines Concat(std::initializer_list<Lines> parts) {
 }
 
 #if !defined(_WIN32)
+// The block of the library beside the host program.
 std::string ShmPath(uid_t uid, const char *suffix = "") {
-    return "/dev/shm/qvrlangw-override-" + std::to_string(uid) + suffix;
+    return qvrtest::SharedBlockFile(qvrtest::BuiltLibrary(), uid, suffix);
 }
 
 // Whether some process of this user has the library loaded: every such process
@@ -282,8 +187,9 @@ class HostOverride : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(qvrtest::FileExists(HostProgram())) << HostProgram();
 #if !defined(_WIN32)
-        // The block is one per user: a process of this user outside the test
-        // (another test run, a fuzzer) would take part in every exchange.
+        // The block is one per user and library file: a process of this user
+        // outside the test with this library loaded (a fuzzer run from this
+        // build) would take part in every exchange.
         if (BlockHeldByAnotherProcess())
             GTEST_SKIP() << "another process of this user has the library loaded; its override would mix in";
 #endif
@@ -368,7 +274,7 @@ TEST_F(HostOverride, ProcessOfAnotherUserDoesNotSeeTheOverride) {
     Holder holder(dir_, "holder", {"set", mine}, {"show", "off"});
     ASSERT_TRUE(holder.Ready()) << "holder report:" << Join(holder.Report());
 
-    // This user's object: one per user, readable and writable by its owner only.
+    // This user's object: one per user and library file, readable and writable by its owner only.
     ASSERT_EQ(stat(ShmPath(geteuid()).c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, geteuid());
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -388,8 +294,12 @@ TEST_F(HostOverride, ProcessOfAnotherUserDoesNotSeeTheOverride) {
         execv(argv[0], argv.data());
         _exit(126);
     }
-    Child child(pid);
-    const int status = child.Wait();
+    // A child of its own kind (it changes its user before it runs the host),
+    // so it is waited for here.
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     if (status == 126) GTEST_SKIP() << program << " cannot be run by uid 65534 (a directory on its path is closed)";
     ASSERT_NE(status, 125) << "could not become uid 65534";
     EXPECT_EQ(status, 0);

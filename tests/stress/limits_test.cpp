@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "QVRlangW.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "stress_support.h"
 #include "test_support.h"

@@ -1,8 +1,8 @@
 // Several processes choosing languages on one INI file at once. The parent
 // names the INI file through the shared override and starts the children
-// (fork on POSIX; on Windows this program again, with --stress-child). Each
-// child makes handles, which read the language list while the others write,
-// and chooses languages one after another. Afterwards the file is the
+// (this program again, with --stress-child). Each child makes handles, which
+// read the language list while the others write, and chooses languages one
+// after another. Afterwards the file is the
 // fixture with one of the written positions in "DefaultLanguage" and every
 // other byte as it was, nothing else lies beside it, and a new handle starts
 // with the language the file names.
@@ -11,20 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "QVRlangW.h"
+#include "child_process.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "stress_support.h"
 #include "test_support.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -59,32 +55,6 @@ int ChildWork(int index) {
     return failed;
 }
 
-#if defined(_WIN32)
-// Starts this program as child `index`; the process handle, or null.
-HANDLE StartChild(int index) {
-    wchar_t self[MAX_PATH + 1];
-    DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return nullptr;
-    std::wstring command = L"\"" + std::wstring(self, n) + L"\" --stress-child " + std::to_wstring(index);
-    std::vector<wchar_t> buffer(command.begin(), command.end());
-    buffer.push_back(0);
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(self, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
-}
-
-int WaitChild(HANDLE process) {
-    WaitForSingleObject(process, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process, &code);
-    CloseHandle(process);
-    return int(code);
-}
-#endif
-
 TEST(StressProcesses, ChoosingLanguagesOnOneIniFileAtOnce) {
     qvrtest::TempDir dir;
     const std::string ini = dir.Path("shared.ini");
@@ -92,30 +62,14 @@ TEST(StressProcesses, ChoosingLanguagesOnOneIniFileAtOnce) {
     qvrtest::Session parent;
     ASSERT_EQ(parent.UseIni(ini), 1);
 
+    // This program again, as each of the children.
+    std::vector<std::unique_ptr<qvrtest::ChildProcess>> children;
+    for (int i = 0; i < kChildren; ++i) {
+        children.emplace_back(new qvrtest::ChildProcess(qvrtest::SelfProgram(), {"--stress-child", std::to_string(i)}));
+        ASSERT_TRUE(children.back()->Started()) << "child " << i << " could not be started";
+    }
     std::vector<int> codes;
-#if defined(_WIN32)
-    std::vector<HANDLE> children;
-    for (int i = 0; i < kChildren; ++i) {
-        HANDLE child = StartChild(i);
-        ASSERT_NE(child, nullptr) << "CreateProcessW failed for child " << i;
-        children.push_back(child);
-    }
-    for (HANDLE child : children) codes.push_back(WaitChild(child));
-#else
-    std::vector<pid_t> children;
-    for (int i = 0; i < kChildren; ++i) {
-        fflush(nullptr);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0) << "fork failed";
-        if (pid == 0) _exit(ChildWork(i) == 0 ? 0 : 1);
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-    }
-#endif
+    for (auto &child : children) codes.push_back(child->Wait());
     for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], 0) << "child " << i << " (see its messages above)";
 
     const std::string bytes = qvrtest::ReadFile(ini);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QVRlangW.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -82,10 +83,10 @@ inline std::vector<uint8_t> TaggedMlg(const std::string &tag, int positions, con
 inline int32_t IdOf(int position) { return 100 + position; }
 
 inline std::string StressIni(int languages, const std::string &defaultLanguage) {
-    std::vector<qvrtest::IniLanguage> list;
+    std::vector<qvrtest::ini::Language> list;
     for (int p = 0; p < languages; ++p)
         list.push_back({"Language " + std::to_string(p), std::to_string(IdOf(p)), "1252"});
-    return qvrtest::MakeIni(std::to_string(languages), defaultLanguage, list);
+    return qvrtest::ini::MakeIni(std::to_string(languages), defaultLanguage, list);
 }
 
 // True when `bytes` is StressIni(languages, v) for a v among `values`; the v

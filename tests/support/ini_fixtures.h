@@ -1,10 +1,16 @@
-// INI and MLG fixtures for the tests of the configuration and of the handles:
-// INI texts built line by line, the INI file beside the module, and small MLG
-// files whose blocks tell which language position was read.
+// The INI fixtures of every test (header only): INI texts built line by line
+// or from a list of languages, the INI file beside the module, paths of a
+// given length, and a handle that leaves no override behind.
 //
-// Header only. A test of the core's internals that defines
-// QVR_INI_FIXTURES_INTERNAL before including it also gets direct control of
-// the process-shared override.
+// INI texts are written the way the Windows profile functions leave a file
+// they have rewritten (CRLF line ends, a final CRLF, no blank lines, no blanks
+// around '='), so that a write of "DefaultLanguage" by either INI layer
+// changes the value bytes and nothing else, and a test can compare whole
+// files.
+//
+// A test of the core's internals that defines QVR_INI_FIXTURES_INTERNAL
+// before including it also gets direct control of the process-shared
+// override.
 #ifndef QVR_TESTS_SUPPORT_INI_FIXTURES_H
 #define QVR_TESTS_SUPPORT_INI_FIXTURES_H
 
@@ -14,22 +20,18 @@
 #include <vector>
 
 #include "QVRlangW.h"
-#include "mlg_writer.h"
 #include "test_support.h"
 
 #if defined(QVR_INI_FIXTURES_INTERNAL)
-#include <cstring>
+#include <stdexcept>
 
-#include "config/ini_location.h"
+#include "config/ini_override.h"
 #endif
 
 namespace qvrtest {
 namespace ini {
 
-// An INI file in the form the Windows profile API writes itself: every line
-// ends with CRLF, the last one too, no blank lines, nothing around '='. A
-// rewrite of one value by either INI layer leaves every other byte of such a
-// file as it was.
+// The lines, each ended by CRLF.
 inline std::string Lines(const std::vector<std::string> &lines) {
     std::string out;
     for (const std::string &line : lines) out += line + "\r\n";
@@ -68,14 +70,27 @@ inline std::vector<std::string> operator+(std::vector<std::string> a, const std:
     return a;
 }
 
-// Two languages: English (1033, 1252) at position 0, Deutsch (0x0407 = 1031,
-// 1252) at position 1, which is the default.
-inline std::string ExampleIni() {
-    return Lines(Main("2", "1") + Lang(0, "English", "1033", "1252") +
-                 Lang(1, "Deutsch // de", "0x0407", "1252 // ANSI"));
+// One language section of a list: the values as given.
+struct Language {
+    std::string name;
+    std::string id;
+    std::string acp;
+};
+
+// "[main]" with both keys, then one section per language.
+inline std::string MakeIni(const std::string &numberLangs, const std::string &defaultLanguage,
+                           const std::vector<Language> &languages) {
+    std::vector<std::string> lines = Main(numberLangs, defaultLanguage);
+    for (size_t i = 0; i < languages.size(); ++i)
+        lines = lines + Lang(static_cast<int>(i), languages[i].name, languages[i].id, languages[i].acp);
+    return Lines(lines);
 }
 
-inline WString Wide(const std::string &utf8) { return FromUtf8(utf8); }
+// Two languages: English (1033, 1252) at position 0, Deutsch (0x0407 = 1031,
+// 1252) at position 1; "DefaultLanguage" holds `defaultLanguage`.
+inline std::string ExampleIni(const std::string &defaultLanguage = "1") {
+    return MakeIni("2", defaultLanguage, {{"English", "1033", "1252"}, {"Deutsch // de", "0x0407", "1252 // ANSI"}});
+}
 
 // The directory separator of the platform's paths.
 inline std::string Separator() {
@@ -117,28 +132,6 @@ class IniBesideModule {
     std::string path_;
 };
 
-// The text of number 1 in the MLG block of `position`: every block says which
-// position it is, so a lookup shows which block was read.
-inline std::u16string BlockText(int position) {
-    std::string s = "block " + std::to_string(position);
-    return std::u16string(s.begin(), s.end());
-}
-
-inline WString ToWString(const std::u16string &s) { return WString(s.begin(), s.end()); }
-
-// An MLG file with `blocks` blocks; block k holds text 1 = BlockText(k) and
-// text 2 = "two".
-inline std::vector<uint8_t> PositionMlg(int blocks) {
-    std::vector<mlgw::MlgBlock> out;
-    for (int k = 0; k < blocks; ++k) {
-        mlgw::MlgBlock block;
-        block.records.push_back({0, 1, BlockText(k), std::nullopt});
-        block.records.push_back({0, 2, u"two", std::nullopt});
-        out.push_back(block);
-    }
-    return mlgw::WriteMlg(out);
-}
-
 // A path of exactly `units` code units inside `dir` (nothing is created):
 // directory components of at most 100 characters, then a file name.
 inline std::string PathOfLength(const TempDir &dir, size_t units) {
@@ -150,11 +143,16 @@ inline std::string PathOfLength(const TempDir &dir, size_t units) {
 }
 
 // Through the exports: switches the override off for every process, by a
-// switch to `missingPath`, which must name no file.
+// switch of `handle` (or of a handle made for it) to `missingPath`, which must
+// name no file.
+inline void SwitchOverrideOff(TlsHandle handle, const std::string &missingPath) {
+    SetInitQVRlagIniFileW(handle, Wide(missingPath).c_str());
+}
+
 inline void SwitchOverrideOff(const std::string &missingPath) {
     TlsHandle handle = InitializeQVRlagTls();
     if (handle == QVRLANGW_INVALID_HANDLE) return;
-    SetInitQVRlagIniFileW(handle, Wide(missingPath).c_str());
+    SwitchOverrideOff(handle, missingPath);
     UnInitializeQVRlagTls(handle);
 }
 
@@ -189,29 +187,66 @@ inline ActiveAnswer ActiveLanguage(TlsHandle handle, int32_t sentinel = 0x5A5A5A
 }
 
 #if defined(QVR_INI_FIXTURES_INTERNAL)
-// Puts `path` in force as the override for every INI access of the library.
+// Puts `path` (at most kOverridePathCapacity - 1 units) in force as the
+// override for every INI access of the library.
 inline void SetOverride(const WString &path) {
-    SharedIniOverride *shared = SharedOverride();
-    shared->overrideSet = 0;
-    size_t n = path.size() < kOverridePathCapacity - 1 ? path.size() : kOverridePathCapacity - 1;
-    std::memcpy(shared->overridePath, path.c_str(), n * sizeof(WChar));
-    shared->overridePath[n] = 0;
-    shared->overrideSet = 1;
+    if (WriteIniOverride(path.c_str()) != 1) throw std::length_error("override path too long for the block");
 }
 
 inline void SetOverride(const std::string &path) { SetOverride(Wide(path)); }
 
 // Back to the default location, with an empty override path.
 inline void ClearOverride() {
-    SharedIniOverride *shared = SharedOverride();
-    shared->overrideSet = 0;
-    std::memset(shared->overridePath, 0, sizeof shared->overridePath);
+    WriteIniOverride(W(""));
+    ClearIniOverride();
 }
 
+// Whether an override is in force, as every INI access of the library sees it.
+inline bool OverrideInForce() {
+    WChar path[kOverridePathCapacity];
+    return ReadIniOverride(path) == 1;
+}
+
+// The path stored in the block, in force or not (for a test that runs alone).
 inline WString OverridePath() { return WString(SharedOverride()->overridePath); }
 #endif
 
 }  // namespace ini
+
+// A handle of the calling thread, made through the exports. When it goes, the
+// shared INI override is switched off again and the handle is released, so
+// that no test leaves state behind for the next one.
+class Session {
+  public:
+    Session() : handle_(InitializeQVRlagTls()) {}
+    ~Session() {
+        if (handle_ == QVRLANGW_INVALID_HANDLE) return;
+        SwitchOverrideOff();
+        UnInitializeQVRlagTls(handle_);
+    }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    TlsHandle handle() const { return handle_; }
+    int32_t UseIni(const std::string &path) { return SetInitQVRlagIniFileW(handle_, Wide(path).c_str()); }
+    int32_t UseMlg(const std::string &path) { return SetMLGFile(handle_, Wide(path).c_str()); }
+    void SwitchOverrideOff() {
+        TempDir empty;
+        ini::SwitchOverrideOff(handle_, empty.Path("absent.ini"));
+    }
+
+    // Text `number` as UTF-8 through GetLanguageStringW, or "<0>" when the
+    // lookup answers 0.
+    std::string Text(uint32_t number) {
+        QvrWChar buffer[512];
+        if (GetLanguageStringW(handle_, number, buffer, 511) != 1) return "<0>";
+        return ToUtf8(WString(buffer));
+    }
+
+  private:
+    TlsHandle handle_;
+};
+
 }  // namespace qvrtest
 
 #endif

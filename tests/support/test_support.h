@@ -18,11 +18,21 @@
 
 namespace qvrtest {
 
+// Whether the test runs as a Windows program (under Wine or on Windows), for
+// the few tests whose premise only one kind of system has.
+#if defined(_WIN32)
+inline constexpr bool kWindowsProgram = true;
+#else
+inline constexpr bool kWindowsProgram = false;
+#endif
+
 using WString = std::basic_string<QvrWChar>;
 
 // UTF-8 <-> UTF-16 for test data (unpaired surrogates are kept as they are).
 WString FromUtf8(const std::string &utf8);
 std::string ToUtf8(const WString &text);
+// The platform's UTF-16 string of a UTF-8 path or text.
+inline WString Wide(const std::string &utf8) { return FromUtf8(utf8); }
 
 // A fresh empty directory under the system's temporary directory, removed
 // with everything in it when the object goes.

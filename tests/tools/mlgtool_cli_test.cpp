@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 
+#include "child_process.h"
 #include "mlg_fixtures.h"
 #include "mlg_reader.h"
 #include "mlg_text.h"
 #include "mlg_writer.h"
-#include "run_program.h"
 #include "test_support.h"
 
 namespace {
@@ -42,8 +43,14 @@ class MlgtoolTest : public ::testing::Test {
         tool_ = tool;
     }
 
-    Result Run(const std::vector<std::string> &args) {
-        Result r = qvrtest::RunProgram(tool_, args, capture_.Root());
+    // `shell` goes before the command in a POSIX shell line that runs it.
+    Result Run(const std::vector<std::string> &args, const std::string &shell = "") {
+        if (!shell.empty()) {
+            std::vector<std::string> line = {"-c", shell + "\"$0\" \"$@\"", tool_};
+            line.insert(line.end(), args.begin(), args.end());
+            return qvrtest::RunProgram("/bin/sh", line, capture_);
+        }
+        Result r = qvrtest::RunProgram(tool_, args, capture_);
         EXPECT_TRUE(r.started) << tool_;
         EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
         return r;
@@ -233,14 +240,14 @@ TEST_F(MlgtoolTest, BuildRefusesAnOutputOf512MiB) {
 }
 
 TEST_F(MlgtoolTest, CheckReportsEveryDefectWithItsOffset) {
-    for (const mlgfix::DefectCase &c : mlgfix::DefectCases()) {
+    for (const qvrtest::DefectCase &c : qvrtest::DefectCases()) {
         SCOPED_TRACE(c.name);
         const std::string file = WriteMlgFile("d.mlg", c.make());
         Result text = Run({"check", file});
         EXPECT_EQ(text.status, 2) << text.out;
         Result json = Run({"check", file, "--format", "json"});
         EXPECT_EQ(json.status, 2);
-        for (const mlgfix::ExpectedFault &f : c.faults) {
+        for (const qvrtest::ExpectedFault &f : c.faults) {
             char prefix[128];
             snprintf(prefix, sizeof prefix, ": offset %llu (0x%llx): error: ",
                      static_cast<unsigned long long>(f.offset), static_cast<unsigned long long>(f.offset));
@@ -255,6 +262,25 @@ TEST_F(MlgtoolTest, CheckReportsEveryDefectWithItsOffset) {
         }
         EXPECT_NE(json.out.find("\"errors\": " + std::to_string(c.faults.size())), std::string::npos) << json.out;
     }
+}
+
+// File names are bytes: JSON output stays valid for one that is not UTF-8 or
+// holds control characters (those bytes come out as U+FFFD and \u escapes).
+TEST_F(MlgtoolTest, CheckJsonIsValidForAnyFileName) {
+    // A POSIX name may hold bytes that are not UTF-8, quotes and control
+    // characters; a Windows name cannot, but its path has backslashes and
+    // may hold any character of UTF-16.
+    const bool windows = qvrtest::kWindowsProgram;
+    const std::string name = windows ? "caf\xC3\xA9 \xF0\x9F\x98\x80 {'q'}.mlg" : "caf\xE9 \x01\"q\".mlg";
+    const std::string reported = windows ? name : "caf\xEF\xBF\xBD \x01\"q\".mlg";
+    const std::string file = WriteMlgFile(name, qvrtest::ExamplePrefix(7));
+    Result r = Run({"check", file, "--format", "json"});
+    EXPECT_EQ(r.status, 2);
+    ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["file"], Path(reported));
+    EXPECT_EQ(j["errors"], 1);
+    EXPECT_EQ(j["diagnostics"][0]["code"], "no-bound");
 }
 
 TEST_F(MlgtoolTest, CheckKnowsTheSizeLimit) {
@@ -385,7 +411,7 @@ TEST_F(MlgtoolTest, MlgToPoToMlgRoundTrips) {
     EXPECT_NE(po.find("#, c-format\nmsgctxt \"5\""), std::string::npos) << po;
     EXPECT_NE(po.find("\"X-MLG-Position: 1\\n\""), std::string::npos);
     // gettext's own check, where msgfmt is installed (not inside Wine).
-    Result fmt = qvrtest::RunProgram("msgfmt", {"-c", "-o", capture_.Path("de.mo"), Path("de.po")}, capture_.Root());
+    Result fmt = qvrtest::RunProgram("msgfmt", {"-c", "-o", capture_.Path("de.mo"), Path("de.po")}, capture_);
     if (fmt.started) {
         EXPECT_EQ(fmt.status, 0) << fmt.err;
     }
@@ -397,6 +423,25 @@ TEST_F(MlgtoolTest, MlgToPoToMlgRoundTrips) {
     // Exporting again gives the same PO file.
     ASSERT_EQ(Run({"po-export", back, "--lang", "1", "-o", Path("de2.po")}).status, 0);
     EXPECT_TRUE(ReadFile(Path("de2.po")) == po);
+}
+
+// libgettextpo does not report a write that fails part way (a full disk):
+// the tool finds the cut file and fails, leaving the old output as it was.
+TEST_F(MlgtoolTest, PoExportThatCannotBeWrittenWholeFailsAndKeepsTheOldFile) {
+    if (qvrtest::kWindowsProgram) GTEST_SKIP() << "needs a POSIX shell's file size limit (ulimit -f)";
+    std::vector<mlgw::MlgRecord> records;
+    for (uint16_t n = 0; n < 40; ++n) records.push_back({0, n, u"a text of some thirty units"});
+    const std::string mlg = WriteMlgFile("t.mlg", mlgw::WriteMlg({MlgBlock(records), MlgBlock(records)}));
+    WriteFile(Path("de.po"), std::string("previous"));
+    // Files of at most 512 bytes, and a failed write instead of the signal.
+    Result r = Run({"po-export", mlg, "--lang", "1", "-o", Path("de.po")}, "ulimit -f 1; trap '' XFSZ; exec ");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind(Path("de.po") + ": error: ", 0), 0u) << r.err;
+    EXPECT_EQ(ReadFile(Path("de.po")), "previous");
+    EXPECT_EQ(Files(), (std::set<std::string>{"de.po", "t.mlg"}));
+    // Without the limit the same export works.
+    ASSERT_EQ(Run({"po-export", mlg, "--lang", "1", "-o", Path("de.po")}).status, 0);
+    EXPECT_GT(ReadFile(Path("de.po")).size(), 512u);
 }
 
 TEST_F(MlgtoolTest, PoImportTakesTranslationsIntoMlgAndCsv) {
@@ -463,7 +508,7 @@ TEST_F(MlgtoolTest, PoImportErrorsNameTheLineAndWriteNothing) {
 }
 
 TEST_F(MlgtoolTest, GetPrintsOneTextAndWritesNothing) {
-    const std::string file = WriteMlgFile("e.mlg", mlgfix::ExampleBytes());
+    const std::string file = WriteMlgFile("e.mlg", qvrtest::ExampleBytes());
     const std::set<std::string> before = Files();
     EXPECT_EQ(Run({"get", file, "3"}).out, "Yes\n");
     Result g = Run({"get", file, "9", "--lang", "1"});
@@ -476,7 +521,7 @@ TEST_F(MlgtoolTest, GetPrintsOneTextAndWritesNothing) {
     EXPECT_EQ(Run({"get", file, "3", "--lang", "2"}).status, 2);  // above the bound
     EXPECT_EQ(Files(), before);
     // A fault in another block does not stop it; one in its block does.
-    std::vector<MlgBlock> blocks = mlgfix::ExampleBlocks();
+    std::vector<MlgBlock> blocks = qvrtest::ExampleBlocks();
     blocks[1].language = 5;
     const std::string bad = WriteMlgFile("b.mlg", mlgw::WriteMlg(blocks));
     EXPECT_EQ(Run({"get", bad, "3"}).out, "Yes\n");
@@ -486,7 +531,7 @@ TEST_F(MlgtoolTest, GetPrintsOneTextAndWritesNothing) {
 }
 
 TEST_F(MlgtoolTest, DumpListingShowsEveryFieldAtItsOffset) {
-    const std::string file = WriteMlgFile("e.mlg", mlgfix::ExampleBytes());
+    const std::string file = WriteMlgFile("e.mlg", qvrtest::ExampleBytes());
     Result r = Run({"dump", file, "--format", "listing"});
     ASSERT_EQ(r.status, 0) << r.err;
     const char *lines[] = {
@@ -498,7 +543,7 @@ TEST_F(MlgtoolTest, DumpListingShowsEveryFieldAtItsOffset) {
     };
     for (const char *l : lines) EXPECT_NE(r.out.find(l), std::string::npos) << l << r.out;
     // A defective file is listed as far as it goes, with its fault.
-    const std::string cut = WriteMlgFile("c.mlg", mlgfix::Prefix(89));
+    const std::string cut = WriteMlgFile("c.mlg", qvrtest::ExamplePrefix(89));
     Result c = Run({"dump", cut, "--format", "listing"});
     EXPECT_NE(c.out.find("        78  0x0000004e  fault: "), std::string::npos) << c.out;
     EXPECT_EQ(Run({"dump", cut}).status, 2);  // but not as CSV

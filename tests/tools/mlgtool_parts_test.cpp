@@ -1,15 +1,22 @@
 // mlgtool's parts: the CSV reader's quoting rules, the INI reader, code
-// pages, placeholders and pseudo texts.
+// pages, placeholders and pseudo texts; the diagnostics of a command run,
+// the JSON layout and libgettextpo's error reports.
 #include <gtest/gtest.h>
 
 #include <iconv.h>
 
 #include "codepage.h"
+#include "commands/dump.h"
+#include "commands/get.h"
 #include "csv_io.h"
 #include "diag.h"
 #include "ini_file.h"
+#include "json_out.h"
 #include "mlg_text.h"
-#include "pseudo.h"
+#include "mlg_writer.h"
+#include "po_io.h"
+#include "pseudo_text.h"
+#include "test_support.h"
 #include "text_marks.h"
 #include "text_table.h"
 
@@ -293,6 +300,102 @@ TEST(SourceTable, ColumnsMapToPositions) {
     EXPECT_EQ(u.languages[0].texts.at(5).text, u"a");
     EXPECT_EQ(u.languages[0].texts.at(5).aux, 0);
     EXPECT_THROW(ReadCsvSource("id,aux,2\n", "s.csv", nullptr), ToolError);  // no position 0 or 1
+}
+
+// A Diagnostics whose lines are kept for the test.
+struct Collected {
+    std::vector<std::string> lines;
+    Diagnostics diagnostics{[this](const std::string &line) { lines.push_back(line); }};
+};
+
+TEST(Diagnostics, FormatsEachLineAndCountsBySeverity) {
+    Collected c;
+    c.diagnostics.Warn("a.csv", 3, "odd");
+    c.diagnostics.Warn("", 0, "no file");
+    c.diagnostics.Error(ToolError("b.po", 0, "bad"));
+    c.diagnostics.Note("c.mlg", 0, "no text 9 in position 0");
+    const std::vector<std::string> expected = {"a.csv:3: warning: odd", "mlgtool: warning: no file",
+                                               "b.po: error: bad", "c.mlg: no text 9 in position 0"};
+    EXPECT_EQ(c.lines, expected);
+    EXPECT_EQ(c.diagnostics.Warnings(), 2u);
+    EXPECT_EQ(c.diagnostics.Errors(), 1u);
+}
+
+// A command's exit status comes from the diagnostics of its own run, however
+// many warnings other runs in the same process had.
+TEST(Commands, ExitStatusComesFromTheRunsOwnDiagnostics) {
+    qvrtest::TempDir dir;
+    const std::string twice = dir.Path("twice.mlg"), clean = dir.Path("clean.mlg");
+    qvrtest::WriteFile(twice, mlgw::WriteMlg({{{{0, 4, u"a"}, {0, 4, u"b"}}}}));
+    qvrtest::WriteFile(clean, mlgw::WriteMlg({{{{0, 4, u"a"}}}}));
+
+    Collected first;
+    DumpOptions dump;
+    dump.file = twice;
+    dump.output = dir.Path("twice.csv");
+    EXPECT_EQ(RunDump(dump, first.diagnostics), 1);
+    ASSERT_EQ(first.lines.size(), 1u);
+    EXPECT_NE(first.lines[0].find("appears again"), std::string::npos) << first.lines[0];
+
+    Collected second;
+    dump.file = clean;
+    dump.output = dir.Path("clean.csv");
+    EXPECT_EQ(RunDump(dump, second.diagnostics), 0);
+    EXPECT_EQ(qvrtest::ReadFile(dump.output), "id,aux,0\r\n4,0,a\r\n");
+    GetOptions get;
+    get.file = clean;
+    get.number = 5;
+    EXPECT_EQ(RunGet(get, second.diagnostics), 1);
+    EXPECT_EQ(second.lines, std::vector<std::string>{clean + ": no text 5 in position 0"});
+    EXPECT_EQ(second.diagnostics.Warnings(), 0u);
+}
+
+TEST(Json, LayoutAndEscaping) {
+    struct Row {
+        const char *name;
+        Json document;
+        std::string text;
+    };
+    Json nested;
+    nested["list"] = Json::array({Json::object({{"a", 1}, {"b", Json::array({1, 2})}}), "x"});
+    nested["empty"] = Json::array();
+    nested["none"] = Json();
+    Json texts;
+    texts["bytes"] = std::string("caf\xE9 \x01\"\\\n");
+    texts["utf8"] = "Gr\xC3\xB6\xC3\x9F" "e";
+    const Row rows[] = {
+        {"empty object", Json::object(), "{}\n"},
+        {"members on lines, inner containers inline", nested,
+         "{\n  \"list\": [\n    {\"a\": 1, \"b\": [1, 2]},\n    \"x\"\n  ],\n  \"empty\": [],\n"
+         "  \"none\": null\n}\n"},
+        {"texts: bytes that are not UTF-8 replaced, controls escaped", texts,
+         "{\n  \"bytes\": \"caf\xEF\xBF\xBD \\u0001\\\"\\\\\\n\",\n  \"utf8\": \"Gr\xC3\xB6\xC3\x9F" "e\"\n}\n"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string text = FormatJson(r.document);
+        EXPECT_EQ(text, r.text);
+        EXPECT_TRUE(nlohmann::json::accept(text));
+    }
+}
+
+// libgettextpo's fatal reports must not return; they end its call, not the
+// program, and come back as a ToolError.
+TEST(Po, AFatalReportBecomesAToolErrorAndTheNextCallWorks) {
+    qvrtest::TempDir dir;
+    PoFile file(po_file_create());
+    Collected c;
+    try {
+        WritePoFile(file, dir.Path("missing/dir/x.po"), c.diagnostics);
+        ADD_FAILURE() << "no error";
+    } catch (const ToolError &e) {
+        EXPECT_NE(std::string(e.what()).find("missing/dir/x.po"), std::string::npos) << e.what();
+    }
+    WritePoFile(file, dir.Path("x.po"), c.diagnostics);
+    EXPECT_TRUE(qvrtest::FileExists(dir.Path("x.po")));
+    PoFile back = ReadPoFile(dir.Path("x.po"), c.diagnostics);
+    EXPECT_NE(back.get(), nullptr);
+    EXPECT_TRUE(c.lines.empty());
 }
 
 }  // namespace

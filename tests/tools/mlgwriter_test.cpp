@@ -28,13 +28,13 @@ std::string Hex(const std::vector<uint8_t> &b) {
 
 TEST(MlgWriter, WritesTheNinetyByteExampleByteForByte) {
     mlgw::MlgLayout layout;
-    std::vector<uint8_t> bytes = mlgw::WriteMlg(mlgfix::ExampleBlocks(), {}, &layout);
-    EXPECT_EQ(Hex(bytes), Hex(mlgfix::ExampleBytes()));
+    std::vector<uint8_t> bytes = mlgw::WriteMlg(qvrtest::ExampleBlocks(), {}, &layout);
+    EXPECT_EQ(Hex(bytes), Hex(qvrtest::ExampleBytes()));
     EXPECT_EQ(layout.size, 90u);
     EXPECT_EQ(layout.blockOffsets, (std::vector<uint32_t>{16, 44}));
     EXPECT_EQ(layout.recordOffsets[0], (std::vector<uint32_t>{22, 32}));
     EXPECT_EQ(layout.recordOffsets[1], (std::vector<uint32_t>{50, 60, 74}));
-    EXPECT_EQ(mlgw::MlgFileSize(mlgfix::ExampleBlocks()), 90u);
+    EXPECT_EQ(mlgw::MlgFileSize(qvrtest::ExampleBlocks()), 90u);
 }
 
 TEST(MlgWriter, NoBlocksAndEmptyBlocks) {
@@ -62,10 +62,10 @@ TEST(MlgWriter, OverridesChangeOnlyTheirField) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        std::vector<MlgBlock> blocks = mlgfix::ExampleBlocks();
+        std::vector<MlgBlock> blocks = qvrtest::ExampleBlocks();
         MlgWriteOptions options;
         row.edit(blocks, options);
-        std::vector<uint8_t> expected = mlgfix::ExampleBytes();
+        std::vector<uint8_t> expected = qvrtest::ExampleBytes();
         std::copy(row.bytes.begin(), row.bytes.end(), expected.begin() + static_cast<long>(row.offset));
         EXPECT_EQ(Hex(mlgw::WriteMlg(blocks, options)), Hex(expected));
     }
@@ -76,7 +76,7 @@ TEST(MlgWriter, GapAndTrailerMoveTheBlocks) {
     options.gap = 3;
     options.trailer = {0xAA, 0xBB};
     mlgw::MlgLayout layout;
-    std::vector<uint8_t> bytes = mlgw::WriteMlg(mlgfix::ExampleBlocks(), options, &layout);
+    std::vector<uint8_t> bytes = mlgw::WriteMlg(qvrtest::ExampleBlocks(), options, &layout);
     ASSERT_EQ(bytes.size(), 95u);
     EXPECT_EQ(layout.blockOffsets, (std::vector<uint32_t>{19, 47}));
     EXPECT_EQ(bytes[11], 19);
@@ -119,7 +119,7 @@ TEST(MlgWriter, RefusesWhatTheFormatCannotHold) {
 }
 
 TEST(MlgReader, ReadsTheExample) {
-    mlgw::MlgImage image = mlgw::ParseMlg(mlgfix::ExampleBytes());
+    mlgw::MlgImage image = mlgw::ParseMlg(qvrtest::ExampleBytes());
     EXPECT_TRUE(image.faults.empty());
     EXPECT_TRUE(image.magicOk);
     EXPECT_EQ(image.bound, 1);
@@ -157,7 +157,7 @@ TEST(MlgReader, ReadMlgGivesBackWhatWriteMlgWrote) {
 }
 
 TEST(MlgReader, EachDefectIsReportedWithItsOffset) {
-    for (const mlgfix::DefectCase &c : mlgfix::DefectCases()) {
+    for (const qvrtest::DefectCase &c : qvrtest::DefectCases()) {
         SCOPED_TRACE(c.name);
         mlgw::MlgImage image = mlgw::ParseMlg(c.make());
         ASSERT_EQ(image.faults.size(), c.faults.size());
@@ -178,7 +178,7 @@ TEST(MlgReader, EachDefectIsReportedWithItsOffset) {
 }
 
 TEST(MlgReader, TableEntriesPastTheEndAreOneFault) {
-    std::vector<uint8_t> bytes = mlgfix::ExampleBytes();
+    std::vector<uint8_t> bytes = qvrtest::ExampleBytes();
     bytes[6] = bytes[7] = 0xFF;  // bound 65535
     mlgw::MlgImage image = mlgw::ParseMlg(bytes);
     ASSERT_EQ(image.blocks.size(), 65536u);
@@ -224,8 +224,8 @@ TEST(MlgReader, SurvivesHostileInput) {
                 EXPECT_LE(r.offset + 6 + 2 * uint64_t{r.text.size()}, bytes.size());
         }
     };
-    const std::vector<uint8_t> example = mlgfix::ExampleBytes();
-    for (size_t n = 0; n <= example.size(); ++n) verify(mlgfix::Prefix(n));
+    const std::vector<uint8_t> example = qvrtest::ExampleBytes();
+    for (size_t n = 0; n <= example.size(); ++n) verify(qvrtest::ExamplePrefix(n));
     for (size_t i = 0; i < example.size(); ++i) {
         for (uint8_t v : {uint8_t{0x00}, uint8_t{0x7F}, uint8_t{0xFF}}) {
             std::vector<uint8_t> b = example;

@@ -40,7 +40,7 @@ struct Import {
     std::vector<std::string> functions;  // by name; ordinal imports as "#n"
 };
 
-// Reads a PE32 image from its bytes. Every read is bounds-checked; a defect
+// Reads a PE32 or PE32+ image from its bytes. Every read is bounds-checked; a defect
 // sets `error` and leaves the rest of the fields as far as they got.
 class PeImage {
   public:
@@ -48,6 +48,7 @@ class PeImage {
 
     std::string error;
     uint16_t machine = 0;
+    bool pe32Plus = false;  // a 64-bit image
     uint16_t fileCharacteristics = 0;
     std::vector<Section> sections;
     std::string exportModuleName;
@@ -100,9 +101,11 @@ class PeImage {
         const uint32_t optionalSize = U16(pe + 20);
         fileCharacteristics = static_cast<uint16_t>(U16(pe + 22));
         const size_t optional = pe + 24;
-        if (U16(optional) != 0x10B) return Fail("not a PE32 optional header");
-        const uint32_t directoryCount = U32(optional + 92);
-        const size_t directories = optional + 96;
+        const uint32_t magic = U16(optional);
+        if (magic != 0x10B && magic != 0x20B) return Fail("neither a PE32 nor a PE32+ optional header");
+        pe32Plus = magic == 0x20B;
+        const uint32_t directoryCount = U32(optional + (pe32Plus ? 108 : 92));
+        const size_t directories = optional + (pe32Plus ? 112 : 96);
         const size_t table = optional + optionalSize;
         for (uint32_t i = 0; i < sectionCount && error.empty(); ++i) {
             const size_t at = table + 40 * i;
@@ -151,11 +154,16 @@ class PeImage {
             if (lookup == 0 && nameRva == 0 && thunks == 0) break;
             Import import;
             import.dll = CString(nameRva);
-            for (size_t t = Offset(lookup != 0 ? lookup : thunks); error.empty(); t += 4) {
+            // Thunks are 4 bytes in PE32, 8 in PE32+; the top bit marks an
+            // import by ordinal, else the low 31 bits are the RVA of hint and name.
+            const size_t thunkSize = pe32Plus ? 8 : 4;
+            for (size_t t = Offset(lookup != 0 ? lookup : thunks); error.empty(); t += thunkSize) {
                 const uint32_t entry = U32(t);
-                if (entry == 0) break;
-                if (entry & 0x80000000u) import.functions.push_back("#" + std::to_string(entry & 0xFFFF));
-                else import.functions.push_back(CString(entry + 2));  // after the hint
+                const uint32_t high = pe32Plus ? U32(t + 4) : 0;
+                if (entry == 0 && high == 0) break;
+                const bool byOrdinal = pe32Plus ? (high & 0x80000000u) != 0 : (entry & 0x80000000u) != 0;
+                if (byOrdinal) import.functions.push_back("#" + std::to_string(entry & 0xFFFF));
+                else import.functions.push_back(CString((entry & 0x7FFFFFFFu) + 2));  // after the hint
             }
             imports.push_back(import);
         }
@@ -186,8 +194,14 @@ class DllFile : public ::testing::Test {
 std::string *DllFile::path_ = nullptr;
 PeImage *DllFile::image_ = nullptr;
 
-TEST_F(DllFile, IsA32BitDll) {
+TEST_F(DllFile, IsADllForTheBuildsArchitecture) {
+#if defined(_WIN64)
+    EXPECT_EQ(image_->machine, 0x8664) << "IMAGE_FILE_MACHINE_AMD64";
+    EXPECT_TRUE(image_->pe32Plus);
+#else
     EXPECT_EQ(image_->machine, 0x14C) << "IMAGE_FILE_MACHINE_I386";
+    EXPECT_FALSE(image_->pe32Plus);
+#endif
     EXPECT_NE(image_->fileCharacteristics & 0x2000, 0) << "IMAGE_FILE_DLL";
 }
 
@@ -238,6 +252,48 @@ TEST_F(DllFile, ImportsSystemDllsOnly) {
     }
     EXPECT_EQ(seen.count("KERNEL32.DLL"), 1u);
     EXPECT_EQ(seen.count("USER32.DLL"), 1u);
+}
+
+TEST_F(DllFile, ImportsOnlyFunctionsThatWindowsXpExports) {
+    // What the DLL may take from the system: functions that KERNEL32, USER32
+    // and msvcrt of Windows XP (and XP x64) export, as far as the library and
+    // the runtime parts linked into it use them. Newer ones (GetTickCount64,
+    // the Fls*, SRW lock, condition variable and InitOnce functions, which the
+    // POSIX-threads runtime would bring) keep the DLL from loading there.
+    const std::set<std::string> kernel32{
+        "AddVectoredExceptionHandler", "CloseHandle", "CreateEventA", "CreateEventW", "CreateMutexW",
+        "CreateSemaphoreA", "CreateSemaphoreW", "DeleteCriticalSection", "DuplicateHandle", "EnterCriticalSection",
+        "FreeLibrary", "GetCurrentProcess", "GetCurrentProcessId", "GetCurrentThread", "GetCurrentThreadId",
+        "GetLastError", "GetModuleFileNameW", "GetModuleHandleA", "GetModuleHandleW", "GetPrivateProfileStringW",
+        "GetProcAddress", "GetSystemTimeAsFileTime", "GetTickCount", "GetVersionExW", "GlobalAlloc", "GlobalFree",
+        "GlobalHandle", "GlobalLock", "GlobalUnlock", "InitializeCriticalSection", "IsDBCSLeadByteEx",
+        "LeaveCriticalSection", "LoadLibraryA", "LoadLibraryW", "LocalAlloc", "LocalFree", "MultiByteToWideChar",
+        "QueryPerformanceCounter", "RaiseException", "ReleaseMutex", "ReleaseSemaphore",
+        "RemoveVectoredExceptionHandler", "SetLastError", "SetUnhandledExceptionFilter", "Sleep", "TlsAlloc",
+        "TlsFree", "TlsGetValue", "TlsSetValue", "UnhandledExceptionFilter", "VirtualProtect", "VirtualQuery",
+        "WaitForSingleObject", "WideCharToMultiByte", "WritePrivateProfileStringW",
+        // x64 unwinding, used by the runtime's exception support there
+        "RtlAddFunctionTable", "RtlCaptureContext", "RtlLookupFunctionEntry", "RtlUnwindEx", "RtlVirtualUnwind"};
+    const std::set<std::string> user32{"MessageBoxW"};
+    const std::set<std::string> msvcrt{
+        "___lc_codepage_func", "___mb_cur_max_func", "__C_specific_handler", "__dllonexit", "__iob_func",
+        "__mb_cur_max", "_amsg_exit", "_errno", "_filelengthi64", "_fileno", "_initterm", "_iob", "_lock",
+        "_onexit", "_unlock", "_wfopen", "abort", "atoi", "calloc", "fclose", "fflush", "fgetpos", "fopen",
+        "fprintf", "fputc", "fputs", "fread", "free", "fsetpos", "fwrite", "localeconv", "malloc", "memcmp",
+        "memcpy", "memmove", "memset", "realloc", "setlocale", "signal", "strchr", "strcmp", "strerror", "strlen",
+        "strncmp", "vfprintf", "wcslen"};
+    size_t count = 0;
+    for (const Import &import : image_->imports) {
+        const std::string dll = Upper(import.dll);
+        const std::set<std::string> *allowed =
+            dll == "KERNEL32.DLL" ? &kernel32 : dll == "USER32.DLL" ? &user32 : dll == "MSVCRT.DLL" ? &msvcrt : nullptr;
+        ASSERT_NE(allowed, nullptr) << "imports " << import.dll;
+        for (const std::string &function : import.functions) {
+            EXPECT_EQ(allowed->count(function), 1u) << import.dll << " " << function << " is not on the list";
+            ++count;
+        }
+    }
+    EXPECT_GT(count, 9u) << "the import table was read";
 }
 
 TEST_F(DllFile, SharedSectionHoldsTheOverride) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QVRlangW.h"
+#include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
@@ -149,7 +150,7 @@ TEST_F(ShowBox, ShowsTheOverridePathOrAnEmptyBoxAndReturnsOne) {
     Session session;
     ASSERT_NE(session.handle(), QVRLANGW_INVALID_HANDLE);
     const std::string ini = dir.Path("box settings.ini");
-    qvrtest::WriteFile(ini, qvrtest::ExampleIni());
+    qvrtest::WriteFile(ini, qvrtest::ini::ExampleIni());
     const std::wstring path = qvrtest::Wide(ini);
 
     enum Setup { kNothing, kOverride, kRejected };

@@ -200,7 +200,7 @@ TEST(Win32Layer, SharedBlockIsTheSharedSectionOfTheModuleHoldingTheCode) {
     const unsigned char *start = base + shared->VirtualAddress;
     EXPECT_GE(block, start);
     EXPECT_LE(block + kPlatSharedBlockSize, start + shared->Misc.VirtualSize);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 2, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 4, 0u);
     EXPECT_EQ(PlatSharedBlock(), block) << "one block";
 
     MEMORY_BASIC_INFORMATION info{};
@@ -283,14 +283,14 @@ TEST(Win32Layer, CodePageConversionCutsAtWholeCharacters) {
         const std::string what = std::to_string(c.codePage) + " '" + c.text + "' into " + std::to_string(c.bufferSize);
         const std::wstring text = Wide(c.text);
         std::vector<char> buffer(c.bufferSize + kGuard, kByteSentinel);
-        EXPECT_EQ(PlatWideToCodePage(c.codePage, text.c_str(), buffer.data(), c.bufferSize), c.result) << what;
+        EXPECT_EQ(PlatWideToCodePage(c.codePage, text.c_str(), text.size(), buffer.data(), c.bufferSize), c.result) << what;
         const size_t n = strnlen(buffer.data(), c.bufferSize);
         ASSERT_LT(n, size_t(c.bufferSize)) << what << ": not terminated within the buffer";
         EXPECT_EQ(Hex(buffer.data(), n), c.bytes) << what;
         for (size_t i = c.bufferSize; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], kByteSentinel) << what << " at " << i;
     }
     char untouched[4] = {kByteSentinel, kByteSentinel, kByteSentinel, kByteSentinel};
-    EXPECT_EQ(PlatWideToCodePage(1252, L"abc", untouched, 0), 0);
+    EXPECT_EQ(PlatWideToCodePage(1252, L"abc", 3, untouched, 0), 0);
     EXPECT_EQ(Hex(untouched, 4), "CC CC CC CC") << "bufferSize 0 wrote";
 }
 
@@ -306,7 +306,7 @@ TEST(Win32Layer, FileOpensByAWidePathBeyondTheAnsiCodePage) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(PlatFileSize(file), 5);
     unsigned char bytes[8] = {};
-    EXPECT_EQ(PlatFileRead(file, bytes, 8), 5u);
+    EXPECT_EQ(PlatFileReadAt(file, 0, bytes, 8), 5u);
     EXPECT_EQ(bytes[0], 1);
     EXPECT_EQ(bytes[4], 5);
     PlatFileClose(file);

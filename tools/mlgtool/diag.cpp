@@ -1,12 +1,8 @@
 #include "diag.h"
 
-#include <cstdio>
+#include "os.h"
 
 namespace mlgtool {
-
-namespace {
-size_t g_warnings = 0;
-}
 
 std::string Where(const std::string &file, size_t line) {
     if (file.empty()) return "";
@@ -14,14 +10,30 @@ std::string Where(const std::string &file, size_t line) {
     return file + ":" + std::to_string(line) + ": ";
 }
 
-void Warn(const std::string &file, size_t line, const std::string &message) {
-    ++g_warnings;
+std::string FormatMessage(const std::string &file, size_t line, const char *severity, const std::string &message) {
     std::string text = Where(file, line);
     if (text.empty()) text = "mlgtool: ";
-    text += "warning: " + message + "\n";
-    std::fputs(text.c_str(), stderr);
+    return text + severity + ": " + message;
 }
 
-size_t WarningCount() { return g_warnings; }
+Diagnostics::Diagnostics()
+    : sink_([](const std::string &line) { WriteStandard(StandardStream::Error, line + "\n"); }) {}
+
+Diagnostics::Diagnostics(Sink sink) : sink_(std::move(sink)) {}
+
+void Diagnostics::Warn(const std::string &file, size_t line, const std::string &message) {
+    ++warnings_;
+    sink_(FormatMessage(file, line, "warning", message));
+}
+
+void Diagnostics::Error(const std::string &file, size_t line, const std::string &message) {
+    ++errors_;
+    sink_(FormatMessage(file, line, "error", message));
+}
+
+void Diagnostics::Note(const std::string &file, size_t line, const std::string &message) {
+    std::string where = Where(file, line);
+    sink_((where.empty() ? std::string("mlgtool: ") : where) + message);
+}
 
 }  // namespace mlgtool

@@ -19,6 +19,35 @@ unsigned long long FileSize(const std::string &path);
 // the file it replaces.
 void WriteFileAtomically(const std::string &path, const std::string &bytes);
 
+// Writes `bytes` to standard output. Throws ToolError.
+void WriteStandardOutput(const std::string &bytes);
+
+// A temporary file that belongs to the object: removed when the object goes,
+// however its scope is left, unless it was renamed into place.
+class TempFile {
+  public:
+    // Creates a new empty file from `pattern`, which ends in "XXXXXX" (as
+    // mkstemp takes it). ToolError naming `owner` when it cannot.
+    TempFile(std::string pattern, const std::string &owner);
+    ~TempFile();
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    const std::string &Path() const { return path_; }
+    // The open descriptor, -1 once closed.
+    int Descriptor() const { return fd_; }
+    // Closes the descriptor; false (errno set) when the close fails.
+    bool Close();
+    // Renames the file to `target`; afterwards it is no longer removed.
+    // False (errno set) when the rename fails.
+    bool MoveTo(const std::string &target);
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    bool moved_ = false;
+};
+
 }  // namespace mlgtool
 
 #endif

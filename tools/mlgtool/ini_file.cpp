@@ -217,4 +217,9 @@ IniConfig ParseIniConfig(const std::string &bytes, const std::string &file) {
 
 IniConfig ReadIniConfig(const std::string &path) { return ParseIniConfig(ReadWholeFile(path), path); }
 
+std::optional<IniConfig> ReadOptionalIni(const std::string &path) {
+    if (path.empty()) return std::nullopt;
+    return ReadIniConfig(path);
+}
+
 }  // namespace mlgtool

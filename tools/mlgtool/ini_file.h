@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ struct IniConfig {
 // not above 0, a section or a key of a language absent. A missing
 // DefaultLanguage is reported through hasDefault, for `check` to judge.
 IniConfig ReadIniConfig(const std::string &path);
+// ReadIniConfig of `path`, or nothing for an empty path (no --ini given).
+std::optional<IniConfig> ReadOptionalIni(const std::string &path);
 IniConfig ParseIniConfig(const std::string &bytes, const std::string &file);
 
 // The value cleaning and number reading described above, on UTF-8 text.

@@ -1,7 +1,7 @@
-// What mlgtool needs of the operating system besides files (fileio.h): its
-// arguments and its standard streams, with every text in UTF-8. One
-// implementation per platform: os_posix.cpp, os_win32.cpp (which also holds
-// the Windows side of fileio.h).
+// What mlgtool needs of the operating system besides reading and writing
+// files (fileio.h): its arguments, paths, its standard streams, with every
+// text and path in UTF-8. One implementation of both headers per platform:
+// os_posix.cpp, os_win32.cpp; the build picks one.
 #ifndef MLGTOOL_OS_H
 #define MLGTOOL_OS_H
 
@@ -20,6 +20,10 @@ std::vector<std::string> StartProgram(int argc, char **argv);
 // Where the file name starts in `path`: after its last directory separator
 // ('/'; on Windows also '\\' and a drive's ':'), 0 when it has none.
 size_t FileNameStart(const std::string &path);
+
+// The directory for temporary files, with its final separator: $TMPDIR (else
+// /tmp) on POSIX, GetTempPath on Windows.
+std::string TemporaryDirectory();
 
 enum class StandardStream { Output, Error };
 

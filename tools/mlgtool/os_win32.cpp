@@ -114,6 +114,7 @@ struct Handle {
 }  // namespace
 
 std::vector<std::string> StartProgram(int, char **) {
+    // Line ends stay "\n" in whatever the C library writes, as on Linux.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
@@ -174,40 +175,77 @@ unsigned long long FileSize(const std::string &path) {
     return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::string TemporaryDirectory() {
+    wchar_t dir[MAX_PATH + 2];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+    if (n == 0 || n > MAX_PATH + 1) return ".\\";
+    return Utf8(dir, n);
+}
+
+TempFile::TempFile(std::string pattern, const std::string &owner) : path_(std::move(pattern)) {
+    // The name's last six characters are replaced until one makes a new file.
+    const size_t x = path_.size() >= 6 ? path_.size() - 6 : 0;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (unsigned attempt = 0; fd_ < 0 && error == ERROR_FILE_EXISTS && attempt < 1000; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%06lx",
+                      static_cast<unsigned long>((GetTickCount() * 2654435761u + GetCurrentProcessId() * 40503u +
+                                                  attempt * 97u) & 0xFFFFFF));
+        path_.replace(x, 6, suffix);
+        HANDLE h = CreateFileW(Wide(path_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            error = GetLastError();
+            continue;
+        }
+        fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+        if (fd_ < 0) {
+            CloseHandle(h);
+            DeleteFileW(Wide(path_).c_str());
+            error = ERROR_TOO_MANY_OPEN_FILES;
+        }
+    }
+    if (fd_ < 0) {
+        SetLastError(error);
+        throw ToolError(owner, 0, "cannot create a temporary file beside it: " + LastError());
+    }
+}
+
+TempFile::~TempFile() {
+    if (fd_ >= 0) _close(fd_);
+    if (!moved_) DeleteFileW(Wide(path_).c_str());
+}
+
+bool TempFile::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || _close(fd) == 0;
+}
+
+bool TempFile::MoveTo(const std::string &target) {
+    if (!MoveFileExW(Wide(path_).c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    moved_ = true;
+    return true;
+}
+
+void WriteStandardOutput(const std::string &bytes) {
+    if (!WriteStandard(StandardStream::Output, bytes))
+        throw ToolError("", 0, "cannot write standard output: " + LastError());
+}
+
 void WriteFileAtomically(const std::string &path, const std::string &bytes) {
     if (path == "-") {
-        if (!WriteStandard(StandardStream::Output, bytes))
-            throw ToolError("", 0, "cannot write standard output: " + LastError());
+        WriteStandardOutput(bytes);
         return;
     }
-    // A new name beside the target, then one rename over it: readers see the
-    // old file or the new one. The new file's security comes from its
-    // directory, as for any file made there.
-    const std::wstring target = Wide(path);
-    std::wstring tmp;
-    HANDLE h = INVALID_HANDLE_VALUE;
-    for (unsigned attempt = 0; h == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-        wchar_t suffix[32];
-        std::swprintf(suffix, 32, L".%08lx%04x", GetCurrentProcessId() ^ GetTickCount(), attempt);
-        tmp = target + suffix;
-        h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    if (h == INVALID_HANDLE_VALUE) throw ToolError(path, 0, "cannot create a temporary file beside it: " + LastError());
-    bool ok = WriteAll(h, bytes.data(), bytes.size()) && FlushFileBuffers(h);
-    std::string why = ok ? "" : LastError();
-    if (!CloseHandle(h) && ok) {
-        ok = false;
-        why = LastError();
-    }
-    if (ok && !MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        why = LastError();
-    }
-    if (!ok) {
-        DeleteFileW(tmp.c_str());
-        throw ToolError(path, 0, "cannot write: " + why);
-    }
+    // A new file beside the target, flushed, then one rename over it:
+    // readers see the old file or the new one. The new file's security
+    // comes from its directory, as for any file made there.
+    TempFile tmp(path + ".XXXXXX", path);
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(tmp.Descriptor()));
+    if (!WriteAll(h, bytes.data(), bytes.size()) || !FlushFileBuffers(h) || !tmp.Close() || !tmp.MoveTo(path))
+        throw ToolError(path, 0, "cannot write: " + LastError());
 }
 
 }  // namespace mlgtool

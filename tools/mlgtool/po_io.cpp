@@ -1,98 +1,148 @@
 #include "po_io.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gettext-po.h>
 #include <map>
-#include <unistd.h>
 
 #include "diag.h"
 #include "fileio.h"
 #include "mlg_text.h"
+#include "os.h"
 #include "text_marks.h"
 
 namespace mlgtool {
 
 namespace {
 
-// libgettextpo reports through callbacks and expects a fatal one not to
-// return; errors of lesser severity are collected and turned into a
-// ToolError once the call is back.
+// libgettextpo reports through a handler that gets no pointer of ours, and
+// a fatal report must not return. So the handler writes into the session of
+// the call under way (warnings go out at once, errors are collected), and a
+// fatal report jumps back to where the call began; the caller then throws the
+// collected errors as one ToolError, and the owners of temporary files remove
+// them as it passes. Between the jump and its target lie only the frames of
+// libgettextpo and frames of ours that hold no object with a destructor.
 struct PoProblem {
     std::string file;
     size_t line = 0;
     std::string text;
 };
-struct PoErrors {
-    std::vector<PoProblem> errors;
-    std::string tempToRemove;
-};
-PoErrors g_po;
 
-PoProblem Problem(const char *filename, size_t lineno, const char *text) {
+struct PoSession {
+    explicit PoSession(Diagnostics &diagnostics) : diagnostics(diagnostics) {}
+    Diagnostics &diagnostics;
+    std::vector<PoProblem> errors;
+    std::jmp_buf fatal;
+};
+
+PoSession *g_session = nullptr;
+
+PoProblem Problem(const char *filename, size_t lineno, const std::string &text) {
     PoProblem p;
     if (filename) {
         p.file = filename;
         if (lineno != static_cast<size_t>(-1)) p.line = lineno;
     }
-    p.text = text ? text : "";
+    p.text = text;
     while (!p.text.empty() && p.text.back() == '\n') p.text.pop_back();
     return p;
 }
 
-std::string Format(const PoProblem &p, const char *severity) {
-    std::string where = Where(p.file, p.line);
-    return (where.empty() ? "mlgtool: " : where) + severity + ": " + p.text;
+// Takes one report into the session; true when the call must not go on.
+bool Record(int severity, const char *filename, size_t lineno, const std::string &text) noexcept {
+    try {
+        PoProblem p = Problem(filename, lineno, text);
+        if (severity == PO_SEVERITY_WARNING) {
+            g_session->diagnostics.Warn(p.file, p.line, p.text);
+            return false;
+        }
+        g_session->errors.push_back(std::move(p));
+        return severity == PO_SEVERITY_FATAL_ERROR;
+    } catch (...) {
+        return true;  // out of memory: stop the call; the caller reports it
+    }
+}
+
+bool RecordPair(int severity, const char *f1, size_t l1, const char *t1, const char *f2, size_t l2,
+                const char *t2) noexcept {
+    try {
+        PoProblem second = Problem(f2, l2, t2 ? t2 : "");
+        return Record(severity, f1, l1,
+                      std::string(t1 ? t1 : "") + " (see " + Where(second.file, second.line) + second.text + ")");
+    } catch (...) {
+        return true;
+    }
 }
 
 void OnPoError(int severity, po_message_t, const char *filename, size_t lineno, size_t, int, const char *text) {
-    PoProblem p = Problem(filename, lineno, text);
-    if (severity == PO_SEVERITY_WARNING) {
-        std::fprintf(stderr, "%s\n", Format(p, "warning").c_str());
-        return;
-    }
-    if (severity == PO_SEVERITY_FATAL_ERROR) {
-        if (!g_po.tempToRemove.empty()) ::unlink(g_po.tempToRemove.c_str());
-        for (const PoProblem &e : g_po.errors) std::fprintf(stderr, "%s\n", Format(e, "error").c_str());
-        std::fprintf(stderr, "%s\n", Format(p, "error").c_str());
-        std::exit(2);
-    }
-    g_po.errors.push_back(std::move(p));
+    if (Record(severity, filename, lineno, text ? text : "")) std::longjmp(g_session->fatal, 1);
 }
 
-void OnPoError2(int severity, po_message_t m1, const char *f1, size_t l1, size_t c1, int mp1, const char *t1,
-                po_message_t, const char *f2, size_t l2, size_t, int, const char *t2) {
-    PoProblem second = Problem(f2, l2, t2);
-    std::string text = std::string(t1 ? t1 : "") + " (see " + Where(second.file, second.line) + second.text + ")";
-    OnPoError(severity, m1, f1, l1, c1, mp1, text.c_str());
+void OnPoError2(int severity, po_message_t, const char *f1, size_t l1, size_t, int, const char *t1, po_message_t,
+                const char *f2, size_t l2, size_t, int, const char *t2) {
+    if (RecordPair(severity, f1, l1, t1, f2, l2, t2)) std::longjmp(g_session->fatal, 1);
 }
 
 const struct po_xerror_handler kHandler = {OnPoError, OnPoError2};
 
-void ThrowCollected(const std::string &file) {
-    if (g_po.errors.empty()) return;
+// Runs `call`, a libgettextpo call given kHandler, in `session`. False when a
+// fatal report cut it short.
+template <typename Call>
+bool RunPoCall(PoSession &session, Call call) {
+    PoSession *const outer = g_session;
+    g_session = &session;
+    if (setjmp(session.fatal) != 0) {
+        g_session = outer;
+        return false;
+    }
+    call();
+    g_session = outer;
+    return true;
+}
+
+// The collected errors as one ToolError: the first names the place, the
+// others follow on lines of their own.
+void ThrowCollected(PoSession &session, const std::string &file) {
+    if (session.errors.empty()) return;
     std::vector<PoProblem> errors;
-    errors.swap(g_po.errors);
+    errors.swap(session.errors);
     std::string message = errors[0].text;
-    for (size_t i = 1; i < errors.size(); ++i) message += "\n" + Format(errors[i], "error");
+    for (size_t i = 1; i < errors.size(); ++i)
+        message += "\n" + FormatMessage(errors[i].file, errors[i].line, "error", errors[i].text);
     throw ToolError(errors[0].file.empty() ? file : errors[0].file, errors[0].line, message);
 }
 
-std::string TempPath(const std::string &near) {
-    std::string dir = ".";
-    size_t slash = near.rfind('/');
-    if (near == "-") {
-        const char *t = std::getenv("TMPDIR");
-        dir = t && *t ? t : "/tmp";
-    } else if (slash != std::string::npos) {
-        dir = near.substr(0, slash == 0 ? 1 : slash);
+// A temporary file for libgettextpo to write: beside `near`, or in the
+// system's temporary directory for standard output.
+std::string TempPattern(const std::string &near) {
+    const size_t name = FileNameStart(near);
+    const std::string dir = near == "-" ? TemporaryDirectory() : name == 0 ? std::string() : near.substr(0, name);
+    return dir + ".mlgtool-po.XXXXXX";
+}
+
+// One message of an export, as given to libgettextpo.
+struct PoEntry {
+    bool hasContext;
+    std::string context, id, str;
+    bool cFormat;
+};
+
+// Whether `file` holds exactly `entries`, in order (the header first).
+bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
+    po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
+    size_t i = 0;
+    bool same = true;
+    for (po_message_t m; same && (m = po_next_message(it)) != nullptr; ++i) {
+        const char *ctxt = po_message_msgctxt(m);
+        same = i < entries.size() && (ctxt != nullptr) == entries[i].hasContext &&
+               (!ctxt || entries[i].context == ctxt) && entries[i].id == po_message_msgid(m) &&
+               entries[i].str == po_message_msgstr(m) &&
+               (po_message_is_format(m, "c-format") != 0) == entries[i].cFormat && !po_message_is_obsolete(m);
     }
-    std::string tmp = dir + "/.mlgtool-po.XXXXXX";
-    int fd = ::mkstemp(&tmp[0]);
-    if (fd < 0) throw ToolError(near, 0, "cannot create a temporary file");
-    ::close(fd);
-    return tmp;
+    po_message_iterator_free(it);
+    return same && i == entries.size();
 }
 
 bool PrintfFormat(const std::u16string &text) { return !MarksOf(text).ordered.empty(); }
@@ -121,6 +171,39 @@ size_t LineOfContext(const std::string &poText, const std::string &ctxt) {
 
 }  // namespace
 
+PoFile::~PoFile() {
+    if (file_) po_file_free(file_);
+}
+
+PoFile &PoFile::operator=(PoFile &&other) noexcept {
+    if (this != &other) {
+        if (file_) po_file_free(file_);
+        file_ = other.file_;
+        other.file_ = nullptr;
+    }
+    return *this;
+}
+
+PoFile ReadPoFile(const std::string &path, Diagnostics &diagnostics) {
+    PoSession session(diagnostics);
+    po_file_t read = nullptr;
+    const bool finished = RunPoCall(session, [&] { read = po_file_read(path.c_str(), &kHandler); });
+    // After a fatal report the half-read file is libgettextpo's to lose.
+    PoFile file(finished ? read : nullptr);
+    ThrowCollected(session, path);
+    if (!file.get()) throw ToolError(path, 0, "libgettextpo could not read the file");
+    return file;
+}
+
+void WritePoFile(const PoFile &file, const std::string &path, Diagnostics &diagnostics) {
+    PoSession session(diagnostics);
+    po_file_t written = nullptr;
+    po_file_t source = file.get();
+    const bool finished = RunPoCall(session, [&] { written = po_file_write(source, path.c_str(), &kHandler); });
+    ThrowCollected(session, path);
+    if (!finished || !written) throw ToolError(path, 0, "libgettextpo could not write the PO file");
+}
+
 std::string LocaleForLanguageId(int32_t id) {
     static const std::map<int32_t, const char *> table = {
         {1025, "ar_SA"}, {1026, "bg_BG"}, {1027, "ca_ES"}, {1028, "zh_TW"}, {1029, "cs_CZ"}, {1030, "da_DK"},
@@ -135,7 +218,8 @@ std::string LocaleForLanguageId(int32_t id) {
     return it == table.end() ? "" : it->second;
 }
 
-void ExportPo(const TextTable &table, const PoExportOptions &o, const IniConfig *ini, const std::string &path) {
+void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig *ini, const std::string &path,
+              Diagnostics &diagnostics) {
     if (o.position >= table.languages.size())
         throw ToolError(table.file, 0, "no language position " + std::to_string(o.position) + " (the table has " +
                                            std::to_string(table.languages.size()) + ")");
@@ -157,12 +241,10 @@ void ExportPo(const TextTable &table, const PoExportOptions &o, const IniConfig 
     header += "X-MLG-Language: " + lang.name + "\n";
     header += "X-MLG-Reference: " + std::to_string(o.reference) + "\n";
 
-    po_file_t file = po_file_create();
-    po_message_iterator_t it = po_message_iterator(file, nullptr);
-    po_message_t head = po_message_create();
-    po_message_set_msgid(head, "");
-    po_message_set_msgstr(head, header.c_str());
-    po_message_insert(it, head);
+    // The entries, kept to check what libgettextpo wrote: it does not report
+    // failed writes (a full disk leaves a cut file and no error).
+    std::vector<PoEntry> entries;
+    entries.push_back(PoEntry{false, "", "", header, false});
     for (const auto &entry : ref.texts) {
         const std::string number = std::to_string(entry.first);
         const std::u16string &source = entry.second.text;
@@ -172,53 +254,47 @@ void ExportPo(const TextTable &table, const PoExportOptions &o, const IniConfig 
             return t.find(u'\0') != std::u16string::npos || mlgw::FindUnpairedSurrogate(t) != std::u16string::npos;
         };
         if (unfit(source) || (target && unfit(*target))) {
-            Warn(table.file, 0, "text " + number + " holds a zero code unit or an unpaired surrogate, which PO "
+            diagnostics.Warn(table.file, 0, "text " + number + " holds a zero code unit or an unpaired surrogate, which PO "
                                 "cannot carry; left out");
             continue;
         }
+        entries.push_back(PoEntry{true, number, mlgw::Utf16ToUtf8(source), target ? mlgw::Utf16ToUtf8(*target) : "",
+                                  PrintfFormat(source)});
+    }
+    for (const auto &entry : lang.texts)
+        if (!ref.texts.count(entry.first))
+            diagnostics.Warn(table.file, 0, "text " + std::to_string(entry.first) + " of position " +
+                                    std::to_string(o.position) + " has no reference text; left out");
+
+    PoFile file(po_file_create());
+    po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
+    for (const PoEntry &e : entries) {
         po_message_t m = po_message_create();
-        po_message_set_msgctxt(m, number.c_str());
-        po_message_set_msgid(m, mlgw::Utf16ToUtf8(source).c_str());
-        po_message_set_msgstr(m, target ? mlgw::Utf16ToUtf8(*target).c_str() : "");
-        if (PrintfFormat(source)) po_message_set_format(m, "c-format", 1);
+        if (e.hasContext) po_message_set_msgctxt(m, e.context.c_str());
+        po_message_set_msgid(m, e.id.c_str());
+        po_message_set_msgstr(m, e.str.c_str());
+        if (e.cFormat) po_message_set_format(m, "c-format", 1);
         po_message_insert(it, m);
     }
     po_message_iterator_free(it);
-    for (const auto &entry : lang.texts)
-        if (!ref.texts.count(entry.first))
-            Warn(table.file, 0, "text " + std::to_string(entry.first) + " of position " +
-                                    std::to_string(o.position) + " has no reference text; left out");
 
-    std::string tmp = TempPath(path);
-    g_po.tempToRemove = tmp;
-    po_file_t written = po_file_write(file, tmp.c_str(), &kHandler);
-    po_file_free(file);
-    g_po.tempToRemove.clear();
     std::string bytes;
-    try {
-        if (!written) throw ToolError(path, 0, "libgettextpo could not write the PO file");
-        ThrowCollected(path);
-        bytes = ReadWholeFile(tmp);
-    } catch (...) {
-        ::unlink(tmp.c_str());
-        throw;
+    {
+        TempFile tmp(TempPattern(path), path);
+        tmp.Close();  // libgettextpo writes it by its name
+        WritePoFile(file, tmp.Path(), diagnostics);
+        bytes = ReadWholeFile(tmp.Path());
+        if (bytes.empty() || bytes.back() != '\n' || !SameEntries(ReadPoFile(tmp.Path(), diagnostics), entries))
+            throw ToolError(path, 0, "libgettextpo wrote the PO file only in part (is the disk full?); nothing "
+                                     "was written");
     }
-    ::unlink(tmp.c_str());
     WriteFileAtomically(path, bytes);
 }
 
-size_t ImportPo(const std::string &poPath, const PoImportOptions &o, TextTable &table) {
+size_t ImportPo(const std::string &poPath, const ImportPoSettings &o, TextTable &table, Diagnostics &diagnostics) {
     const std::string poText = ReadWholeFile(poPath);
-    po_file_t file = po_file_read(poPath.c_str(), &kHandler);
-    if (!file) {
-        ThrowCollected(poPath);
-        throw ToolError(poPath, 0, "libgettextpo could not read the file");
-    }
-    struct Guard {
-        po_file_t f;
-        ~Guard() { po_file_free(f); }
-    } guard{file};
-    ThrowCollected(poPath);
+    const PoFile po = ReadPoFile(poPath, diagnostics);
+    po_file_t file = po.get();
 
     const char *header = po_file_domain_header(file, nullptr);
     auto field = [&](const char *name) -> std::string {
@@ -292,15 +368,14 @@ size_t ImportPo(const std::string &poPath, const PoImportOptions &o, TextTable &
             bool anywhere = false;
             for (const TableLanguage &l : table.languages) anywhere = anywhere || l.texts.count(number);
             if (!anywhere)
-                Warn(poPath, line, "text " + ctxtText + " is in no language of " + table.file + "; added");
+                diagnostics.Warn(poPath, line, "text " + ctxtText + " is in no language of " + table.file + "; added");
         }
         if (refText != table.languages[refPos].texts.end() && msgid &&
             mlgw::Utf16ToUtf8(refText->second.text) != msgid)
-            Warn(poPath, line, "text " + ctxtText + ": the reference text has changed since the export "
+            diagnostics.Warn(poPath, line, "text " + ctxtText + ": the reference text has changed since the export "
                                "(msgmerge brings the PO file up to date)");
         lang.texts[number] = std::move(t);
     }
-    ThrowCollected(poPath);
     return position;
 }
 

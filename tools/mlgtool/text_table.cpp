@@ -128,7 +128,7 @@ TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const
     return table;
 }
 
-std::string WriteCsvSource(const TextTable &table) {
+std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
     std::string out;
     std::vector<CsvField> fields{std::string("id"), std::string("aux")};
     for (const TableLanguage &l : table.languages) fields.emplace_back(l.name);
@@ -149,14 +149,14 @@ std::string WriteCsvSource(const TextTable &table) {
             if (!first) {
                 first = &it->second;
             } else if (first->aux != it->second.aux) {
-                Warn(table.file, 0, "text " + std::to_string(n) + ": aux " + std::to_string(it->second.aux) +
+                diagnostics.Warn(table.file, 0, "text " + std::to_string(n) + ": aux " + std::to_string(it->second.aux) +
                                         " in position " + std::to_string(p) + " differs from " +
                                         std::to_string(first->aux) + "; the CSV keeps " + std::to_string(first->aux));
             }
             size_t replaced = 0;
             fields.emplace_back(mlgw::Utf16ToUtf8(it->second.text, &replaced));
             if (replaced)
-                Warn(table.file, 0, "text " + std::to_string(n) + " in position " + std::to_string(p) +
+                diagnostics.Warn(table.file, 0, "text " + std::to_string(n) + " in position " + std::to_string(p) +
                                         " has unpaired surrogates, written as U+FFFD");
         }
         fields[1] = std::to_string(first ? first->aux : 0);
@@ -165,7 +165,8 @@ std::string WriteCsvSource(const TextTable &table) {
     return out;
 }
 
-TextTable TableFromMlg(const mlgw::MlgImage &image, const std::string &file, const IniConfig *ini) {
+TextTable TableFromMlg(const mlgw::MlgImage &image, const std::string &file, const IniConfig *ini,
+                       Diagnostics &diagnostics) {
     if (!image.faults.empty()) {
         const mlgw::MlgFault &f = image.faults.front();
         throw ToolError(file, 0, "offset " + std::to_string(f.offset) + ": " + f.message + " [" + f.code +
@@ -180,7 +181,7 @@ TextTable TableFromMlg(const mlgw::MlgImage &image, const std::string &file, con
         for (const mlgw::MlgReadRecord &r : image.blocks[p].records) {
             auto inserted = lang.texts.emplace(r.number, TableText{r.aux, r.text, 0, r.offset});
             if (!inserted.second)
-                Warn(file, 0, "offset " + std::to_string(r.offset) + ": text " + std::to_string(r.number) +
+                diagnostics.Warn(file, 0, "offset " + std::to_string(r.offset) + ": text " + std::to_string(r.number) +
                                   " appears again in position " + std::to_string(p) + "; the first one is kept");
         }
     }
@@ -210,19 +211,20 @@ mlgw::MlgImage ReadMlgImage(const std::string &path) {
     return mlgw::ParseMlg(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
 }
 
-TextTable ReadTableFile(const std::string &path, const IniConfig *ini, bool *isMlg) {
+TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics, bool *isMlg) {
     std::string bytes = ReadWholeFile(path);
     const bool mlg = bytes.compare(0, 2, "QV") == 0;
     if (isMlg) *isMlg = mlg;
     if (!mlg) return ReadCsvSource(bytes, path, ini);
     if (bytes.size() >= mlgw::kMaxFileSize)
         throw ToolError(path, 0, "file of 512 MiB or more: the library refuses it");
-    return TableFromMlg(mlgw::ParseMlg(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), path, ini);
+    return TableFromMlg(mlgw::ParseMlg(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), path, ini,
+                        diagnostics);
 }
 
-void WriteTableFile(const TextTable &table, const std::string &path, bool asMlg) {
+void WriteTableFile(const TextTable &table, const std::string &path, bool asMlg, Diagnostics &diagnostics) {
     if (!asMlg) {
-        WriteFileAtomically(path, WriteCsvSource(table));
+        WriteFileAtomically(path, WriteCsvSource(table, diagnostics));
         return;
     }
     std::vector<uint8_t> bytes;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "diag.h"
 #include "ini_file.h"
 #include "mlg_reader.h"
 #include "mlg_writer.h"
@@ -45,23 +46,27 @@ struct TextTable {
 TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const IniConfig *ini);
 
 // The CSV source of a table (canonical form: rows by number, columns by
-// position). Writes warnings for numbers whose aux differs between languages
-// (the aux of the lowest position is kept).
-std::string WriteCsvSource(const TextTable &table);
+// position). Warns in `diagnostics` of numbers whose aux differs between
+// languages (the aux of the lowest position is kept) and of unpaired
+// surrogates (written as U+FFFD).
+std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics);
 
 // A faultless MLG image as a table. Duplicate numbers in a block: the first
-// record is kept, with a warning. Column names: the INI's NAME when given,
-// else the position. ToolError naming the first fault otherwise.
-TextTable TableFromMlg(const mlgw::MlgImage &image, const std::string &file, const IniConfig *ini);
+// record is kept, with a warning in `diagnostics`. Column names: the INI's
+// NAME when given, else the position. ToolError naming the first fault
+// otherwise.
+TextTable TableFromMlg(const mlgw::MlgImage &image, const std::string &file, const IniConfig *ini,
+                       Diagnostics &diagnostics);
 
 // The MLG blocks of a table, records sorted by number.
 std::vector<mlgw::MlgBlock> TableToBlocks(const TextTable &table);
 
 // Reads a CSV source or an MLG file (told apart by the MLG magic).
-TextTable ReadTableFile(const std::string &path, const IniConfig *ini, bool *isMlg = nullptr);
+TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics,
+                        bool *isMlg = nullptr);
 
 // Writes a table as CSV or MLG to `path`, atomically.
-void WriteTableFile(const TextTable &table, const std::string &path, bool asMlg);
+void WriteTableFile(const TextTable &table, const std::string &path, bool asMlg, Diagnostics &diagnostics);
 
 // Reads an MLG file into an image; a file of 512 MiB or more gets only its
 // file-too-large fault (its contents are never read).

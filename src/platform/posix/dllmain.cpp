@@ -2,7 +2,7 @@
 // The module handle is an address inside this module, which is how the
 // module's own file is found.
 #include "frame/context.h"
-#include "platform/posix/posix_shared.h"
+#include "platform/posix/posix_layer.h"
 
 namespace {
 
@@ -14,6 +14,7 @@ __attribute__((constructor)) void ModuleLoaded() {
 __attribute__((destructor)) void ModuleUnloaded() {
     ModuleEntryNotification(reinterpret_cast<void *>(&ModuleLoaded));
     PosixSharedDetach();
+    PosixSlotsDetach();
 }
 
 }  // namespace

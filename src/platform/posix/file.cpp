@@ -74,13 +74,19 @@ int64_t PlatFileSize(PlatFile *file) {
     return static_cast<int64_t>(size);
 }
 
-size_t PlatFileRead(PlatFile *file, void *buffer, size_t bytes) {
+// pread on the stream's descriptor: the stream's own position and buffer are
+// never used for reading.
+size_t PlatFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t bytes) {
     if (bytes > 0 && PlatFaultHit(kPlatFaultFileRead)) --bytes;
+    const int fd = fileno(file->stream);
     size_t total = 0;
     while (total < bytes) {
-        size_t n = fread(static_cast<char *>(buffer) + total, 1, bytes - total, file->stream);
-        if (n == 0) break;
-        total += n;
+        const uint64_t at = offset + total;
+        if (at > uint64_t(INT64_MAX)) break;
+        ssize_t n = pread(fd, static_cast<char *>(buffer) + total, bytes - total, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        total += size_t(n);
     }
     return total;
 }

@@ -1,10 +1,13 @@
-// The process-shared block: a POSIX shared memory object per user, mode 0600,
-// whose contents live as long as some process of that user has the library
-// loaded. Every process holds a shared flock on the object while it has the
-// library; the first one to arrive finds it can lock it exclusively, so no one
-// else has it, and zeroes it. A guard object serialises these arrivals.
-// Should the object be unusable (made by someone else, or no shared memory),
-// the process falls back to a block of its own.
+// The process-shared block: a POSIX shared memory object per user and per
+// library file, mode 0600, whose contents live as long as some process of
+// that user has that library file loaded. Like the shared section of a DLL, it
+// is one for every process that loads the same copy of the library and
+// another for each other copy: its name holds the user and a hash of the
+// library's resolved path. Every process holds a shared flock on the object
+// while it has the library; the first one to arrive finds it can lock it
+// exclusively, so no one else has it, and zeroes it. A guard object
+// serialises these arrivals. Should the object be unusable (made by someone
+// else, or no shared memory), the process falls back to a block of its own.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -18,7 +21,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_shared.h"
+#include "platform/posix/posix_layer.h"
 
 namespace {
 
@@ -40,10 +43,35 @@ int OpenPrivateObject(const char *name) {
     return fd;
 }
 
+// 64-bit FNV-1a of `bytes`.
+uint64_t Fnv1a(const std::string &bytes) {
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (unsigned char b : bytes) {
+        hash ^= b;
+        hash *= 0x100000001b3u;
+    }
+    return hash;
+}
+
+// The names of the block and of its guard for this user and this library
+// file; false when the library's file name cannot be had.
+bool ObjectNames(char (&name)[80], char (&guardName)[80]) {
+    std::string library;
+    try {
+        if (!PosixModulePath(reinterpret_cast<const void *>(&PosixSharedAttach), library)) return false;
+    } catch (...) {
+        return false;  // out of memory
+    }
+    const unsigned user = static_cast<unsigned>(geteuid());
+    const unsigned long long hash = Fnv1a(library);
+    snprintf(name, sizeof name, "/qvrlangw-override-%u-%016llx", user, hash);
+    snprintf(guardName, sizeof guardName, "/qvrlangw-override-%u-%016llx.guard", user, hash);
+    return true;
+}
+
 void *AttachShared() {
-    char name[64], guardName[64];
-    snprintf(name, sizeof name, "/qvrlangw-override-%u", static_cast<unsigned>(geteuid()));
-    snprintf(guardName, sizeof guardName, "/qvrlangw-override-%u.guard", static_cast<unsigned>(geteuid()));
+    char name[80], guardName[80];
+    if (!ObjectNames(name, guardName)) return nullptr;
 
     int guard = OpenPrivateObject(guardName);
     if (guard < 0) return nullptr;

@@ -1,66 +1,66 @@
-// Thread-local slots: a table of our own. A slot's generation is odd while it
-// is allocated; every thread keeps, per index, the value it stored and the
-// generation it stored it under. Freeing a slot bumps its generation, which
-// empties it in every thread at once without touching their storage.
-#include <pthread.h>
-#include <stdlib.h>
-
+// Thread-local slots, kept by slot rather than by thread, so that no code of
+// the library has to run when a thread ends: a host may unload the library
+// while threads that used it live on, and those threads end later without
+// calling into code that is gone. There is no thread key and no destructor.
+//
+// A thread draws a token, a number never handed out twice while the module is
+// loaded, the first time it stores a value. A slot holds one entry per thread
+// that stored into it: that thread's token and value. The first entry lives in
+// the slot itself; further ones come from the heap, stay on the slot's chain
+// to be used again and are freed when the module unloads. Freeing a slot
+// clears all its entries, so an index handed out again is empty in every
+// thread. The entry of a thread that ended stays until its slot is freed, as
+// the handle it belongs to does.
+//
+// Allocating, storing and freeing take one mutex; reading takes none. A
+// reader finds its token, takes the value and checks that its token is still
+// there: an entry cleared by a free and taken by another thread meanwhile is
+// never read as its own.
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_layer.h"
 
 namespace {
 
 // As many as Windows guarantees a process.
 constexpr uint32_t kSlotCount = 1088;
 
-std::atomic<uint64_t> g_generation[kSlotCount];
-std::mutex g_allocation;
-
-struct ThreadValue {
-    uint64_t generation;
-    void *value;
+struct Entry {
+    std::atomic<uint64_t> token{0};  // 0: unused
+    std::atomic<void *> value{nullptr};
+    std::atomic<Entry *> next{nullptr};
 };
 
-// The calling thread's values: reached through one thread-local pointer (a
-// single load on every lookup), and registered with a thread key whose
-// destructor frees them when the thread ends.
-thread_local ThreadValue *t_values __attribute__((tls_model("initial-exec"))) = nullptr;
-pthread_key_t g_threadKey;
-pthread_once_t g_threadKeyOnce = PTHREAD_ONCE_INIT;
+struct Slot {
+    std::atomic<bool> allocated{false};
+    Entry first;
+};
 
-void FreeThreadValues(void *values) {
-    t_values = nullptr;
-    free(values);
+Slot g_slots[kSlotCount];
+std::mutex g_lock;
+uint64_t g_lastToken = 0;  // under g_lock
+
+// The calling thread's token, 0 until it stores its first value. The loader
+// sets it to 0 in every thread whenever it maps the module.
+thread_local uint64_t t_token __attribute__((tls_model("initial-exec"))) = 0;
+
+// Under g_lock.
+uint64_t OwnToken() {
+    if (t_token == 0) t_token = ++g_lastToken;
+    return t_token;
 }
-void CreateThreadKey() { pthread_key_create(&g_threadKey, FreeThreadValues); }
-
-// The calling thread's values, made on first use when `create` is set.
-ThreadValue *ThreadValues(bool create) {
-    if (t_values != nullptr || !create) return t_values;
-    pthread_once(&g_threadKeyOnce, CreateThreadKey);
-    auto *values = static_cast<ThreadValue *>(calloc(kSlotCount, sizeof(ThreadValue)));
-    if (values == nullptr) return nullptr;
-    if (pthread_setspecific(g_threadKey, values) != 0) {
-        free(values);
-        return nullptr;
-    }
-    t_values = values;
-    return values;
-}
-
-bool Allocated(uint64_t generation) { return (generation & 1) != 0; }
 
 }  // namespace
 
 uint32_t PlatSlotAlloc(void) {
     if (PlatFaultHit(kPlatFaultSlotAlloc)) return kPlatNoSlot;
-    std::lock_guard<std::mutex> lock(g_allocation);
+    std::lock_guard<std::mutex> lock(g_lock);
     for (uint32_t i = 0; i < kSlotCount; ++i) {
-        uint64_t generation = g_generation[i].load();
-        if (!Allocated(generation)) {
-            g_generation[i].store(generation + 1);
+        if (!g_slots[i].allocated.load()) {
+            g_slots[i].allocated.store(true);
             return i;
         }
     }
@@ -70,29 +70,68 @@ uint32_t PlatSlotAlloc(void) {
 int PlatSlotSet(uint32_t index, void *value) {
     if (PlatFaultHit(kPlatFaultSlotSet)) return 0;
     if (index >= kSlotCount) return 0;
-    uint64_t generation = g_generation[index].load();
-    if (!Allocated(generation)) return 0;
-    ThreadValue *values = ThreadValues(true);
-    if (values == nullptr) return 0;
-    values[index].generation = generation;
-    values[index].value = value;
+    std::lock_guard<std::mutex> lock(g_lock);
+    Slot &slot = g_slots[index];
+    if (!slot.allocated.load()) return 0;
+    const uint64_t token = OwnToken();
+    Entry *unused = nullptr;
+    for (Entry *e = &slot.first; e != nullptr; e = e->next.load()) {
+        uint64_t owner = e->token.load();
+        if (owner == token) {
+            e->value.store(value);
+            return 1;
+        }
+        if (owner == 0 && unused == nullptr) unused = e;
+    }
+    if (value == nullptr) return 1;  // reads as empty already
+    if (unused == nullptr) {
+        unused = new (std::nothrow) Entry;
+        if (unused == nullptr) return 0;
+        unused->next.store(slot.first.next.load());
+        slot.first.next.store(unused);
+    }
+    // The value goes first: a reader that meets the token finds its value.
+    unused->value.store(value);
+    unused->token.store(token);
     return 1;
 }
 
 void *PlatSlotGet(uint32_t index) {
     if (index >= kSlotCount) return nullptr;
-    uint64_t generation = g_generation[index].load();
-    if (!Allocated(generation)) return nullptr;
-    ThreadValue *values = ThreadValues(false);
-    if (values == nullptr || values[index].generation != generation) return nullptr;
-    return values[index].value;
+    const uint64_t token = t_token;
+    if (token == 0) return nullptr;
+    Slot &slot = g_slots[index];
+    if (!slot.allocated.load(std::memory_order_acquire)) return nullptr;
+    for (Entry *e = &slot.first; e != nullptr; e = e->next.load(std::memory_order_acquire)) {
+        if (e->token.load(std::memory_order_acquire) != token) continue;
+        void *value = e->value.load(std::memory_order_acquire);
+        // Still ours: then the value is the one this thread stored.
+        return e->token.load(std::memory_order_acquire) == token ? value : nullptr;
+    }
+    return nullptr;
 }
 
 int PlatSlotFree(uint32_t index) {
     if (index >= kSlotCount) return 0;
-    std::lock_guard<std::mutex> lock(g_allocation);
-    uint64_t generation = g_generation[index].load();
-    if (!Allocated(generation)) return 0;
-    g_generation[index].store(generation + 1);
+    std::lock_guard<std::mutex> lock(g_lock);
+    Slot &slot = g_slots[index];
+    if (!slot.allocated.load()) return 0;
+    slot.allocated.store(false);
+    for (Entry *e = &slot.first; e != nullptr; e = e->next.load()) {
+        e->token.store(0);
+        e->value.store(nullptr);
+    }
     return 1;
+}
+
+void PosixSlotsDetach() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (Slot &slot : g_slots) {
+        Entry *e = slot.first.next.exchange(nullptr);
+        while (e != nullptr) {
+            Entry *next = e->next.load();
+            delete e;
+            e = next;
+        }
+    }
 }

@@ -1,4 +1,5 @@
-// Version query and the message box.
+// Version query, the message box, giving the processor away.
+#include <sched.h>
 #include <stdio.h>
 
 #include <string>
@@ -21,3 +22,5 @@ void PlatMessageBox(const PlatChar *text, const PlatChar *caption) {
     fprintf(stderr, "[%s] %s\n", utf8Caption.c_str(), utf8Text.c_str());
     fflush(stderr);
 }
+
+void PlatYield(void) { sched_yield(); }

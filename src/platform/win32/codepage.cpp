@@ -1,5 +1,6 @@
-// Code page conversion: WideCharToMultiByte, with a text that does not fit
-// cut after its longest prefix of whole characters that does.
+// Code page conversion: WideCharToMultiByte straight from the caller's text,
+// with a text that does not fit cut after its longest prefix of whole
+// characters that does.
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -19,19 +20,33 @@ int BytesFor(UINT codePage, const wchar_t *text, int units) {
 
 }  // namespace
 
-int PlatWideToCodePage(int32_t codePage, const PlatChar *text, char *buffer, int32_t bufferSize) {
+int PlatWideToCodePage(int32_t codePage, const PlatChar *text, size_t units, char *buffer, int32_t bufferSize) {
     if (bufferSize <= 0) return 0;
     const UINT cp = static_cast<UINT>(codePage);
-    int n = WideCharToMultiByte(cp, 0, text, -1, buffer, bufferSize, nullptr, nullptr);
-    if (n > 0) return 1;
+    if (units == 0) {
+        // A length of 0 is no text to the call: convert the terminator alone,
+        // which tells an unknown code page too.
+        if (WideCharToMultiByte(cp, 0, L"", -1, buffer, bufferSize, nullptr, nullptr) > 0) return 1;
+        buffer[0] = 0;
+        return 0;
+    }
+    // Every character takes a byte at least, so with room for the terminator
+    // alone nothing fits.
+    const int room = bufferSize - 1;
+    const int length = units < size_t(INT32_MAX) ? static_cast<int>(units) : INT32_MAX;
+    if (room > 0) {
+        const int n = WideCharToMultiByte(cp, 0, text, length, buffer, room, nullptr, nullptr);
+        if (n > 0) {
+            buffer[n] = 0;
+            return 1;
+        }
+    }
     buffer[0] = 0;
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return 0;
+    if (room == 0 || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return 0;
 
     // Find the most code units whose conversion fits before the terminator,
     // never ending between the two halves of a surrogate pair. The bytes
     // needed only grow with the units taken, so a binary search finds it.
-    const int length = static_cast<int>(wcslen(text));
-    const int room = bufferSize - 1;
     auto boundary = [&](int k) {
         return (k > 0 && k < length && IsHighSurrogate(text[k - 1]) && IsLowSurrogate(text[k])) ? k - 1 : k;
     };

@@ -45,8 +45,9 @@ int64_t PlatFileSize(PlatFile *file) {
     return size;
 }
 
-size_t PlatFileRead(PlatFile *file, void *buffer, size_t bytes) {
+size_t PlatFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t bytes) {
     if (bytes > 0 && PlatFaultHit(kPlatFaultFileRead)) --bytes;
+    if (offset > uint64_t(INT64_MAX) || _fseeki64(file->stream, static_cast<int64_t>(offset), SEEK_SET) != 0) return 0;
     size_t total = 0;
     while (total < bytes) {
         size_t n = fread(static_cast<char *>(buffer) + total, 1, bytes - total, file->stream);

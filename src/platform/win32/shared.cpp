@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 
 namespace {
-__attribute__((section("QVRLangW"), shared, aligned(2)))
+__attribute__((section("QVRLangW"), shared, aligned(4)))
 unsigned char g_sharedBlock[kPlatSharedBlockSize] = {0};
 }  // namespace
 

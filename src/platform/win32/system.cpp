@@ -1,4 +1,4 @@
-// Version query and the message box.
+// Version query, the message box, giving the processor away.
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -23,3 +23,5 @@ int PlatVersion(uint32_t *platformId, uint32_t *majorVersion) {
 void PlatMessageBox(const PlatChar *text, const PlatChar *caption) {
     MessageBoxW(nullptr, text, caption, MB_OK);
 }
+
+void PlatYield(void) { SwitchToThread(); }

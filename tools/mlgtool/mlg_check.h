@@ -1,7 +1,7 @@
 // mlgtool check: every fault the loader would meet, and what else makes a
 // language's texts wrong.
-#ifndef MLGTOOL_CHECK_H
-#define MLGTOOL_CHECK_H
+#ifndef MLGTOOL_MLG_CHECK_H
+#define MLGTOOL_MLG_CHECK_H
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "pseudo.h"
+#include "pseudo_text.h"
 
 #include "text_marks.h"
 

@@ -1,6 +1,6 @@
 // Pseudo-translation: a text a tester can tell from an untranslated one.
-#ifndef MLGTOOL_PSEUDO_H
-#define MLGTOOL_PSEUDO_H
+#ifndef MLGTOOL_PSEUDO_TEXT_H
+#define MLGTOOL_PSEUDO_TEXT_H
 
 #include <string>
 

@@ -1,10 +1,11 @@
-#include "check.h"
+#include "mlg_check.h"
 
 #include <cstdio>
 #include <map>
 #include <set>
 
 #include "codepage.h"
+#include "json_out.h"
 #include "mlg_text.h"
 #include "text_marks.h"
 
@@ -219,28 +220,6 @@ class Checker {
     CheckReport report_;
 };
 
-std::string JsonString(const std::string &s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
 const char *Name(Severity s) { return s == Severity::Error ? "error" : "warning"; }
 
 }  // namespace
@@ -268,22 +247,28 @@ std::string FormatCheckText(const CheckReport &report, const std::string &file) 
 }
 
 std::string FormatCheckJson(const CheckReport &report, const std::string &file, uint64_t size) {
-    std::string out = "{\n  \"file\": " + JsonString(file) + ",\n  \"size\": " + std::to_string(size) +
-                      ",\n  \"errors\": " + std::to_string(report.errors) +
-                      ",\n  \"warnings\": " + std::to_string(report.warnings) + ",\n  \"diagnostics\": [";
-    for (size_t i = 0; i < report.items.size(); ++i) {
-        const Diagnostic &d = report.items[i];
-        out += i ? ",\n    {" : "\n    {";
-        out += "\"severity\": \"" + std::string(Name(d.severity)) + "\", \"code\": " + JsonString(d.code);
-        out += ", \"offset\": " + (d.offset ? std::to_string(*d.offset) : std::string("null"));
-        if (!d.file.empty())
-            out += ", \"file\": " + JsonString(d.file) + ", \"line\": " + (d.line ? std::to_string(d.line) : "null");
-        out += ", \"position\": " + (d.position >= 0 ? std::to_string(d.position) : std::string("null"));
-        out += ", \"number\": " + (d.number >= 0 ? std::to_string(d.number) : std::string("null"));
-        out += ", \"message\": " + JsonString(d.message) + "}";
+    Json items = Json::array();
+    for (const Diagnostic &d : report.items) {
+        Json item;
+        item["severity"] = Name(d.severity);
+        item["code"] = d.code;
+        item["offset"] = d.offset ? Json(*d.offset) : Json();
+        if (!d.file.empty()) {
+            item["file"] = d.file;
+            item["line"] = d.line ? Json(d.line) : Json();
+        }
+        item["position"] = d.position >= 0 ? Json(d.position) : Json();
+        item["number"] = d.number >= 0 ? Json(d.number) : Json();
+        item["message"] = d.message;
+        items.push_back(std::move(item));
     }
-    out += report.items.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    Json document;
+    document["file"] = file;
+    document["size"] = size;
+    document["errors"] = report.errors;
+    document["warnings"] = report.warnings;
+    document["diagnostics"] = std::move(items);
+    return FormatJson(document);
 }
 
 }  // namespace mlgtool

@@ -1,0 +1,50 @@
+# CPack: scripts/package.sh runs it for each build.
+#   Windows (each architecture): QVRlangW-<version>-win32.zip / -win64.zip with
+#     the DLL, both import libraries, the .def, the headers, the CMake package,
+#     the documents and the licence.
+#   Linux: libqvrlangw<major> (the library), libqvrlangw-dev (headers, .so link,
+#     CMake package, qvrlangw.pc, documents) and mlgtool as .deb packages, and
+#     everything in one .tar.gz.
+set(CPACK_PACKAGE_NAME QVRlangW)
+set(CPACK_PACKAGE_VENDOR "The QVRlangW authors")
+set(CPACK_PACKAGE_CONTACT "The QVRlangW authors <qvrlangw@localhost>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME win64)
+  else()
+    set(CPACK_SYSTEM_NAME win32)
+  endif()
+else()
+  set(CPACK_GENERATOR "DEB;TGZ")
+  set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libqvrlangw${PROJECT_VERSION_MAJOR})
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_DEBIAN_DEV_PACKAGE_NAME libqvrlangw-dev)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME mlgtool)
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION devel)
+endif()
+
+set(CPACK_COMPONENTS_ALL runtime dev)
+if(TARGET mlgtool)
+  list(APPEND CPACK_COMPONENTS_ALL tools)
+endif()
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "The QVRlangW shared library")
+set(CPACK_COMPONENT_DEV_DESCRIPTION "QVRlangW headers, link files, CMake and pkg-config files")
+set(CPACK_COMPONENT_DEV_DEPENDS runtime)
+set(CPACK_COMPONENT_TOOLS_DESCRIPTION "mlgtool: makes, checks and translates QVRlangW MLG files")
+include(CPack)

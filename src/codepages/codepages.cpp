@@ -1,0 +1,341 @@
+// Code-page conversion from the dumped tables, and UTF-7, UTF-8 and the
+// symbol page by code, each as the reference system's WideCharToMultiByte
+// writes them (flags 0, no default char given).
+#include "codepages/codepages.h"
+
+#include <string.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Whether `k` units may end the converted prefix: not between the halves of
+// a surrogate pair within the `units` converted.
+bool IsCutPoint(const char16_t *text, size_t units, size_t k) {
+    return k == 0 || k >= units || !(IsHigh(text[k - 1]) && IsLow(text[k]));
+}
+
+// ---- Tables -------------------------------------------------------------------
+// A table page is expanded into a flat array by unit on its first use. The
+// arrays are static storage: they need no destructor and go away with the
+// module, so a lookup from an exit handler finds them, and unloading the
+// library leaves nothing behind.
+
+uint8_t g_sbcs[kCodePageMaxSbcs][0x10000];
+uint16_t g_dbcs[kCodePageMaxDbcs][0x10000];
+enum : uint8_t { kEmpty = 0, kFilling = 1, kFilled = 2 };
+std::atomic<uint8_t> g_sbcsState[kCodePageMaxSbcs];
+std::atomic<uint8_t> g_dbcsState[kCodePageMaxDbcs];
+
+template <typename Code>
+void Expand(const CodePage *page, Code *flat) {
+    for (size_t u = 0; u < 0x10000; ++u) flat[u] = static_cast<Code>(page->defaultCode);
+    flat[0] = 0;
+    for (size_t i = 0; i + 2 <= page->mapSize;) {
+        const size_t first = page->map[i];
+        const size_t count = page->map[i + 1];
+        i += 2;
+        for (size_t k = 0; k < count && i < page->mapSize; ++k, ++i) flat[first + k] = static_cast<Code>(page->map[i]);
+    }
+}
+
+// The flat array of a table page; the first caller fills it while any
+// other waits (the fill takes microseconds).
+template <typename Code>
+const Code *Flat(const CodePage *page, Code (*arrays)[0x10000], std::atomic<uint8_t> *states) {
+    std::atomic<uint8_t> &state = states[page->slot];
+    Code *flat = arrays[page->slot];
+    if (state.load(std::memory_order_acquire) == kFilled) return flat;
+    uint8_t expected = kEmpty;
+    if (state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+        Expand(page, flat);
+        state.store(kFilled, std::memory_order_release);
+    } else {
+        while (state.load(std::memory_order_acquire) != kFilled) std::this_thread::yield();
+    }
+    return flat;
+}
+
+const uint8_t *SbcsFlat(const CodePage *page) { return Flat(page, g_sbcs, g_sbcsState); }
+const uint16_t *DbcsFlat(const CodePage *page) { return Flat(page, g_dbcs, g_dbcsState); }
+
+// One byte a unit: the prefix that fits is as long as the room, less the
+// first half of a pair that the room would split.
+int ConvertSbcs(const CodePage *page, const char16_t *text, size_t units, char *buffer, size_t room) {
+    const uint8_t *flat = SbcsFlat(page);
+    int whole = 1;
+    if (units > room) {
+        units = IsCutPoint(text, units, room) ? room : room - 1;
+        whole = 0;
+    }
+    unsigned char *out = reinterpret_cast<unsigned char *>(buffer);
+    for (size_t i = 0; i < units; ++i) out[i] = flat[text[i]];
+    out[units] = 0;
+    return whole;
+}
+
+// One or two bytes a unit. A unit that does not fit ends the text there, and
+// when it is the second half of a pair the first half goes too.
+int ConvertDbcs(const CodePage *page, const char16_t *text, size_t units, char *buffer, size_t room) {
+    const uint16_t *flat = DbcsFlat(page);
+    unsigned char *out = reinterpret_cast<unsigned char *>(buffer);
+    unsigned char *const end = out + room;
+    size_t i = 0;
+    if (room / 2 >= units) {
+        // No unit can fail to fit.
+        for (; i < units; ++i) {
+            const uint16_t code = flat[text[i]];
+            if (code > 0xFF) *out++ = static_cast<unsigned char>(code >> 8);
+            *out++ = static_cast<unsigned char>(code);
+        }
+        *out = 0;
+        return 1;
+    }
+    for (; i < units; ++i) {
+        const uint16_t code = flat[text[i]];
+        const size_t need = code > 0xFF ? 2 : 1;
+        if (need > size_t(end - out)) {
+            if (!IsCutPoint(text, units, i)) out -= flat[text[i - 1]] > 0xFF ? 2 : 1;
+            *out = 0;
+            return 0;
+        }
+        if (need == 2) *out++ = static_cast<unsigned char>(code >> 8);
+        *out++ = static_cast<unsigned char>(code);
+    }
+    *out = 0;
+    return 1;
+}
+
+// ---- UTF-8 ----------------------------------------------------------------------
+// A pair is one four-byte character; a lone surrogate becomes U+FFFD.
+
+int ConvertUtf8(const char16_t *text, size_t units, char *buffer, size_t room) {
+    unsigned char *out = reinterpret_cast<unsigned char *>(buffer);
+    unsigned char *const end = out + room;
+    for (size_t i = 0; i < units;) {
+        uint32_t c = text[i];
+        size_t taken = 1;
+        if (IsHigh(text[i]) && i + 1 < units && IsLow(text[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            taken = 2;
+        } else if (IsHigh(text[i]) || IsLow(text[i])) {
+            c = 0xFFFD;
+        }
+        const size_t need = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (need > size_t(end - out)) {
+            *out = 0;
+            return 0;
+        }
+        switch (need) {
+        case 1: *out++ = static_cast<unsigned char>(c); break;
+        case 2:
+            *out++ = static_cast<unsigned char>(0xC0 | c >> 6);
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            break;
+        case 3:
+            *out++ = static_cast<unsigned char>(0xE0 | c >> 12);
+            *out++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            break;
+        default:
+            *out++ = static_cast<unsigned char>(0xF0 | c >> 18);
+            *out++ = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            break;
+        }
+        i += taken;
+    }
+    *out = 0;
+    return 1;
+}
+
+// ---- UTF-7 ----------------------------------------------------------------------
+// Tab, LF, CR, space and the letters, digits and '(),-./:? stand for
+// themselves; '+' is "+-"; every other run of units is '+', the base64 of
+// its UTF-16 (big-endian) padded with zero bits, and '-'.
+
+bool IsUtf7Direct(char16_t c) {
+    if (c >= 'A' && c <= 'Z') return true;
+    if (c >= 'a' && c <= 'z') return true;
+    if (c >= '0' && c <= '9') return true;
+    return c != 0 && c < 0x80 && strchr("\t\n\r '(),-./:?", static_cast<char>(c)) != nullptr;
+}
+
+// Writes the UTF-7 of the first `units` units to `out` (when not null) and
+// returns its length in bytes.
+size_t EncodeUtf7(const char16_t *text, size_t units, char *out) {
+    static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (out != nullptr) out[n] = c;
+        ++n;
+    };
+    for (size_t i = 0; i < units;) {
+        if (IsUtf7Direct(text[i]) || text[i] == 0) {
+            put(static_cast<char>(text[i++]));
+            continue;
+        }
+        if (text[i] == '+') {
+            put('+');
+            put('-');
+            ++i;
+            continue;
+        }
+        put('+');
+        uint32_t bits = 0;
+        int count = 0;
+        for (; i < units && !IsUtf7Direct(text[i]) && text[i] != 0 && text[i] != '+'; ++i) {
+            bits = bits << 16 | text[i];
+            count += 16;
+            while (count >= 6) {
+                count -= 6;
+                put(kBase64[bits >> count & 0x3F]);
+            }
+            bits &= (1u << count) - 1;
+        }
+        if (count > 0) put(kBase64[bits << (6 - count) & 0x3F]);
+        put('-');
+    }
+    return n;
+}
+
+// The longest prefix that fits, found the way the Windows layer finds it:
+// the bytes of a prefix only grow with its length.
+int ConvertUtf7(const char16_t *text, size_t units, char *buffer, size_t room) {
+    size_t length = EncodeUtf7(text, units, nullptr);
+    int whole = 1;
+    if (length > room) {
+        whole = 0;
+        size_t low = 0, high = units;
+        auto cut = [&](size_t k) { return IsCutPoint(text, units, k) ? k : k - 1; };
+        while (low < high) {
+            const size_t mid = low + (high - low + 1) / 2;
+            if (EncodeUtf7(text, cut(mid), nullptr) <= room) low = mid;
+            else high = mid - 1;
+        }
+        units = cut(low);
+    }
+    length = EncodeUtf7(text, units, buffer);
+    buffer[length] = 0;
+    return whole;
+}
+
+// ---- Symbol (42) ----------------------------------------------------------------
+// Units 0000-001F and F020-F0FF become their low byte. A unit outside them
+// fails the whole text when it comes before the room runs out.
+
+bool IsSymbolUnit(char16_t c) { return c < 0x20 || (c >= 0xF020 && c <= 0xF0FF); }
+
+int ConvertSymbol(const char16_t *text, size_t units, char *buffer, size_t room) {
+    const size_t checked = units <= room ? units : room;
+    for (size_t i = 0; i < checked; ++i) {
+        if (!IsSymbolUnit(text[i])) {
+            buffer[0] = 0;
+            return 0;
+        }
+    }
+    int whole = 1;
+    if (units > room) {
+        units = IsCutPoint(text, units, room) ? room : room - 1;
+        whole = 0;
+    }
+    for (size_t i = 0; i < units; ++i) buffer[i] = static_cast<char>(text[i] & 0xFF);
+    buffer[units] = 0;
+    return whole;
+}
+
+// ---- Finding a page -------------------------------------------------------------
+
+const CodePage kUtf7Page = {65000, kCodePageUtf7, 0x3F, 0x003F, 0, nullptr, 0, nullptr, 0, nullptr};
+const CodePage kUtf8Page = {65001, kCodePageUtf8, 0x3F, 0x003F, 0, nullptr, 0, nullptr, 0, nullptr};
+const CodePage kSymbolPage = {42, kCodePageSymbol, 0x3F, 0x003F, 0, nullptr, 0, nullptr, 0, nullptr};
+
+const CodePage *FindTable(int32_t number) {
+    size_t low = 0, high = kCodePageTableCount;
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (kCodePageTables[mid].number < number) low = mid + 1;
+        else high = mid;
+    }
+    return low < kCodePageTableCount && kCodePageTables[low].number == number ? &kCodePageTables[low] : nullptr;
+}
+
+// The page found last by its own number: most calls ask for the same one
+// again.
+std::atomic<const CodePage *> g_lastFound{nullptr};
+
+bool InFit(const CodePage *page, char16_t unit) {
+    for (size_t i = 0; i + 1 < page->fitSize; i += 2)
+        if (unit >= page->fit[i] && unit - page->fit[i] < page->fit[i + 1]) return true;
+    return false;
+}
+
+}  // namespace
+
+const CodePage *CodePageFind(int32_t number) {
+    const CodePage *last = g_lastFound.load(std::memory_order_relaxed);
+    if (last != nullptr && last->number == number) return last;
+    const CodePage *page = nullptr;
+    switch (number) {
+    case 0:
+    case 3: page = FindTable(1252); break;
+    case 1: page = FindTable(437); break;
+    case 2: page = FindTable(10000); break;
+    case 42: page = &kSymbolPage; break;
+    case 65000: page = &kUtf7Page; break;
+    case 65001: page = &kUtf8Page; break;
+    default: page = FindTable(number); break;
+    }
+    if (page != nullptr) g_lastFound.store(page, std::memory_order_relaxed);
+    return page;
+}
+
+int CodePageConvert(const CodePage *page, const char16_t *text, size_t units, char *buffer, size_t bufferSize) {
+    if (bufferSize == 0) return 0;
+    if (page == nullptr) {
+        buffer[0] = 0;
+        return 0;
+    }
+    const size_t room = bufferSize - 1;
+    switch (page->kind) {
+    case kCodePageSbcs: return ConvertSbcs(page, text, units, buffer, room);
+    case kCodePageDbcs: return ConvertDbcs(page, text, units, buffer, room);
+    case kCodePageUtf7: return ConvertUtf7(text, units, buffer, room);
+    case kCodePageUtf8: return ConvertUtf8(text, units, buffer, room);
+    case kCodePageSymbol: return ConvertSymbol(text, units, buffer, room);
+    default: break;
+    }
+    buffer[0] = 0;
+    return 0;
+}
+
+size_t CodePageFirstLoss(const CodePage *page, const char16_t *text, size_t units) {
+    for (size_t i = 0; i < units; ++i) {
+        const char16_t c = text[i];
+        const bool pair = IsHigh(c) && i + 1 < units && IsLow(text[i + 1]);
+        const bool lone = !pair && (IsHigh(c) || IsLow(c));
+        switch (page->kind) {
+        case kCodePageSbcs:
+        case kCodePageDbcs: {
+            if (pair || lone) return i;
+            const uint16_t code = page->kind == kCodePageSbcs ? SbcsFlat(page)[c] : DbcsFlat(page)[c];
+            if (code == page->defaultCode ? c != page->defaultUnit : InFit(page, c)) return i;
+            break;
+        }
+        case kCodePageUtf8:
+            if (lone) return i;
+            break;
+        case kCodePageSymbol:
+            if (!IsSymbolUnit(c)) return i;
+            break;
+        default: break;
+        }
+        if (pair) ++i;
+    }
+    return SIZE_MAX;
+}

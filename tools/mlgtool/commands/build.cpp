@@ -1,0 +1,16 @@
+#include "commands/build.h"
+
+#include "fileio.h"
+#include "ini_file.h"
+#include "text_table.h"
+
+namespace mlgtool {
+
+int RunBuild(const BuildOptions &o, Diagnostics &diagnostics) {
+    const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
+    const TextTable table = ReadCsvSource(ReadWholeFile(o.source), o.source, ini ? &*ini : nullptr);
+    WriteTableFile(table, o.output, true, diagnostics);
+    return 0;
+}
+
+}  // namespace mlgtool

@@ -1,0 +1,22 @@
+// mlgtool build: an MLG file from a CSV source.
+#ifndef MLGTOOL_COMMANDS_BUILD_H
+#define MLGTOOL_COMMANDS_BUILD_H
+
+#include <string>
+
+#include "diag.h"
+
+namespace mlgtool {
+
+struct BuildOptions {
+    std::string source;  // CSV source
+    std::string output;  // MLG file to write
+    std::string ini;     // match the columns to this INI file's NAMEs ("": none)
+};
+
+// 0, or ToolError. The output is written whole or not at all.
+int RunBuild(const BuildOptions &options, Diagnostics &diagnostics);
+
+}  // namespace mlgtool
+
+#endif

@@ -1,0 +1,32 @@
+#include "commands/pseudo.h"
+
+#include "fileio.h"
+#include "ini_file.h"
+#include "pseudo_text.h"
+#include "text_table.h"
+
+namespace mlgtool {
+
+int RunPseudo(const PseudoOptions &o, Diagnostics &diagnostics) {
+    const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
+    TextTable table = ReadCsvSource(ReadWholeFile(o.source), o.source, ini ? &*ini : nullptr);
+    if (table.languages.empty()) throw ToolError(o.source, 0, "no language column to start from");
+    size_t target = table.languages.size();
+    for (size_t p = 1; p < table.languages.size(); ++p)
+        if (table.languages[p].name == o.name) target = p;
+    if (target == table.languages.size()) table.languages.push_back(TableLanguage{o.name, {}});
+    TableLanguage &pseudo = table.languages[target];
+    pseudo.texts.clear();
+    for (const auto &t : table.languages[0].texts) {
+        TableText p = t.second;
+        p.text = PseudoText(t.second.text);
+        if (p.text.size() > mlgw::kMaxTextUnits)
+            throw ToolError(o.source, t.second.line, "the pseudo-translation of text " + std::to_string(t.first) +
+                                                         " would exceed 65535 code units");
+        pseudo.texts.emplace(t.first, std::move(p));
+    }
+    WriteFileAtomically(o.output, WriteCsvSource(table, diagnostics));
+    return 0;
+}
+
+}  // namespace mlgtool

@@ -1,0 +1,22 @@
+// mlgtool stats: texts per language, those missing against the reference
+// and the share translated.
+#ifndef MLGTOOL_COMMANDS_STATS_H
+#define MLGTOOL_COMMANDS_STATS_H
+
+#include <string>
+
+#include "diag.h"
+
+namespace mlgtool {
+
+struct StatsOptions {
+    std::string input;  // MLG file or CSV source
+    std::string ini;    // name the languages after this INI file
+};
+
+// 0 with the figures on standard output, or ToolError.
+int RunStats(const StatsOptions &options, Diagnostics &diagnostics);
+
+}  // namespace mlgtool
+
+#endif
