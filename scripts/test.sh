@@ -45,7 +45,8 @@ step "short fuzz runs (libFuzzer)"
 "$ROOT/scripts/fuzz.sh" || failed+=(fuzz)
 
 step "Windows build (MinGW i686)"
-configure_win32 "$BUILD/win32" -DQVRLANGW_SAMPLE_MLG="$BUILD/native/demo/sample.mlg"
+configure_win32 "$BUILD/win32" -DQVRLANGW_SAMPLE_MLG="$BUILD/native/demo/sample.mlg" \
+  -DQVRLANGW_NATIVE_MLGTOOL="$BUILD/native/bin/mlgtool"
 cmake --build "$BUILD/win32" -j "$JOBS"
 step "Windows tests under Wine"
 wine_prefix
