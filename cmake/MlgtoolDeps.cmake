@@ -88,7 +88,8 @@ function(mlgtool_debian_source_dep target)
     PATCH_COMMAND ""
     CONFIGURE_COMMAND sh ${logged} <BINARY_DIR>/configure.log
       sh <SOURCE_DIR>/${D_CONFIGURE} --build=${MLGTOOL_DEPS_BUILD} --host=${MLGTOOL_DEPS_HOST}
-      --disable-shared --enable-static CC=${CMAKE_C_COMPILER} CFLAGS=-O2 ${D_CONFIGURE_ARGS}
+      --disable-shared --enable-static --disable-dependency-tracking CC=${CMAKE_C_COMPILER} CFLAGS=-O2
+      ${D_CONFIGURE_ARGS}
     BUILD_COMMAND sh ${logged} <BINARY_DIR>/build.log make -j${QVRLANGW_DEPS_JOBS} ${D_MAKE_ARGS}
     INSTALL_COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/${D_LIBRARY} ${out}/lib/
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${D_HEADER} ${out}/include/

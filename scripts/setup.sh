@@ -14,7 +14,7 @@ PACKAGES=(
   nlohmann-json3-dev                         # mlgtool: JSON output
   gettext                                    # msgfmt, to check the PO files mlgtool writes
   valgrind                                   # leak checks
-  dpkg-dev                                   # apt-get source: mlgtool.exe's libraries from Debian's sources
+  dpkg-dev make                              # apt-get source, configure and make: mlgtool.exe's libraries
 )
 
 # Debian ships libcsv and libgettextpo for Linux only; the Windows build of
