@@ -11,9 +11,11 @@
 # only, so a MinGW build compiles them from Debian's source packages, at the
 # versions below (those of the Linux packages), with the build's own
 # compiler, static, and only as far as the tool needs them (of gettext, just
-# libgettextpo). They are made once per build tree, under
-# <build>/deps/<package>-<version>/; a second build finds them done, and a new
-# version gets a directory of its own.
+# libgettextpo). They are made once, under
+# <QVRLANGW_DEPS_DIR>/<target triple>/<package>-<version>/ (by default in the
+# build tree): a second build, or another build tree of the same toolchain
+# given the same directory, finds them done; a new version or another
+# compiler target gets a directory of its own.
 
 set(QVRLANGW_LIBCSV_DEBIAN_VERSION "3.0.3+dfsg-6" CACHE STRING
     "Debian version of libcsv that a MinGW build of mlgtool compiles")
@@ -57,9 +59,12 @@ function(mlgtool_native_library_dep target header library package)
 endfunction()
 
 # mlgtool_debian_source_dep(<target> PACKAGE <source package> VERSION <Debian version>
-#   BINARY_PACKAGE <the Linux -dev package> LIBRARY <built .a, relative to the build directory>
-#   HEADER <the public header: <SOURCE_DIR>/... or <BINARY_DIR>/...>
-#   CONFIGURE <relative configure script> [CONFIGURE_ARGS ...] [MAKE_ARGS ...])
+#   BINARY_PACKAGE <the Linux -dev package> CONFIGURE <configure script, relative to the source>
+#   LIBRARY <built .a, relative to the build directory> HEADER <public header: src/... or build/...>
+#   [CONFIGURE_ARGS ...] [MAKE_ARGS ...])
+# The work is cmake/debian-dep.sh's, from a recipe written here; the recipe
+# names everything the library depends on, so that another version, compiler
+# or set of options builds anew.
 function(mlgtool_debian_source_dep target)
   cmake_parse_arguments(D "" "PACKAGE;VERSION;BINARY_PACKAGE;LIBRARY;HEADER;CONFIGURE"
                         "CONFIGURE_ARGS;MAKE_ARGS" ${ARGN})
@@ -71,34 +76,33 @@ function(mlgtool_debian_source_dep target)
                     "${D_PACKAGE} ${D_VERSION}: the two tools use different versions")
   endif()
 
-  set(root ${CMAKE_BINARY_DIR}/deps/${D_PACKAGE}-${D_VERSION})
-  set(logged ${PROJECT_SOURCE_DIR}/cmake/run-logged.sh)
-  set(out ${root}/out)
+  set(root ${QVRLANGW_DEPS_DIR}/${MLGTOOL_DEPS_HOST}/${D_PACKAGE}-${D_VERSION})
   get_filename_component(library_name ${D_LIBRARY} NAME)
-  file(MAKE_DIRECTORY ${out}/include ${out}/lib)
-  ExternalProject_Add(${target}_build
-    PREFIX ${root}
-    SOURCE_DIR ${root}/src
-    BINARY_DIR ${root}/build
-    STAMP_DIR ${root}/stamp
-    TMP_DIR ${root}/tmp
-    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -E rm -rf <SOURCE_DIR>
-      COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/debian-source.sh ${D_PACKAGE} ${D_VERSION} <SOURCE_DIR>
-    UPDATE_COMMAND ""
-    PATCH_COMMAND ""
-    CONFIGURE_COMMAND sh ${logged} <BINARY_DIR>/configure.log
-      sh <SOURCE_DIR>/${D_CONFIGURE} --build=${MLGTOOL_DEPS_BUILD} --host=${MLGTOOL_DEPS_HOST}
-      --disable-shared --enable-static --disable-dependency-tracking CC=${CMAKE_C_COMPILER} CFLAGS=-O2
-      ${D_CONFIGURE_ARGS}
-    BUILD_COMMAND sh ${logged} <BINARY_DIR>/build.log make -j${QVRLANGW_DEPS_JOBS} ${D_MAKE_ARGS}
-    INSTALL_COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/${D_LIBRARY} ${out}/lib/
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${D_HEADER} ${out}/include/
-    BUILD_BYPRODUCTS ${out}/lib/${library_name}
-    LOG_DOWNLOAD ON
-    USES_TERMINAL_CONFIGURE OFF)
+  get_filename_component(header_name ${D_HEADER} NAME)
+  string(REPLACE ";" " " configure_args "${D_CONFIGURE_ARGS}")
+  string(REPLACE ";" " " make_args "${D_MAKE_ARGS}")
+  file(MAKE_DIRECTORY ${root}/out/include)
+  file(CONFIGURE OUTPUT ${root}/recipe CONTENT [[
+PACKAGE='@D_PACKAGE@'
+VERSION='@D_VERSION@'
+CC='@CMAKE_C_COMPILER@'
+BUILD_TRIPLE='@MLGTOOL_DEPS_BUILD@'
+HOST_TRIPLE='@MLGTOOL_DEPS_HOST@'
+CONFIGURE='@D_CONFIGURE@'
+CONFIGURE_ARGS='@configure_args@'
+MAKE_ARGS='@make_args@'
+LIBRARY='@D_LIBRARY@'
+HEADER='@D_HEADER@'
+]] @ONLY)
+  add_custom_command(OUTPUT ${root}/out/lib/${library_name} ${root}/out/include/${header_name}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/debian-dep.sh ${root}/recipe ${QVRLANGW_DEPS_JOBS}
+    DEPENDS ${root}/recipe ${PROJECT_SOURCE_DIR}/cmake/debian-dep.sh ${PROJECT_SOURCE_DIR}/cmake/debian-source.sh
+    COMMENT "${D_PACKAGE} ${D_VERSION} for ${MLGTOOL_DEPS_HOST}, from Debian's source package"
+    VERBATIM)
+  add_custom_target(${target}_build DEPENDS ${root}/out/lib/${library_name} ${root}/out/include/${header_name})
   add_library(${target} STATIC IMPORTED GLOBAL)
-  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${out}/lib/${library_name}
-    INTERFACE_INCLUDE_DIRECTORIES ${out}/include)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${root}/out/lib/${library_name}
+    INTERFACE_INCLUDE_DIRECTORIES ${root}/out/include)
   add_dependencies(${target} ${target}_build)
 endfunction()
 
@@ -111,7 +115,8 @@ if(NOT WIN32)
   return()
 endif()
 
-include(ExternalProject)
+set(QVRLANGW_DEPS_DIR ${CMAKE_BINARY_DIR}/deps CACHE PATH
+    "Where a MinGW build keeps the libraries it compiles for mlgtool.exe (shared by build trees that name it)")
 cmake_host_system_information(RESULT host_cores QUERY NUMBER_OF_LOGICAL_CORES)
 if(DEFINED ENV{QVR_JOBS})
   set(host_cores $ENV{QVR_JOBS})
@@ -128,7 +133,7 @@ mlgtool_debian_source_dep(mlgtool_dep_csv
   CONFIGURE configure
   MAKE_ARGS libcsv.la
   LIBRARY .libs/libcsv.a
-  HEADER <SOURCE_DIR>/csv.h)
+  HEADER src/csv.h)
 
 # libgettextpo: gettext-tools' configure, then only its libgettextpo
 # directory. Without native language support (the tool writes its own
@@ -146,4 +151,4 @@ mlgtool_debian_source_dep(mlgtool_dep_gettextpo
     --without-git --without-cvs --without-bzip2 --without-xz --cache-file=config.cache
   MAKE_ARGS -C libgettextpo WOE32_LIBADD=
   LIBRARY libgettextpo/.libs/libgettextpo.a
-  HEADER <BINARY_DIR>/libgettextpo/gettext-po.h)
+  HEADER build/libgettextpo/gettext-po.h)

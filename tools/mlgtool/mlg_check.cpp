@@ -104,7 +104,7 @@ class Checker {
                            "language ID " + std::to_string(l.id) + " of " + Lang(static_cast<int>(p)) +
                                " is also that of " + Lang(static_cast<int>(seen.first->second)) +
                                ": choosing it by ID selects the first");
-            if (!IconvCodePageName(l.codePage))
+            if (!IsKnownCodePage(l.codePage))
                 IniFinding(Severity::Warning, "unknown-codepage", l.line, static_cast<int>(p),
                            "code page " + std::to_string(l.codePage) + " of " + Lang(static_cast<int>(p)) +
                                " is unknown: narrow lookups in it fail");
@@ -144,7 +144,7 @@ class Checker {
             const int32_t cp = ini_ && static_cast<size_t>(p) < ini_->languages.size()
                                    ? ini_->languages[p].codePage
                                    : 0;
-            const bool checkCp = ini_ && static_cast<size_t>(p) < ini_->languages.size() && IconvCodePageName(cp);
+            const bool checkCp = ini_ && static_cast<size_t>(p) < ini_->languages.size() && IsKnownCodePage(cp);
             for (const mlgw::MlgReadRecord &r : b.records) {
                 const std::string what = "text " + std::to_string(r.number) + " of " + Lang(p);
                 if (first[p][r.number] != &r) {
