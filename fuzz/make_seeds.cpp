@@ -1,6 +1,6 @@
 // Writes the seed files of corpus/mlg_exports and corpus/value_parse; the MLG
-// files by mlgwriter, the one writer of the format. corpus/ini_layer holds
-// the INI probe files as they are (copied, not made here).
+// files by mlgwriter, the one writer of the format. The ini_layer target's
+// seeds are the INI probe files, used where the probe keeps them.
 //
 //   fuzz_make_seeds DIR            writes DIR/mlg_exports/* and DIR/value_parse/*
 //   fuzz_make_seeds --check DIR    compares them with the files there: exit 1

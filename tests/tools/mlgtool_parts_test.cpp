@@ -188,7 +188,7 @@ TEST(Ini, ReaderRules) {
 TEST(Ini, Windows1252NamesReadAsTheLibraryReadsThem) {
     const std::string text = "[main]\nNumberLangs=1\nDefaultLanguage=0\n"
                              "[Lang000]\nNAME=Fran\xE7" "ais \x80\x81\x9F\nID=1036\nACP=1252\n";
-    IniConfig c = ParseIniConfig(text, "x.ini");
+    IniConfig c = ParseIni(text);
     ASSERT_EQ(c.languages.size(), 1u);
     EXPECT_EQ(c.languages[0].name, "Fran\xC3\xA7" "ais \xE2\x82\xAC\xC2\x81\xC5\xB8");
     EXPECT_EQ(AnsiByteToUnit(1252, 0x80), u'\u20AC');
