@@ -186,10 +186,22 @@ TEST_F(MlgtoolTest, TheIniIsReadInEveryEncodingTheLibraryReads) {
     const std::pair<const char *, std::string> encodings[] = {
         {"UTF-8", text}, {"UTF-8 with BOM", "\xEF\xBB\xBF" + text}, {"UTF-16LE", utf16(false)}, {"UTF-16BE", utf16(true)}};
     WriteFile(Path("s.csv"), "id,aux,\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E,English\n1,0,\xE3\x81\xAF\xE3\x81\x84,Yes\n");
+    // On Windows the library reads INI files through the profile API: UTF-16LE
+    // with BOM as Unicode, a file without BOM in the ANSI code page (1252
+    // here), where the UTF-8 name matches no column; what it makes of the
+    // other two differs between Windows releases and Wine.
+    const bool windows = qvrtest::kWindowsProgram;
     for (const auto &e : encodings) {
         SCOPED_TRACE(e.first);
+        const std::string encoding = e.first;
+        if (windows && encoding != "UTF-8" && encoding != "UTF-16LE") continue;
         WriteFile(Path("l.ini"), e.second);
         Result b = Run({"build", Path("s.csv"), "--ini", Path("l.ini"), "-o", Path("s.mlg")});
+        if (windows && encoding == "UTF-8") {
+            EXPECT_EQ(b.status, 2);
+            EXPECT_NE(b.err.find("names no language"), std::string::npos) << b.err;
+            continue;
+        }
         ASSERT_EQ(b.status, 0) << b.err;
         Result c = Run({"check", Path("s.mlg"), "--ini", Path("l.ini")});
         EXPECT_EQ(c.status, 0) << c.out;

@@ -21,6 +21,12 @@ std::vector<std::string> StartProgram(int argc, char **argv);
 // ('/'; on Windows also '\\' and a drive's ':'), 0 when it has none.
 size_t FileNameStart(const std::string &path);
 
+// `path` as the library's own file reading takes it (the tool reads INI files
+// through the library's code): on Windows made absolute, since the profile
+// API looks for a name without a directory in the Windows directory; on POSIX
+// as it is.
+std::string LibraryFilePath(const std::string &path);
+
 // The directory for temporary files, with its final separator: $TMPDIR (else
 // /tmp) on POSIX, GetTempPath on Windows.
 std::string TemporaryDirectory();

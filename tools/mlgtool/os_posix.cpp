@@ -40,6 +40,8 @@ size_t FileNameStart(const std::string &path) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
+std::string LibraryFilePath(const std::string &path) { return path; }
+
 std::string TemporaryDirectory() {
     const char *t = std::getenv("TMPDIR");
     std::string dir = t && *t ? t : "/tmp";

@@ -175,6 +175,16 @@ unsigned long long FileSize(const std::string &path) {
     return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::string LibraryFilePath(const std::string &path) {
+    const std::wstring wide = Wide(path);
+    const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    const DWORD written = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
+    if (written == 0 || written >= n) return path;
+    return Utf8(full.data(), written);
+}
+
 std::string TemporaryDirectory() {
     wchar_t dir[MAX_PATH + 2];
     const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
