@@ -208,6 +208,10 @@ TEST_F(MlgtoolTest, TheIniIsReadInEveryEncodingTheLibraryReads) {
         EXPECT_EQ(Run({"dump", Path("s.mlg"), "--ini", Path("l.ini")}).out,
                   "id,aux,English,\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n1,0,Yes,\xE3\x81\xAF\xE3\x81\x84\r\n");
     }
+    // A file name is bytes, UTF-8 or not, as the library takes it.
+    WriteFile(Path("l-caf\xE9.ini"), text);
+    Result c = Run({"check", Path("s.mlg"), "--ini", Path("l-caf\xE9.ini")});
+    EXPECT_EQ(c.status, 0) << c.out << c.err;
 }
 
 TEST_F(MlgtoolTest, BuildErrorsNameTheLineAndLeaveNoOutput) {
@@ -590,6 +594,12 @@ TEST_F(MlgtoolTest, PoImportErrorsNameTheLineAndWriteNothing) {
         {"syntax error", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\n", kAnyLine, "within string"},
         {"context not a number", head + "msgctxt \"one\"\nmsgid \"One\"\nmsgstr \"Eins\"\n", 5, "not a text number"},
         {"no position", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\"\n", 0, "X-MLG-Position"},
+        // Found past other entries, with CRLF line ends and a quote and a
+        // backslash in the context.
+        {"context with a quote, further down",
+         head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\"\n\nmsgctxt \"a\\\"b\"\nmsgid \"x\"\nmsgstr \"y\"\n\n"
+                "msgctxt \"c\\\\d\"\r\nmsgid \"One\"\r\nmsgstr \"Eins\"\r\n",
+         9, "msgctxt \"a\"b\""},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);

@@ -32,12 +32,34 @@ std::string CodePoint(std::u16string_view text, size_t i) {
     return out;
 }
 
+// Two passes over the blocks: the first reads every block without its texts
+// (the faults, which blocks load, the numbers each holds), the second reads
+// each block that loads with its texts, checks it and lets it go; only the
+// reference block stays, for the comparisons.
 class Checker {
   public:
-    Checker(const mlgw::MlgImage &image, const IniConfig *ini) : image_(image), ini_(ini) {}
+    // `scanner` null: a file whose contents are not examined (`image` holds
+    // its header alone).
+    Checker(const mlgw::MlgImage &image, mlgw::MlgScanner *scanner, const IniConfig *ini)
+        : image_(image), scanner_(scanner), ini_(ini) {}
 
     CheckReport Run() {
-        for (const mlgw::MlgFault &f : image_.faults) {
+        std::vector<mlgw::MlgFault> faults = image_.faults;
+        if (scanner_ && image_.hasBound) {
+            blocks_.resize(size_t{image_.bound} + 1);
+            where_.resize(65536);
+            for (size_t p = 0; p < blocks_.size(); ++p) {
+                const mlgw::MlgReadBlock b = scanner_->Block(static_cast<uint16_t>(p), false, faults);
+                blocks_[p].loads = b.loads;
+                blocks_[p].offset = b.offset;
+                if (!b.loads) continue;
+                for (const mlgw::MlgReadRecord &r : b.records) {
+                    std::vector<uint16_t> &in = where_[r.number];
+                    if (in.empty() || in.back() != p) in.push_back(static_cast<uint16_t>(p));
+                }
+            }
+        }
+        for (const mlgw::MlgFault &f : faults) {
             Diagnostic d;
             d.code = f.code;
             d.offset = f.offset;
@@ -125,32 +147,45 @@ class Checker {
                         "block of position " + std::to_string(p) + " belongs to no language of " + ini_->file);
     }
 
+    // The block of `p` with its texts (its faults were taken in the first pass).
+    mlgw::MlgReadBlock ReadBlock(int p) {
+        std::vector<mlgw::MlgFault> again;
+        return scanner_->Block(static_cast<uint16_t>(p), true, again);
+    }
+
+    // first[n]: index of the first record of number n in `b`, or -1.
+    static void IndexFirst(const mlgw::MlgReadBlock &b, std::vector<int32_t> &first) {
+        first.assign(65536, -1);
+        for (size_t i = 0; i < b.records.size(); ++i)
+            if (first[b.records[i].number] < 0) first[b.records[i].number] = static_cast<int32_t>(i);
+    }
+
     void CheckTexts() {
         // Blocks that load; the lowest is the reference.
-        std::vector<int> loads;
-        for (size_t p = 0; p < image_.blocks.size(); ++p)
-            if (image_.blocks[p].loads) loads.push_back(static_cast<int>(p));
-        if (loads.empty()) return;
-        std::map<uint16_t, std::set<int>> where;  // number -> positions holding it
-        std::vector<std::map<uint16_t, const mlgw::MlgReadRecord *>> first(image_.blocks.size());
-        for (int p : loads)
-            for (const mlgw::MlgReadRecord &r : image_.blocks[p].records) {
-                where[r.number].insert(p);
-                first[p].emplace(r.number, &r);
-            }
-        const int ref = loads.front();
-        for (int p : loads) {
-            const mlgw::MlgReadBlock &b = image_.blocks[p];
+        int ref = -1;
+        for (size_t p = 0; p < blocks_.size() && ref < 0; ++p)
+            if (blocks_[p].loads) ref = static_cast<int>(p);
+        if (ref < 0) return;
+        const mlgw::MlgReadBlock refBlock = ReadBlock(ref);
+        std::vector<int32_t> refFirst, first;
+        IndexFirst(refBlock, refFirst);
+        for (int p = ref; p < static_cast<int>(blocks_.size()); ++p) {
+            if (!blocks_[p].loads) continue;
+            mlgw::MlgReadBlock own;
+            if (p != ref) own = ReadBlock(p);
+            const mlgw::MlgReadBlock &b = p == ref ? refBlock : own;
+            IndexFirst(b, first);
             const int32_t cp = ini_ && static_cast<size_t>(p) < ini_->languages.size()
                                    ? ini_->languages[p].codePage
                                    : 0;
             const bool checkCp = ini_ && static_cast<size_t>(p) < ini_->languages.size() && IsKnownCodePage(cp);
-            for (const mlgw::MlgReadRecord &r : b.records) {
+            for (size_t i = 0; i < b.records.size(); ++i) {
+                const mlgw::MlgReadRecord &r = b.records[i];
                 const std::string what = "text " + std::to_string(r.number) + " of " + Lang(p);
-                if (first[p][r.number] != &r) {
+                if (first[r.number] != static_cast<int32_t>(i)) {
                     Warning("duplicate-number", r.offset, p, r.number,
-                            what + " appears again (first at offset " + std::to_string(first[p][r.number]->offset) +
-                                "): lookups find either");
+                            what + " appears again (first at offset " +
+                                std::to_string(b.records[first[r.number]].offset) + "): lookups find either");
                     continue;
                 }
                 size_t zero = r.text.find(u'\0');
@@ -172,19 +207,15 @@ class Checker {
                                     " cannot be written in code page " + std::to_string(cp) +
                                     " (the narrow lookup loses it)");
                 }
-                if (p != ref) {
-                    auto refIt = first[ref].find(r.number);
-                    if (refIt != first[ref].end()) Compare(*refIt->second, r, ref, p, what);
-                }
+                if (p != ref && refFirst[r.number] >= 0) Compare(refBlock.records[refFirst[r.number]], r, ref, p, what);
             }
-            for (const auto &w : where) {
-                if (w.second.count(p)) continue;
-                std::vector<std::string> in;
-                for (int q : w.second) in.push_back(std::to_string(q));
+            for (size_t n = 0; n < where_.size(); ++n) {
+                const std::vector<uint16_t> &in = where_[n];
+                if (in.empty() || first[n] >= 0) continue;
                 std::string list;
-                for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + in[i];
-                Warning("missing-text", b.offset, p, w.first,
-                        "text " + std::to_string(w.first) + " is missing in " + Lang(p) + " (present in position" +
+                for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + std::to_string(in[i]);
+                Warning("missing-text", blocks_[p].offset, p, static_cast<long>(n),
+                        "text " + std::to_string(n) + " is missing in " + Lang(p) + " (present in position" +
                             (in.size() > 1 ? "s " : " ") + list + ")");
             }
         }
@@ -215,8 +246,16 @@ class Checker {
                         DescribeBlanks(a.trailing));
     }
 
+    struct BlockState {
+        bool loads = false;
+        uint32_t offset = 0;
+    };
+
     const mlgw::MlgImage &image_;
+    mlgw::MlgScanner *scanner_;
     const IniConfig *ini_;
+    std::vector<BlockState> blocks_;             // per position, from the first pass
+    std::vector<std::vector<uint16_t>> where_;   // per number: the loading positions that hold it
     CheckReport report_;
 };
 
@@ -224,7 +263,11 @@ const char *Name(Severity s) { return s == Severity::Error ? "error" : "warning"
 
 }  // namespace
 
-CheckReport CheckMlg(const mlgw::MlgImage &image, const IniConfig *ini) { return Checker(image, ini).Run(); }
+CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini) {
+    return Checker(scanner.Header(), &scanner, ini).Run();
+}
+
+CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini) { return Checker(header, nullptr, ini).Run(); }
 
 std::string FormatCheckText(const CheckReport &report, const std::string &file) {
     std::string out;

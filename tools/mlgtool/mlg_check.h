@@ -40,7 +40,10 @@ struct CheckReport {
 // "codepage-loss", "missing-text", "placeholder-mismatch",
 // "accelerator-mismatch", "blank-mismatch". Texts are compared with those of
 // the reference, the lowest position that loads (normally 0).
-CheckReport CheckMlg(const mlgw::MlgImage &image, const IniConfig *ini);
+// The blocks are read from `scanner` one at a time (at most two are held).
+CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini);
+// A file whose contents are not examined: `header` holds its size and faults.
+CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini);
 
 std::string FormatCheckText(const CheckReport &report, const std::string &file);
 std::string FormatCheckJson(const CheckReport &report, const std::string &file, uint64_t size);

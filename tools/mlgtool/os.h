@@ -6,6 +6,7 @@
 #define MLGTOOL_OS_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mlgtool {
@@ -37,7 +38,7 @@ enum class StandardStream { Output, Error };
 // error. Redirected to a file or a pipe, the bytes go as they are. A Windows
 // console gets the text as UTF-16 (WriteConsoleW), so that it shows every
 // character its font has whatever its code page. False when the write fails.
-bool WriteStandard(StandardStream stream, const std::string &bytes);
+bool WriteStandard(StandardStream stream, std::string_view bytes);
 
 }  // namespace mlgtool
 

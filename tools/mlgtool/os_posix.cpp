@@ -40,6 +40,34 @@ size_t FileNameStart(const std::string &path) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
+InputFile::InputFile(const std::string &path) : path_(path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ToolError(path, 0, "cannot open: " + Errno());
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || S_ISDIR(st.st_mode)) {
+        const std::string why = known ? "is a directory" : "cannot open: " + Errno();
+        ::close(fd);
+        throw ToolError(path, 0, why);
+    }
+    handle_ = fd;
+    size_ = static_cast<uint64_t>(st.st_size);
+}
+
+InputFile::~InputFile() { ::close(static_cast<int>(handle_)); }
+
+size_t InputFile::ReadAt(uint64_t offset, uint8_t *buffer, size_t length) {
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(static_cast<int>(handle_), buffer + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw ToolError(path_, 0, "cannot read: " + Errno());
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
 std::string LibraryFilePath(const std::string &path) { return path; }
 
 std::string TemporaryDirectory() {
@@ -48,7 +76,7 @@ std::string TemporaryDirectory() {
     return dir.back() == '/' ? dir : dir + "/";
 }
 
-bool WriteStandard(StandardStream stream, const std::string &bytes) {
+bool WriteStandard(StandardStream stream, std::string_view bytes) {
     return WriteAll(stream == StandardStream::Output ? 1 : 2, bytes.data(), bytes.size());
 }
 
@@ -100,18 +128,11 @@ std::string ReadWholeFile(const std::string &path) {
     return out;
 }
 
-unsigned long long FileSize(const std::string &path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) throw ToolError(path, 0, "cannot open: " + Errno());
-    if (S_ISDIR(st.st_mode)) throw ToolError(path, 0, "is a directory");
-    return static_cast<unsigned long long>(st.st_size);
-}
-
-void WriteStandardOutput(const std::string &bytes) {
+void WriteStandardOutput(std::string_view bytes) {
     if (!WriteStandard(StandardStream::Output, bytes)) throw ToolError("", 0, "cannot write standard output: " + Errno());
 }
 
-void WriteFileAtomically(const std::string &path, const std::string &bytes) {
+void WriteFileAtomically(const std::string &path, std::string_view bytes) {
     if (path == "-") {
         WriteStandardOutput(bytes);
         return;

@@ -20,7 +20,7 @@ namespace mlgtool {
 
 namespace {
 
-std::wstring Wide(const std::string &utf8) {
+std::wstring Wide(std::string_view utf8) {
     if (utf8.empty()) return std::wstring();
     if (utf8.size() > static_cast<size_t>(INT_MAX)) throw ToolError("text too long for the system");
     const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -131,7 +131,7 @@ size_t FileNameStart(const std::string &path) {
     return separator == std::string::npos ? 0 : separator + 1;
 }
 
-bool WriteStandard(StandardStream stream, const std::string &bytes) {
+bool WriteStandard(StandardStream stream, std::string_view bytes) {
     std::fflush(stream == StandardStream::Output ? stdout : stderr);
     HANDLE h = GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     if (h == INVALID_HANDLE_VALUE || h == nullptr) return false;
@@ -167,12 +167,43 @@ std::string ReadWholeFile(const std::string &path) {
     return out;
 }
 
-unsigned long long FileSize(const std::string &path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))
-        throw ToolError(path, 0, "cannot open: " + LastError());
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw ToolError(path, 0, "is a directory");
-    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+InputFile::InputFile(const std::string &path) : path_(path) {
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw ToolError(path, 0, "is a directory");
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw ToolError(path, 0, "cannot open: " + LastError());
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h, &size)) {
+        const std::string why = LastError();
+        CloseHandle(h);
+        throw ToolError(path, 0, "cannot open: " + why);
+    }
+    handle_ = reinterpret_cast<intptr_t>(h);
+    size_ = static_cast<uint64_t>(size.QuadPart);
+}
+
+InputFile::~InputFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+size_t InputFile::ReadAt(uint64_t offset, uint8_t *buffer, size_t length) {
+    size_t got = 0;
+    while (got < length) {
+        OVERLAPPED at = {};
+        const uint64_t where = offset + got;
+        at.Offset = static_cast<DWORD>(where);
+        at.OffsetHigh = static_cast<DWORD>(where >> 32);
+        const DWORD chunk = length - got > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length - got);
+        DWORD n = 0;
+        if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer + got, chunk, &n, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            throw ToolError(path_, 0, "cannot read: " + LastError());
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    return got;
 }
 
 std::string LibraryFilePath(const std::string &path) {
@@ -239,12 +270,12 @@ bool TempFile::MoveTo(const std::string &target) {
     return true;
 }
 
-void WriteStandardOutput(const std::string &bytes) {
+void WriteStandardOutput(std::string_view bytes) {
     if (!WriteStandard(StandardStream::Output, bytes))
         throw ToolError("", 0, "cannot write standard output: " + LastError());
 }
 
-void WriteFileAtomically(const std::string &path, const std::string &bytes) {
+void WriteFileAtomically(const std::string &path, std::string_view bytes) {
     if (path == "-") {
         WriteStandardOutput(bytes);
         return;

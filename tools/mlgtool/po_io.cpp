@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gettext-po.h>
 #include <map>
+#include <unordered_map>
 
 #include "diag.h"
 #include "fileio.h"
@@ -147,27 +148,39 @@ bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
 
 bool PrintfFormat(const std::u16string &text) { return !MarksOf(text).ordered.empty(); }
 
-// Line of the msgctxt line holding `ctxt`, found in the PO text (0: none).
-size_t LineOfContext(const std::string &poText, const std::string &ctxt) {
-    std::string escaped;
-    for (char c : ctxt) {
-        if (c == '"' || c == '\\') escaped += '\\';
-        escaped += c;
+// The lines of the msgctxt lines of a PO text, read in one pass, for
+// messages: libgettextpo does not tell where an entry stands.
+class ContextLines {
+  public:
+    explicit ContextLines(const std::string &poText) {
+        static const std::string kPrefix = "msgctxt ";
+        size_t line = 1;
+        for (size_t pos = 0; pos <= poText.size(); ++line) {
+            size_t end = poText.find('\n', pos);
+            if (end == std::string::npos) end = poText.size();
+            if (poText.compare(pos, kPrefix.size(), kPrefix) == 0) {
+                size_t last = end;
+                if (last > pos && poText[last - 1] == '\r') --last;
+                first_.emplace(poText.substr(pos + kPrefix.size(), last - pos - kPrefix.size()), line);
+            }
+            pos = end + 1;
+        }
     }
-    const std::string wanted = "msgctxt \"" + escaped + "\"";
-    size_t line = 1, pos = 0;
-    while (pos <= poText.size()) {
-        size_t end = poText.find('\n', pos);
-        if (end == std::string::npos) end = poText.size();
-        if (poText.compare(pos, end - pos, wanted) == 0 ||
-            (poText.compare(pos, wanted.size(), wanted) == 0 && end - pos > wanted.size() &&
-             poText[pos + wanted.size()] == '\r'))
-            return line;
-        pos = end + 1;
-        ++line;
+
+    // Line of the first line `msgctxt "<ctxt>"` (0: none).
+    size_t Find(const std::string &ctxt) const {
+        std::string quoted = "\"";
+        for (char c : ctxt) {
+            if (c == '"' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        auto it = first_.find(quoted + "\"");
+        return it == first_.end() ? 0 : it->second;
     }
-    return 0;
-}
+
+  private:
+    std::unordered_map<std::string, size_t> first_;
+};
 
 }  // namespace
 
@@ -292,7 +305,7 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
 }
 
 size_t ImportPo(const std::string &poPath, const ImportPoSettings &o, TextTable &table, Diagnostics &diagnostics) {
-    const std::string poText = ReadWholeFile(poPath);
+    const ContextLines lines(ReadWholeFile(poPath));
     const PoFile po = ReadPoFile(poPath, diagnostics);
     po_file_t file = po.get();
 
@@ -340,7 +353,7 @@ size_t ImportPo(const std::string &poPath, const ImportPoSettings &o, TextTable 
         if (!ctxt && msgid && !*msgid) continue;  // the header
         if (po_message_is_obsolete(m)) continue;
         const std::string ctxtText = ctxt ? ctxt : "";
-        const size_t line = ctxt ? LineOfContext(poText, ctxtText) : 0;
+        const size_t line = ctxt ? lines.Find(ctxtText) : 0;
         uint16_t number;
         if (!ctxt || !ParseU16(ctxtText, number))
             throw ToolError(poPath, line, "entry \"" + std::string(msgid ? msgid : "") + "\": msgctxt " +

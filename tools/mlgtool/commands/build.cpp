@@ -8,8 +8,8 @@ namespace mlgtool {
 
 int RunBuild(const BuildOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
-    const TextTable table = ReadCsvSource(ReadWholeFile(o.source), o.source, ini ? &*ini : nullptr);
-    WriteTableFile(table, o.output, true, diagnostics);
+    TextTable table = ReadCsvSource(ReadWholeFile(o.source), o.source, ini ? &*ini : nullptr);
+    WriteTableFile(std::move(table), o.output, true, diagnostics);
     return 0;
 }
 

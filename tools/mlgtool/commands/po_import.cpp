@@ -14,7 +14,7 @@ int RunPoImport(const PoImportOptions &o, Diagnostics &diagnostics) {
     settings.position = o.position;
     settings.useFuzzy = o.useFuzzy;
     ImportPo(o.po, settings, table, diagnostics);
-    WriteTableFile(table, o.output.empty() ? o.into : o.output, isMlg, diagnostics);
+    WriteTableFile(std::move(table), o.output.empty() ? o.into : o.output, isMlg, diagnostics);
     return 0;
 }
 
