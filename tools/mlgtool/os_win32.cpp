@@ -101,6 +101,19 @@ bool ReadAll(HANDLE h, std::string &out) {
     }
 }
 
+// An existing file opened for reading (others may read, write or delete it
+// meanwhile, as on POSIX). ToolError when it cannot be, or is a directory.
+HANDLE OpenForReading(const std::string &path) {
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw ToolError(path, 0, "is a directory");
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw ToolError(path, 0, "cannot open: " + LastError());
+    return h;
+}
+
 struct Handle {
     HANDLE h;
     explicit Handle(HANDLE handle) : h(handle) {}
@@ -156,25 +169,13 @@ std::string ReadWholeFile(const std::string &path) {
         if (!ReadAll(GetStdHandle(STD_INPUT_HANDLE), out)) throw ToolError(path, 0, "cannot read: " + LastError());
         return out;
     }
-    const std::wstring wide = Wide(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw ToolError(path, 0, "is a directory");
-    Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.h == INVALID_HANDLE_VALUE) throw ToolError(path, 0, "cannot open: " + LastError());
+    Handle file(OpenForReading(path));
     if (!ReadAll(file.h, out)) throw ToolError(path, 0, "cannot read: " + LastError());
     return out;
 }
 
 InputFile::InputFile(const std::string &path) : path_(path) {
-    const std::wstring wide = Wide(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw ToolError(path, 0, "is a directory");
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw ToolError(path, 0, "cannot open: " + LastError());
+    HANDLE h = OpenForReading(path);
     LARGE_INTEGER size;
     if (!GetFileSizeEx(h, &size)) {
         const std::string why = LastError();
