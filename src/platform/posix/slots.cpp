@@ -16,6 +16,14 @@
 // reader finds its token, takes the value and checks that its token is still
 // there: an entry cleared by a free and taken by another thread meanwhile is
 // never read as its own.
+//
+// Every lookup of the library reads a slot, so the read does no more than
+// this: a freed slot has no entry with a token (the free clears them all
+// before the index can be handed out again), so the reader looks for its
+// token without asking whether the slot is allocated; and a thread that never
+// stored holds a token that no entry does, so it needs no test of its own.
+#include <stdint.h>
+
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -43,13 +51,17 @@ Slot g_slots[kSlotCount];
 std::mutex g_lock;
 uint64_t g_lastToken = 0;  // under g_lock
 
-// The calling thread's token, 0 until it stores its first value. The loader
-// sets it to 0 in every thread whenever it maps the module.
-thread_local uint64_t t_token __attribute__((tls_model("initial-exec"))) = 0;
+// The token of a thread that has not stored yet. Tokens count up from 1 and
+// an unused entry holds 0, so no entry ever holds this one.
+constexpr uint64_t kNoToken = UINT64_MAX;
+
+// The calling thread's token, kNoToken until it stores its first value. The
+// loader sets it to kNoToken in every thread whenever it maps the module.
+thread_local uint64_t t_token __attribute__((tls_model("initial-exec"))) = kNoToken;
 
 // Under g_lock.
 uint64_t OwnToken() {
-    if (t_token == 0) t_token = ++g_lastToken;
+    if (t_token == kNoToken) t_token = ++g_lastToken;
     return t_token;
 }
 
@@ -99,10 +111,9 @@ int PlatSlotSet(uint32_t index, void *value) {
 void *PlatSlotGet(uint32_t index) {
     if (index >= kSlotCount) return nullptr;
     const uint64_t token = t_token;
-    if (token == 0) return nullptr;
-    Slot &slot = g_slots[index];
-    if (!slot.allocated.load(std::memory_order_acquire)) return nullptr;
-    for (Entry *e = &slot.first; e != nullptr; e = e->next.load(std::memory_order_acquire)) {
+    // A read that races a free of the slot finds its entry, as a read just
+    // before the free would, or finds it cleared.
+    for (Entry *e = &g_slots[index].first; e != nullptr; e = e->next.load(std::memory_order_acquire)) {
         if (e->token.load(std::memory_order_acquire) != token) continue;
         void *value = e->value.load(std::memory_order_acquire);
         // Still ours: then the value is the one this thread stored.
