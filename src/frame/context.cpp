@@ -9,10 +9,6 @@ int ModuleEntryNotification(void *module) {
     return 1;
 }
 
-LanguageContext *LookupContext(TlsHandle handle) {
-    return static_cast<LanguageContext *>(PlatSlotGet(handle));
-}
-
 void FreeStringTable(StringEntry *strings, uint32_t count) {
     if (strings == nullptr) return;
     for (uint32_t i = 0; i < count; ++i) {

@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "frame/wide.h"
+#include "platform/platform.h"
 
 // One loaded text. The two 16-bit fields are as wide as in the file; sharing
 // 32 bits, they keep an entry at 16 bytes on 64-bit builds (12 on 32-bit
@@ -49,8 +50,12 @@ extern void *moduleInstance;
 // Called by the platform's module entry for every notification. Always 1.
 int ModuleEntryNotification(void *module);
 
-// The calling thread's context for `handle`, or null.
-LanguageContext *LookupContext(TlsHandle handle);
+// The calling thread's context for `handle`, or null. Every export that takes
+// a handle starts with it; inline, so that the call goes straight to the
+// platform layer.
+inline LanguageContext *LookupContext(TlsHandle handle) {
+    return static_cast<LanguageContext *>(PlatSlotGet(handle));
+}
 
 // A new slot holding a new zero-filled context for the calling thread, with
 // its language list loaded (also when that failed); QVRLANGW_INVALID_HANDLE
