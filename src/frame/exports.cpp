@@ -28,7 +28,10 @@ extern "C" int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint32_t n
     return WithContext(handle, [&](LanguageContext *c) { return LookupTextA(c, number, buffer, bufferSize); });
 }
 
-extern "C" int32_t QVRLANGW_CALL GetLanguageStringW(TlsHandle handle, uint32_t number, QvrWChar *buffer,
+// The call a host makes most, often once per text it shows: everything on its
+// way that can be inlined is, the context lookup included (with link-time
+// optimisation it sits in the platform layer's own file).
+extern "C" [[gnu::flatten]] int32_t QVRLANGW_CALL GetLanguageStringW(TlsHandle handle, uint32_t number, QvrWChar *buffer,
                                                     int32_t capacity) {
     return WithContext(handle, [&](LanguageContext *c) { return LookupTextW(c, number, buffer, capacity); });
 }
