@@ -418,9 +418,10 @@ TEST_F(MlgtoolTest, MlgToPoToMlgRoundTrips) {
     ASSERT_EQ(e.status, 0) << e.err;
     EXPECT_NE(e.err.find("text 7"), std::string::npos) << e.err;  // left out, with a warning
     const std::string po = ReadFile(Path("de.po"));
-    EXPECT_NE(po.find("msgctxt \"4\"\nmsgid \"\"\n\"He said \\\"hi\\\",\\n\"\n\"then left\"\n"), std::string::npos)
-        << po;
-    EXPECT_NE(po.find("#, c-format\nmsgctxt \"5\""), std::string::npos) << po;
+    EXPECT_NE(po.find("#: id:4\nmsgid \"\"\n\"He said \\\"hi\\\",\\n\"\n\"then left\"\n"), std::string::npos) << po;
+    EXPECT_NE(po.find("#: id:5\n#, c-format\nmsgid \"Tab\\there %s\""), std::string::npos) << po;
+    // The empty reference text gets its number as context: it is no header.
+    EXPECT_NE(po.find("#: id:1\nmsgctxt \"1\"\nmsgid \"\"\nmsgstr \"\"\n"), std::string::npos) << po;
     EXPECT_NE(po.find("\"X-MLG-Position: 1\\n\""), std::string::npos);
     if (std::system("command -v msgfmt >/dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system(("msgfmt -c -o /dev/null " + Quote(Path("de.po"))).c_str()), 0);
@@ -464,9 +465,12 @@ TEST_F(MlgtoolTest, PoImportTakesTranslationsIntoMlgAndCsv) {
     WriteFile(Path("de.po"), po);
     Result c = Run({"po-import", Path("de.po"), "--into", Path("s.csv"), "-o", Path("out.csv")});
     ASSERT_EQ(c.status, 0) << c.err;
-    EXPECT_EQ(ReadFile(Path("out.csv")), "id,aux,0,1\r\n4,9,Four,\r\n5,0,Tab\there,Tabulator\thier\r\n6,0,Six,Sechs\r\n");
+    // Each translation records the reference text it was made from; the
+    // fuzzy one is kept, as stale ("" = made from an unknown earlier text).
+    EXPECT_EQ(ReadFile(Path("out.csv")), "id,aux,0,1,1:from\r\n4,9,Four,Vier?,\"\"\r\n"
+                                         "5,0,Tab\there,Tabulator\thier,Tab\there\r\n6,0,Six,Sechs,\r\n");
     ASSERT_EQ(Run({"po-import", Path("de.po"), "--into", Path("s.csv"), "-o", Path("fz.csv"), "--use-fuzzy"}).status, 0);
-    EXPECT_NE(ReadFile(Path("fz.csv")).find("4,9,Four,Vier?\r\n"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("fz.csv")).find("4,9,Four,Vier?,Four\r\n"), std::string::npos);
 
     ASSERT_EQ(Run({"build", Path("s.csv"), "-o", Path("s.mlg")}).status, 0);
     ASSERT_EQ(Run({"po-import", Path("de.po"), "--into", Path("s.mlg")}).status, 0);  // in place
@@ -479,25 +483,39 @@ TEST_F(MlgtoolTest, PoImportTakesTranslationsIntoMlgAndCsv) {
 
 TEST_F(MlgtoolTest, PoImportErrorsNameTheLineAndWriteNothing) {
     constexpr size_t kAnyLine = static_cast<size_t>(-1);
-    WriteFile(Path("s.csv"), std::string("id,aux,0,1\r\n1,0,One,\r\n"));
+    WriteFile(Path("s.csv"), std::string("id,aux,0,1\r\n1,0,One,\r\n2,0,Two,\r\n"));
     const std::string head = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string ours = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                             "\"X-MLG-Position: 1\\n\"\n\n";
     struct Row {
         const char *name;
         std::string po;
+        bool lang;  // give --lang 1
         size_t line;
         const char *phrase;
     };
     const Row rows[] = {
         // libgettextpo names the line; which one is its business.
-        {"syntax error", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\n", kAnyLine, "within string"},
-        {"context not a number", head + "msgctxt \"one\"\nmsgid \"One\"\nmsgstr \"Eins\"\n", 5, "not a text number"},
-        {"no position", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\"\n", 0, "X-MLG-Position"},
+        {"syntax error", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\n", true, kAnyLine, "within string"},
+        {"no position", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\"\n", false, 0, "X-MLG-Position"},
+        {"one number twice", ours + "#: id:1\nmsgid \"One\"\nmsgstr \"Eins\"\n\n#: id:1\nmsgid \"Two\"\nmsgstr \"Zwei\"\n",
+         false, 11, "text 1 appears twice: on line 7 and on line 11"},
+        {"two numbers in one entry", ours + "#: id:1 id:2\nmsgid \"One\"\nmsgstr \"Eins\"\n", false, 7,
+         "names two texts"},
+        {"another catalog", ours + "#: id:1\nmsgid \"Open\"\nmsgstr \"\xC3\x96" "ffnen\"\n\n#: id:2\nmsgid \"Two\"\n"
+                                   "msgstr \"Zwei\"\n\n#: id:3\nmsgid \"Close\"\nmsgstr \"Schlie\xC3\x9F" "en\"\n",
+         false, 0, "only 1 of 3 entries carry the reference text"},
+        {"a foreign file matching nothing", head + "msgid \"Zero\"\nmsgstr \"Null\"\n", true, 0,
+         "no entry matches a text"},
+        {"charset other than UTF-8", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+                                     "msgid \"One\"\nmsgstr \"Eins\"\n",
+         true, 0, "msgconv"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         WriteFile(Path("bad.po"), r.po);
         std::vector<std::string> args = {"po-import", Path("bad.po"), "--into", Path("s.csv"), "-o", Path("o.csv")};
-        if (std::string(r.name) != "no position") args.insert(args.end(), {"--lang", "1"});
+        if (r.lang) args.insert(args.end(), {"--lang", "1"});
         Result res = Run(args);
         EXPECT_EQ(res.status, 2);
         if (r.line == kAnyLine) {
@@ -512,6 +530,8 @@ TEST_F(MlgtoolTest, PoImportErrorsNameTheLineAndWriteNothing) {
             EXPECT_EQ(res.err.rfind(where, 0), 0u) << res.err;
         }
         EXPECT_NE(res.err.find(r.phrase), std::string::npos) << res.err;
+        // One clear error, not one line per entry.
+        EXPECT_EQ(std::count(res.err.begin(), res.err.end(), '\n'), 1) << res.err;
         EXPECT_FALSE(qvrtest::FileExists(Path("o.csv")));
     }
 }

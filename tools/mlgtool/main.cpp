@@ -74,9 +74,15 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
 
     CLI::App *check = AddCommand(app, "check", "Find every fault the loader would meet, and translation slips",
                                  o.check, RunCheck, chosen);
-    check->add_option("FILE", o.check.file, "MLG file")->required()->type_name("MLG");
+    check->add_option("FILE", o.check.file, "MLG file or CSV source (also reports stale translations)")->required()
+        ->type_name("FILE");
     AddIni(check, o.check.ini, "also check against this INI file's languages and code pages");
     check->add_option("--format", o.check.format, "text (default) or json")->check(CLI::IsMember({"text", "json"}));
+    check->add_option("--code", o.check.codes, "show only warnings of these codes (errors are always shown)")
+        ->type_name("CODE")->delimiter(',');
+    check->add_option("--skip", o.check.skip, "show no warnings of these codes")->type_name("CODE")->delimiter(',');
+    check->add_option("--lang", o.check.positions, "show only warnings of these language positions")
+        ->type_name("POSITION")->delimiter(',')->check(CLI::Range(0, 65535));
 
     CLI::App *poExport = AddCommand(app, "po-export", "Write one language as a gettext PO file", o.poExport,
                                     RunPoExport, chosen);
@@ -98,7 +104,13 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
         ->type_name("FILE");
     poImport->add_option("--lang", o.poImport.position, "language position (default: the PO header's X-MLG-Position)")
         ->type_name("POSITION")->check(CLI::Range(0, 65535));
-    poImport->add_flag("--use-fuzzy", o.poImport.useFuzzy, "take fuzzy entries too");
+    poImport->add_flag("--use-fuzzy", o.poImport.useFuzzy, "take fuzzy entries as finished translations");
+    poImport->add_option("--match", o.poImport.match,
+                         "number: by the id: references of an mlgtool export; source: by msgctxt (the keys) and "
+                         "msgid (the reference texts), for PO files of other projects; auto (default): number "
+                         "when the header has X-MLG-Position")
+        ->check(CLI::IsMember({"auto", "number", "source"}));
+    poImport->add_flag("--verbose", o.poImport.verbose, "name each entry that matches no text");
     AddIni(poImport, o.poImport.ini, "INI file (column names of a CSV source)");
 
     CLI::App *get = AddCommand(app, "get", "Print one text as UTF-8 (reads the file, writes nothing)", o.get, RunGet,

@@ -1,24 +1,21 @@
 #include "mlg_check.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "codepage.h"
 #include "json_out.h"
 #include "mlg_text.h"
+#include "placeholders.h"
 #include "text_marks.h"
+#include "translation_state.h"
 
 namespace mlgtool {
 
 namespace {
-
-std::string Join(const std::vector<std::string> &v) {
-    if (v.empty()) return "none";
-    std::string out;
-    for (const std::string &s : v) out += (out.empty() ? "" : " ") + s;
-    return out;
-}
 
 std::string CodePoint(std::u16string_view text, size_t i) {
     uint32_t cp = text[i];
@@ -32,12 +29,42 @@ std::string CodePoint(std::u16string_view text, size_t i) {
     return out;
 }
 
+// A text as the checks see it: from an MLG record (with its offset) or a
+// CSV row (with its line).
+struct CheckText {
+    uint16_t number = 0;
+    const std::u16string *text = nullptr;
+    std::optional<uint64_t> offset;
+    size_t line = 0;
+};
+
+struct CheckBlock {
+    bool loads = false;
+    std::optional<uint64_t> offset;
+    std::vector<CheckText> texts;  // in file order, duplicates included
+};
+
+std::string Clip(const std::u16string &text) {
+    std::u16string shown = text.size() > 60 ? text.substr(0, 57) : text;
+    std::string out = "\"";
+    for (char c : mlgw::Utf16ToUtf8(shown)) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '"') out += "\\\"";
+        else out += c;
+    }
+    return out + (shown.size() < text.size() ? "...\"" : "\"");
+}
+
 class Checker {
   public:
-    Checker(const mlgw::MlgImage &image, const IniConfig *ini) : image_(image), ini_(ini) {}
+    using FormatOf = std::function<FormatChoice(uint16_t number, const std::u16string &reference)>;
 
-    CheckReport Run() {
-        for (const mlgw::MlgFault &f : image_.faults) {
+    Checker(const IniConfig *ini, std::string sourceFile) : ini_(ini), sourceFile_(std::move(sourceFile)) {}
+
+    CheckReport Run(const mlgw::MlgImage &image) {
+        image_ = &image;
+        for (const mlgw::MlgFault &f : image.faults) {
             Diagnostic d;
             d.code = f.code;
             d.offset = f.offset;
@@ -46,7 +73,40 @@ class Checker {
             Add(std::move(d));
         }
         if (ini_) CheckIni();
-        CheckTexts();
+        std::vector<CheckBlock> blocks(image.blocks.size());
+        for (size_t p = 0; p < image.blocks.size(); ++p) {
+            blocks[p].loads = image.blocks[p].loads;
+            blocks[p].offset = image.blocks[p].offset;
+            for (const mlgw::MlgReadRecord &r : image.blocks[p].records)
+                blocks[p].texts.push_back(CheckText{r.number, &r.text, r.offset, 0});
+        }
+        CheckTexts(blocks, [](uint16_t, const std::u16string &reference) {
+            FormatGuess g = DetectFormat(reference);
+            return FormatChoice{g.format, false, g.evidence};
+        });
+        return std::move(report_);
+    }
+
+    CheckReport Run(const TextTable &table) {
+        if (ini_) CheckIni();
+        std::vector<CheckBlock> blocks(table.languages.size());
+        for (size_t p = 0; p < table.languages.size(); ++p) {
+            blocks[p].loads = true;
+            for (const auto &t : table.languages[p].texts)
+                blocks[p].texts.push_back(CheckText{t.first, &t.second.text, std::nullopt, t.second.line});
+        }
+        CheckTexts(blocks, [&](uint16_t number, const std::u16string &) { return FormatOfText(table, number); });
+        for (size_t p = 1; p < table.languages.size(); ++p)
+            for (const auto &t : table.languages[p].texts) {
+                const TranslationStatus s = StatusOf(table, p, t.first);
+                if (s.state != TranslationState::Stale) continue;
+                const std::u16string &now = table.languages[0].texts.at(t.first).text;
+                Warning("stale-translation", CheckText{t.first, &t.second.text, std::nullopt, t.second.line},
+                        static_cast<int>(p),
+                        "text " + std::to_string(t.first) + " of " + Lang(static_cast<int>(p)) + " was made from " +
+                            (s.previous ? Clip(*s.previous) : std::string("an earlier reference text")) +
+                            "; the reference is now " + Clip(now));
+            }
         return std::move(report_);
     }
 
@@ -60,16 +120,33 @@ class Checker {
 
     void Add(Diagnostic d) {
         (d.severity == Severity::Error ? report_.errors : report_.warnings)++;
+        ++report_.byCode[d.code];
         report_.items.push_back(std::move(d));
     }
 
-    void Warning(const char *code, std::optional<uint64_t> offset, int position, long number, std::string message) {
+    // A warning about a text: at its offset in an MLG file, on its line in a
+    // CSV source.
+    void Warning(const char *code, const CheckText &at, int position, std::string message) {
+        Diagnostic d;
+        d.severity = Severity::Warning;
+        d.code = code;
+        d.offset = at.offset;
+        if (!at.offset && !sourceFile_.empty()) {
+            d.file = sourceFile_;
+            d.line = at.line;
+        }
+        d.position = position;
+        d.number = at.number;
+        d.message = std::move(message);
+        Add(std::move(d));
+    }
+
+    void BlockWarning(const char *code, std::optional<uint64_t> offset, int position, std::string message) {
         Diagnostic d;
         d.severity = Severity::Warning;
         d.code = code;
         d.offset = offset;
         d.position = position;
-        d.number = number;
         d.message = std::move(message);
         Add(std::move(d));
     }
@@ -85,6 +162,9 @@ class Checker {
         Add(std::move(d));
     }
 
+    // The INI file's own findings, and with an MLG file the blocks it has
+    // against the languages (a CSV source read with the INI file has a
+    // column for each language and no other).
     void CheckIni() {
         const size_t n = ini_->languages.size();
         if (!ini_->hasDefault)
@@ -108,73 +188,80 @@ class Checker {
                 IniFinding(Severity::Warning, "unknown-codepage", l.line, static_cast<int>(p),
                            "code page " + std::to_string(l.codePage) + " of " + Lang(static_cast<int>(p)) +
                                " is unknown: narrow lookups in it fail");
-            if (!image_.hasBound || p > image_.bound) {
+            if (image_ && (!image_->hasBound || p > image_->bound)) {
                 Diagnostic d;
                 d.code = "missing-block";
-                d.offset = image_.hasBound ? std::optional<uint64_t>(6) : std::nullopt;
+                d.offset = image_->hasBound ? std::optional<uint64_t>(6) : std::nullopt;
                 d.position = static_cast<int>(p);
                 d.message = Lang(static_cast<int>(p)) + " has no block: " +
-                            (image_.hasBound ? "the language bound is " + std::to_string(image_.bound)
-                                             : std::string("the file has no language bound"));
+                            (image_->hasBound ? "the language bound is " + std::to_string(image_->bound)
+                                              : std::string("the file has no language bound"));
                 Add(std::move(d));
             }
         }
-        if (image_.hasBound)
-            for (size_t p = n; p <= image_.bound; ++p)
-                Warning("extra-block", 8 + 4 * uint64_t{p}, static_cast<int>(p), -1,
-                        "block of position " + std::to_string(p) + " belongs to no language of " + ini_->file);
+        if (image_ && image_->hasBound)
+            for (size_t p = n; p <= image_->bound; ++p)
+                BlockWarning("extra-block", 8 + 4 * uint64_t{p}, static_cast<int>(p),
+                             "block of position " + std::to_string(p) + " belongs to no language of " + ini_->file);
     }
 
-    void CheckTexts() {
+    void CheckTexts(const std::vector<CheckBlock> &blocks, const FormatOf &formatOf) {
         // Blocks that load; the lowest is the reference.
         std::vector<int> loads;
-        for (size_t p = 0; p < image_.blocks.size(); ++p)
-            if (image_.blocks[p].loads) loads.push_back(static_cast<int>(p));
+        for (size_t p = 0; p < blocks.size(); ++p)
+            if (blocks[p].loads) loads.push_back(static_cast<int>(p));
         if (loads.empty()) return;
         std::map<uint16_t, std::set<int>> where;  // number -> positions holding it
-        std::vector<std::map<uint16_t, const mlgw::MlgReadRecord *>> first(image_.blocks.size());
+        std::map<uint16_t, const CheckText *> row;  // number -> a text of it, for its line
+        std::vector<std::map<uint16_t, const CheckText *>> first(blocks.size());
         for (int p : loads)
-            for (const mlgw::MlgReadRecord &r : image_.blocks[p].records) {
+            for (const CheckText &r : blocks[p].texts) {
                 where[r.number].insert(p);
+                row.emplace(r.number, &r);
                 first[p].emplace(r.number, &r);
             }
         const int ref = loads.front();
+        std::map<uint16_t, FormatChoice> formats;
+        for (const auto &r : first[ref]) formats.emplace(r.first, formatOf(r.first, *r.second->text));
         for (int p : loads) {
-            const mlgw::MlgReadBlock &b = image_.blocks[p];
+            const CheckBlock &b = blocks[p];
             const int32_t cp = ini_ && static_cast<size_t>(p) < ini_->languages.size()
                                    ? ini_->languages[p].codePage
                                    : 0;
             const bool checkCp = ini_ && static_cast<size_t>(p) < ini_->languages.size() && IconvCodePageName(cp);
-            for (const mlgw::MlgReadRecord &r : b.records) {
+            for (const CheckText &r : b.texts) {
+                const std::u16string &text = *r.text;
                 const std::string what = "text " + std::to_string(r.number) + " of " + Lang(p);
-                if (first[p][r.number] != &r) {
-                    Warning("duplicate-number", r.offset, p, r.number,
-                            what + " appears again (first at offset " + std::to_string(first[p][r.number]->offset) +
+                const CheckText *firstOne = first[p][r.number];
+                if (firstOne != &r) {
+                    Warning("duplicate-number", r, p,
+                            what + " appears again (first at offset " + std::to_string(firstOne->offset.value_or(0)) +
                                 "): lookups find either");
                     continue;
                 }
-                size_t zero = r.text.find(u'\0');
+                size_t zero = text.find(u'\0');
                 if (zero != std::u16string::npos)
-                    Warning("zero-unit", r.offset, p, r.number,
+                    Warning("zero-unit", r, p,
                             what + " holds a zero code unit at unit " + std::to_string(zero) +
                                 ": the wide lookup ends the text there");
-                size_t lone = mlgw::FindUnpairedSurrogate(r.text);
+                size_t lone = mlgw::FindUnpairedSurrogate(text);
                 if (lone != std::u16string::npos) {
                     char buf[8];
-                    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(r.text[lone]));
-                    Warning("unpaired-surrogate", r.offset, p, r.number,
+                    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(text[lone]));
+                    Warning("unpaired-surrogate", r, p,
                             what + " holds an unpaired surrogate " + buf + " at unit " + std::to_string(lone));
                 } else if (checkCp) {
                     size_t bad = 0;
-                    if (CheckCodePage(cp, r.text, &bad) == CodePageResult::Unrepresentable)
-                        Warning("codepage-loss", r.offset, p, r.number,
-                                what + ": " + CodePoint(r.text, bad) + " at unit " + std::to_string(bad) +
+                    if (CheckCodePage(cp, text, &bad) == CodePageResult::Unrepresentable)
+                        Warning("codepage-loss", r, p,
+                                what + ": " + CodePoint(text, bad) + " at unit " + std::to_string(bad) +
                                     " cannot be written in code page " + std::to_string(cp) +
                                     " (the narrow lookup loses it)");
                 }
                 if (p != ref) {
                     auto refIt = first[ref].find(r.number);
-                    if (refIt != first[ref].end()) Compare(*refIt->second, r, ref, p, what);
+                    if (refIt != first[ref].end())
+                        Compare(*refIt->second->text, r, formats.at(r.number), ref, p, what);
                 }
             }
             for (const auto &w : where) {
@@ -183,40 +270,41 @@ class Checker {
                 for (int q : w.second) in.push_back(std::to_string(q));
                 std::string list;
                 for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + in[i];
-                Warning("missing-text", b.offset, p, w.first,
+                CheckText at = *row.at(w.first);
+                at.offset = b.offset;
+                Warning("missing-text", at, p,
                         "text " + std::to_string(w.first) + " is missing in " + Lang(p) + " (present in position" +
                             (in.size() > 1 ? "s " : " ") + list + ")");
             }
         }
     }
 
-    void Compare(const mlgw::MlgReadRecord &refRec, const mlgw::MlgReadRecord &r, int ref, int p,
+    void Compare(const std::u16string &reference, const CheckText &r, const FormatChoice &format, int ref, int p,
                  const std::string &what) {
-        const TextMarks a = MarksOf(refRec.text), b = MarksOf(r.text);
+        const std::u16string &text = *r.text;
         const std::string refName = "the reference (" + Lang(ref) + ")";
-        if (a.ordered != b.ordered || a.numbered != b.numbered) {
-            std::vector<std::string> pa = a.ordered, pb = b.ordered;
-            pa.insert(pa.end(), a.numbered.begin(), a.numbered.end());
-            pb.insert(pb.end(), b.numbered.begin(), b.numbered.end());
-            Warning("placeholder-mismatch", r.offset, p, r.number,
-                    what + " has placeholders " + Join(pb) + ", " + refName + " " + Join(pa));
-        }
-        if ((a.accelerators > 0) != (b.accelerators > 0) || a.accelerators != b.accelerators)
-            Warning("accelerator-mismatch", r.offset, p, r.number,
+        const std::string differs = ComparePlaceholders(reference, text, format.format);
+        if (!differs.empty())
+            Warning("placeholder-mismatch", r, p,
+                    what + " against " + refName + ": " + differs + " (" + DescribeFormat(format) + ")");
+        const TextMarks a = MarksOf(reference), b = MarksOf(text);
+        if (a.accelerators != b.accelerators)
+            Warning("accelerator-mismatch", r, p,
                     what + " has " + std::to_string(b.accelerators) + " '&' accelerator(s), " + refName + " " +
                         std::to_string(a.accelerators));
         if (a.leading != b.leading)
-            Warning("blank-mismatch", r.offset, p, r.number,
+            Warning("blank-mismatch", r, p,
                     what + " starts with " + DescribeBlanks(b.leading) + ", " + refName + " with " +
                         DescribeBlanks(a.leading));
         if (a.trailing != b.trailing)
-            Warning("blank-mismatch", r.offset, p, r.number,
+            Warning("blank-mismatch", r, p,
                     what + " ends with " + DescribeBlanks(b.trailing) + ", " + refName + " with " +
                         DescribeBlanks(a.trailing));
     }
 
-    const mlgw::MlgImage &image_;
+    const mlgw::MlgImage *image_ = nullptr;
     const IniConfig *ini_;
+    std::string sourceFile_;  // the CSV source; "" for an MLG file
     CheckReport report_;
 };
 
@@ -224,7 +312,27 @@ const char *Name(Severity s) { return s == Severity::Error ? "error" : "warning"
 
 }  // namespace
 
-CheckReport CheckMlg(const mlgw::MlgImage &image, const IniConfig *ini) { return Checker(image, ini).Run(); }
+CheckReport CheckMlg(const mlgw::MlgImage &image, const IniConfig *ini) { return Checker(ini, "").Run(image); }
+
+CheckReport CheckSource(const TextTable &table, const IniConfig *ini) { return Checker(ini, table.file).Run(table); }
+
+void ApplyFilter(CheckReport &report, const CheckFilter &filter) {
+    std::vector<Diagnostic> shown;
+    report.errors = report.warnings = 0;
+    for (Diagnostic &d : report.items) {
+        const bool keep = d.severity == Severity::Error ||
+                          ((filter.codes.empty() || filter.codes.count(d.code)) && !filter.skip.count(d.code) &&
+                           (filter.positions.empty() || filter.positions.count(d.position)));
+        if (!keep) {
+            ++report.hidden;
+            ++report.hiddenByCode[d.code];
+            continue;
+        }
+        (d.severity == Severity::Error ? report.errors : report.warnings)++;
+        shown.push_back(std::move(d));
+    }
+    report.items = std::move(shown);
+}
 
 std::string FormatCheckText(const CheckReport &report, const std::string &file) {
     std::string out;
@@ -241,9 +349,25 @@ std::string FormatCheckText(const CheckReport &report, const std::string &file) 
         }
         out += std::string(Name(d.severity)) + ": " + d.message + " [" + d.code + "]\n";
     }
+    if (!report.byCode.empty()) {
+        // Most frequent first, so that the few that matter are not lost
+        // behind the many.
+        std::vector<std::pair<size_t, std::string>> order;
+        for (const auto &c : report.byCode) order.emplace_back(c.second, c.first);
+        std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        out += file + ": by code:";
+        for (size_t i = 0; i < order.size(); ++i) {
+            out += (i ? ", " : " ") + order[i].second + " " + std::to_string(order[i].first);
+            auto hidden = report.hiddenByCode.find(order[i].second);
+            if (hidden != report.hiddenByCode.end())
+                out += " (" + std::to_string(order[i].first - hidden->second) + " shown)";
+        }
+        out += "\n";
+    }
     out += file + ": " + std::to_string(report.errors) + (report.errors == 1 ? " error, " : " errors, ") +
-           std::to_string(report.warnings) + (report.warnings == 1 ? " warning\n" : " warnings\n");
-    return out;
+           std::to_string(report.warnings) + (report.warnings == 1 ? " warning" : " warnings");
+    if (report.hidden) out += " (" + std::to_string(report.hidden) + " more not shown)";
+    return out + "\n";
 }
 
 std::string FormatCheckJson(const CheckReport &report, const std::string &file, uint64_t size) {
