@@ -18,77 +18,19 @@
 #include "mlg_reader.h"
 #include "mlg_text.h"
 #include "mlg_writer.h"
+#include "mlgtool_run.h"
 #include "test_support.h"
 
 namespace {
 
+using mlgtest::MlgtoolTest;
+using mlgtest::Quote;
+using mlgtest::Result;
+using mlgtest::U;
 using mlgw::MlgBlock;
 using qvrtest::ReadFile;
 using qvrtest::TempDir;
 using qvrtest::WriteFile;
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string &s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-class MlgtoolTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char *tool = std::getenv("MLGTOOL");
-        ASSERT_TRUE(tool && *tool) << "MLGTOOL names no mlgtool binary";
-        tool_ = tool;
-    }
-
-    // `shell` goes before the command in the shell line that runs it.
-    Result Run(const std::vector<std::string> &args, const std::string &shell = "") {
-        std::string cmd = shell + Quote(tool_);
-        for (const std::string &a : args) cmd += " " + Quote(a);
-        const std::string out = capture_.Path("stdout"), err = capture_.Path("stderr");
-        cmd += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
-        Result r;
-        int rc = std::system(cmd.c_str());
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = ReadFile(out);
-        r.err = ReadFile(err);
-        EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
-        return r;
-    }
-
-    std::string Path(const std::string &name) const { return dir_.Path(name); }
-
-    std::string WriteMlgFile(const std::string &name, const std::vector<uint8_t> &bytes) {
-        WriteFile(Path(name), bytes);
-        return Path(name);
-    }
-
-    std::set<std::string> Files() const {
-        std::set<std::string> names;
-        if (DIR *d = opendir(dir_.Root().c_str())) {
-            while (dirent *e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
-
-    static std::vector<uint8_t> Bytes(const std::string &s) { return {s.begin(), s.end()}; }
-
-    std::string tool_;
-    TempDir dir_, capture_;
-};
-
-std::u16string U(const std::string &utf8) {
-    std::u16string w;
-    EXPECT_TRUE(mlgw::Utf8ToUtf16(utf8, w)) << utf8;
-    return w;
-}
 
 // A canonical CSV source with the edge texts: empty and missing cells, the
 // longest text, characters outside the BMP, quotes, commas, CRLF and LF
@@ -348,6 +290,14 @@ TEST_F(MlgtoolTest, CheckWithIniFindsEachSlip) {
     auto setText = [](int p, int i, std::u16string t) {
         return [=](std::vector<MlgBlock> &b) { b[p].records[i].text = t; };
     };
+    // Text 1 in all three languages.
+    auto setFirst = [](const char *en, const char *de, const char *ja) {
+        return [=](std::vector<MlgBlock> &b) {
+            b[0].records[0].text = U(en);
+            b[1].records[0].text = U(de);
+            b[2].records[0].text = U(ja);
+        };
+    };
     const std::vector<Row> rows = {
         {"clean", [](auto &) {}, goodIni, nullptr, 0, -1, -1},
         {"text missing in one language", [](auto &b) { b[2].records.pop_back(); }, goodIni, "missing-text", 1, 2, -2},
@@ -360,6 +310,27 @@ TEST_F(MlgtoolTest, CheckWithIniFindsEachSlip) {
         {"placeholder changed", setText(1, 0, U("\xC3\x96&ffnen %d")), goodIni, "placeholder-mismatch", 1, 1, 0},
         {"accelerator lost", setText(1, 0, U("\xC3\x96" "ffnen %s")), goodIni, "accelerator-mismatch", 1, 1, 0},
         {"trailing blank lost", setText(1, 1, u"Name:"), goodIni, "blank-mismatch", 1, 1, 1},
+        // Placeholders by argument and by format: what translators do right
+        // passes, what they break is found.
+        {"positional arguments reordered",
+         setFirst("&Copy %s to %d", "%2$d: %1$s &kopieren", "%2$d \xE3\x81\xB8 %1$s (&C)"), goodIni, nullptr, 0, -1, -1},
+        {"arguments swapped without positions",
+         setFirst("&Copy %s to %d", "%d: %s &kopieren", "%s \xE3\x81\xB8 %d (&C)"), goodIni, "placeholder-mismatch", 1,
+         1, 0},
+        {"strftime is no printf", setFirst("%I:%M %p", "%H:%M", "%H:%M"), goodIni, nullptr, 0, -1, -1},
+        {"percent before a word", setFirst("Invalid %-encoding", "Ung\xC3\xBCltige %-Kodierung", "\xE7\x84\xA1\xE5\x8A\xB9 %-x"),
+         goodIni, nullptr, 0, -1, -1},
+        {"python name renamed",
+         setFirst("%(count)d files", "%(anzahl)d Dateien", "%(count)d \xE5\x80\x8B"), goodIni, "placeholder-mismatch", 1,
+         1, 0},
+        {"brace field dropped", setFirst("{0} of {1}", "{0} von", "{1} \xE4\xB8\xAD {0}"), goodIni,
+         "placeholder-mismatch", 1, 1, 0},
+        {"character reference is no accelerator",
+         setFirst("Save &amp; close", "Speichern und schlie\xC3\x9F" "en", "\xE4\xBF\x9D\xE5\xAD\x98"), goodIni,
+         nullptr, 0, -1, -1},
+        {"accelerator lost beside a character reference",
+         setFirst("&Save &amp; close", "Speichern &amp; schlie\xC3\x9F" "en", "\xE4\xBF\x9D\xE5\xAD\x98(&S)"), goodIni,
+         "accelerator-mismatch", 1, 1, 0},
         {"leading line break added", setText(1, 2, U("\nGr\xC3\xB6\xC3\x9F" "e")), goodIni, "blank-mismatch", 1, 1, 2},
         {"language without block", [](auto &) {}, iniText(4, "DefaultLanguage=0\n", "", ""), "missing-block", 2, -1,
          -1},

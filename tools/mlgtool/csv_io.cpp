@@ -42,7 +42,7 @@ void OnRecord(int, void *user) {
 }
 
 // The encoding of a file that is not UTF-8 by its first bytes, or nullptr.
-const char *WideEncoding(const std::string &b) {
+const char *WideEncodingOf(const std::string &b) {
     if (b.compare(0, 4, std::string("\xFF\xFE\0\0", 4)) == 0) return "UTF-32LE (it starts with the byte order mark FF FE 00 00)";
     if (b.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0) return "UTF-32BE (it starts with the byte order mark 00 00 FE FF)";
     if (b.compare(0, 2, "\xFF\xFE") == 0) return "UTF-16LE (it starts with the byte order mark FF FE)";
@@ -54,10 +54,13 @@ const char *WideEncoding(const std::string &b) {
 
 }  // namespace
 
+void RefuseWideEncodings(const std::string &bytes, const std::string &file) {
+    if (const char *wide = WideEncodingOf(bytes))
+        throw ToolError(file, 0, std::string("the file is ") + wide + "; mlgtool reads UTF-8: save it as \"CSV UTF-8\"");
+}
+
 std::vector<CsvRecord> ReadCsv(const std::string &bytes, const std::string &file) {
-    if (const char *wide = WideEncoding(bytes))
-        throw ToolError(file, 0, std::string("the file is ") + wide +
-                                     "; mlgtool reads UTF-8: save it as \"CSV UTF-8\"");
+    RefuseWideEncodings(bytes, file);
     struct csv_parser parser;
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL) != 0)
         throw ToolError(file, 0, "cannot start the CSV parser");

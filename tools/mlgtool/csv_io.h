@@ -33,6 +33,9 @@ struct CsvRecord {
     std::vector<CsvField> fields;
 };
 
+// ToolError naming the encoding when `bytes` are UTF-16 or UTF-32.
+void RefuseWideEncodings(const std::string &bytes, const std::string &file);
+
 // Parses `bytes`; `file` names the source in errors (ToolError).
 std::vector<CsvRecord> ReadCsv(const std::string &bytes, const std::string &file);
 

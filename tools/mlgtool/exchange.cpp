@@ -154,7 +154,7 @@ ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &unit
 
     // Each text goes to the unit of the strongest claim; among units of one
     // kind they must agree, finished ones before fuzzy ones.
-    std::map<uint16_t, size_t> assigned;
+    std::map<uint16_t, std::vector<size_t>> assigned;  // text -> the units that agree on it, the first taken
     std::map<size_t, std::vector<uint16_t>> ambiguousFor;  // unit -> texts it lost
     for (const auto &c : claims) {
         Claim best = Claim::Text;
@@ -170,7 +170,7 @@ ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &unit
         bool agree = true;
         for (size_t k : pick) agree = agree && units[k].target == units[pick[0]].target;
         if (agree) {
-            assigned[c.first] = pick[0];
+            assigned[c.first] = pick;
             continue;
         }
         for (size_t k : pick) ambiguousFor[k].push_back(c.first);
@@ -180,14 +180,15 @@ ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &unit
     // here leaves the table half done, so convert everything first.
     struct Put {
         uint16_t number;
-        size_t unit;
         std::u16string text, madeFrom;
         bool stale;
     };
     std::vector<Put> puts;
+    std::set<size_t> takenUnits;
     for (const auto &a : assigned) {
-        const IncomingUnit &u = units[a.second];
-        Put p{a.first, a.second, {}, {}, false};
+        const IncomingUnit &u = units[a.second.front()];
+        takenUnits.insert(a.second.begin(), a.second.end());
+        Put p{a.first, {}, {}, false};
         size_t bad = 0;
         if (!mlgw::Utf8ToUtf16(u.target, p.text, &bad))
             throw ToolError(file, u.line, "text " + std::to_string(a.first) + ": invalid UTF-8 at byte " +
@@ -212,7 +213,6 @@ ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &unit
         }
         puts.push_back(std::move(p));
     }
-    std::set<size_t> takenUnits;
     for (Put &p : puts) {
         TableText t;
         auto existing = lang.texts.find(p.number);
@@ -226,7 +226,6 @@ ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &unit
         } else {
             lang.madeFrom.erase(p.number);
         }
-        takenUnits.insert(p.unit);
         ++report.texts;
     }
     report.taken = takenUnits.size();

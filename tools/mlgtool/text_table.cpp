@@ -118,6 +118,7 @@ const TextInfo *InfoOf(const TextTable &table, uint16_t number) {
 }
 
 TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const IniConfig *ini) {
+    RefuseWideEncodings(bytes, file);
     CheckSeparator(bytes, file);
     std::vector<CsvRecord> records = ReadCsv(bytes, file);
     if (records.empty()) throw ToolError(file, 0, "empty source: expected a header row \"id,aux,<language>...\"");
