@@ -1,14 +1,31 @@
-// The load and the lookups of the library, against two baselines written
-// here, each measured in the same run:
-//   flat     one read of the file, an array of (number, offset, length) into
-//            the buffer, sort, std::lower_bound and a copy;
+// The wide lookup and the load, the library against baselines written here
+// and measured in the same run. The baselines are the best implementations
+// of the same data model that this file can give, each reading the file by
+// the format's constants (strings/mlg_format.h) and nothing else:
+//
+//   floor    every text of the block decoded into one array; a sorted array
+//            of (number, length, text pointer); std::lower_bound and memcpy
 //   blocks   the same with one zero-filled heap block per text, as the
-//            library keeps its texts.
-// At the end the ratios library/baseline are printed; no figure is asserted.
-#include <benchmark/benchmark.h>
+//            library keeps its texts
+//
+// A baseline lookup is a call of its own (not inlined into the loop), as a
+// host's call of the library is. The loads map the file and parse only the
+// active block, so that they too cost the block and not the file.
+//
+// Groups (see bench_support.h for names and ratios):
+//   lookupW/<impl>/<texts>  random lookups of present numbers, 1,000 and
+//                           65,536 texts of 10 to 80 code units
+//   load/<impl>/<texts>     the first lookup after the file changed: the load
+//                           of the one block, sort included
+//   block/<impl>/<file>     the load of one block of 2,000 texts (some 190 KB)
+//                           of a file of 20 languages: 3MB when every block
+//                           is that size, 60MB when the other 19 are 3 MB each
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,13 +37,18 @@
 #include <vector>
 
 #include "QVRlangW.h"
+#include "bench_support.h"
 #include "mlg_writer.h"
+#include "strings/mlg_format.h"
 
 namespace {
 
+// ---- Catalogs ----------------------------------------------------------------
+
 struct Catalog {
-    std::string dir, mlgA, mlgB, ini;
-    std::vector<uint16_t> numbers;  // present numbers, in random order
+    std::string dir, mlgA, mlgB, ini;  // mlgB is a second name (a hard link) of mlgA
+    uint16_t position = 0;             // the block every benchmark reads
+    std::vector<uint16_t> numbers;     // its present numbers, in random order
 };
 
 std::string MakeTempDir() {
@@ -38,46 +60,88 @@ std::string MakeTempDir() {
 void Write(const std::string &path, const std::vector<uint8_t> &bytes) {
     FILE *f = fopen(path.c_str(), "wb");
     if (!f) abort();
-    fwrite(bytes.data(), 1, bytes.size(), f);
+    if (fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
     fclose(f);
 }
 
 std::u16string Utf16(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-// `count` texts of 10 to 80 code units with numbers 0..count-1, stored in a
-// random order so that the load has to sort.
-Catalog &GetCatalog(size_t count) {
-    static std::map<size_t, std::unique_ptr<Catalog>> catalogs;
-    auto &slot = catalogs[count];
-    if (slot) return *slot;
-    slot = std::make_unique<Catalog>();
-    Catalog &c = *slot;
-    std::mt19937 rng(static_cast<uint32_t>(count));
+// `count` texts of 10 to 80 code units numbered 0..count-1, in random order
+// so that the load has to sort.
+mlgw::MlgBlock RandomBlock(size_t count, std::mt19937 &rng) {
     mlgw::MlgBlock block;
     for (size_t i = 0; i < count; ++i) {
         mlgw::MlgRecord r;
         r.number = static_cast<uint16_t>(i);
-        size_t length = 10 + rng() % 71;
+        const size_t length = 10 + rng() % 71;
         for (size_t k = 0; k < length; ++k) r.text.push_back(static_cast<char16_t>(0x20 + rng() % 0x2000));
         block.records.push_back(std::move(r));
-        c.numbers.push_back(static_cast<uint16_t>(i));
     }
     std::shuffle(block.records.begin(), block.records.end(), rng);
+    return block;
+}
+
+// A block of about `bytes` bytes in few long texts: the bulk of a big file.
+mlgw::MlgBlock BulkBlock(size_t bytes) {
+    mlgw::MlgBlock block;
+    for (uint16_t n = 0; bytes > 0; ++n) {
+        const size_t units = std::min<size_t>(30000, bytes / 2 + 1);
+        block.records.push_back(mlgw::MlgRecord(0, n, std::u16string(units, u'x')));
+        bytes -= std::min(bytes, 2 * units + 6);
+    }
+    return block;
+}
+
+const Catalog &MakeCatalog(const std::string &key, std::vector<mlgw::MlgBlock> blocks, uint16_t position,
+                           std::mt19937 &rng) {
+    static std::map<std::string, std::unique_ptr<Catalog>> catalogs;
+    auto &slot = catalogs[key];
+    slot = std::make_unique<Catalog>();
+    Catalog &c = *slot;
+    c.position = position;
+    for (const mlgw::MlgRecord &r : blocks[position].records) c.numbers.push_back(r.number);
     std::shuffle(c.numbers.begin(), c.numbers.end(), rng);
     c.dir = MakeTempDir();
     c.mlgA = c.dir + "/a.mlg";
     c.mlgB = c.dir + "/b.mlg";
     c.ini = c.dir + "/QVRLANG.INI";
-    std::vector<uint8_t> bytes = mlgw::WriteMlg({block});
-    Write(c.mlgA, bytes);
-    Write(c.mlgB, bytes);
-    std::string ini =
-        "[main]\r\nNumberLangs=1\r\nDefaultLanguage=0\r\n[Lang000]\r\nNAME=Bench\r\nID=1\r\nACP=65001\r\n";
+    Write(c.mlgA, mlgw::WriteMlg(blocks));
+    if (link(c.mlgA.c_str(), c.mlgB.c_str()) != 0) abort();
+    std::string ini = "[main]\r\nNumberLangs=" + std::to_string(blocks.size()) +
+                      "\r\nDefaultLanguage=" + std::to_string(position) + "\r\n";
+    for (size_t p = 0; p < blocks.size(); ++p) {
+        char section[32];
+        snprintf(section, sizeof section, "[Lang%03u]\r\n", unsigned(p));
+        ini += std::string(section) + "NAME=Bench\r\nID=" + std::to_string(100 + p) + "\r\nACP=65001\r\n";
+    }
     Write(c.ini, std::vector<uint8_t>(ini.begin(), ini.end()));
     return c;
 }
 
-// ---- the library -------------------------------------------------------------
+// One block of `count` random texts.
+const Catalog &TextsCatalog(size_t count) {
+    static std::map<size_t, const Catalog *> made;
+    if (made[count] == nullptr) {
+        std::mt19937 rng(static_cast<uint32_t>(count));
+        made[count] = &MakeCatalog("texts" + std::to_string(count), {RandomBlock(count, rng)}, 0, rng);
+    }
+    return *made[count];
+}
+
+// 20 languages, position 10 the one read: 2,000 random texts, with 19 other
+// blocks of the same kind ("3MB") or of 3 MB each ("60MB").
+const Catalog &LanguagesCatalog(const std::string &kind) {
+    static std::map<std::string, const Catalog *> made;
+    if (made[kind] == nullptr) {
+        std::mt19937 rng(2000);
+        std::vector<mlgw::MlgBlock> blocks;
+        for (int p = 0; p < 20; ++p) blocks.push_back(p == 10 || kind == "3MB" ? RandomBlock(2000, rng) : BulkBlock(3 << 20));
+        made[kind] = &MakeCatalog("languages" + kind, blocks, 10, rng);
+    }
+    return *made[kind];
+}
+
+// ---- The library ----------------------------------------------------------------
 
 struct Handle {
     TlsHandle h;
@@ -94,197 +158,199 @@ struct Handle {
     }
 };
 
-void LibraryLoad(benchmark::State &state) {
-    const Catalog &c = GetCatalog(static_cast<size_t>(state.range(0)));
+// The capacity every lookup is given, as a value the compiler cannot see, so
+// that no baseline is specialised for it: a library cannot be either.
+int32_t OpaqueCapacity() {
+    int32_t capacity = 127;
+    benchmark::DoNotOptimize(capacity);
+    return capacity;
+}
+
+void LibraryLookup(benchmark::State &state, const Catalog &c) {
+    Handle handle(c);
+    SetMLGFile(handle.h, Utf16(c.mlgA).c_str());
+    char16_t buffer[128];
+    const int32_t capacity = OpaqueCapacity();
+    if (GetLanguageStringW(handle.h, c.numbers[0], buffer, capacity) != 1) abort();  // the load, before the loop
+    size_t i = 0;
+    qvrbench::Measure(state, [&] {
+        benchmark::DoNotOptimize(GetLanguageStringW(handle.h, c.numbers[i], buffer, capacity));
+        if (++i == c.numbers.size()) i = 0;
+    });
+}
+
+void LibraryLoad(benchmark::State &state, const Catalog &c) {
     Handle handle(c);
     const std::u16string a = Utf16(c.mlgA), b = Utf16(c.mlgB);
     char16_t buffer[128];
     bool useA = true;
-    for (auto _ : state) {
-        // A different path marks the table stale: the lookup loads it.
+    qvrbench::Measure(state, [&] {
+        // Another name of the file marks the table stale: the lookup loads.
         SetMLGFile(handle.h, (useA ? a : b).c_str());
         useA = !useA;
         benchmark::DoNotOptimize(GetLanguageStringW(handle.h, c.numbers[0], buffer, 127));
-    }
+    });
 }
 
-void LibraryLookupW(benchmark::State &state) {
-    const Catalog &c = GetCatalog(static_cast<size_t>(state.range(0)));
-    Handle handle(c);
-    SetMLGFile(handle.h, Utf16(c.mlgA).c_str());
-    char16_t buffer[128];
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(GetLanguageStringW(handle.h, c.numbers[i], buffer, 127));
-        if (++i == c.numbers.size()) i = 0;
-    }
-}
+// ---- The baselines ------------------------------------------------------------------
 
-void LibraryLookupA(benchmark::State &state) {
-    const Catalog &c = GetCatalog(static_cast<size_t>(state.range(0)));
-    Handle handle(c);
-    SetMLGFile(handle.h, Utf16(c.mlgA).c_str());
-    char buffer[512];
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(GetLanguageStringA(handle.h, c.numbers[i], buffer, sizeof buffer));
-        if (++i == c.numbers.size()) i = 0;
-    }
-}
-
-// ---- the baselines -------------------------------------------------------------
-
-struct FlatEntry {
-    uint32_t number, offset, length;
-};
-struct BlockEntry {
-    uint32_t number;
-    char16_t *text;
-};
-
-uint32_t U16(const uint8_t *p) { return (uint32_t(p[0]) << 8) | p[1]; }
-uint32_t U32(const uint8_t *p) { return (U16(p) << 16) | U16(p + 2); }
-
-std::vector<uint8_t> ReadWhole(const std::string &path) {
-    FILE *f = fopen(path.c_str(), "rb");
-    fseek(f, 0, SEEK_END);
-    long size = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    if (fread(data.data(), 1, data.size(), f) != data.size()) abort();
-    fclose(f);
-    return data;
-}
-
-// Block 0 of a well-formed file, as (number, offset, length).
-std::vector<FlatEntry> ParseFlat(const std::vector<uint8_t> &data) {
-    uint32_t block = U32(&data[8]);
-    uint32_t count = U32(&data[block + 2]);
-    std::vector<FlatEntry> entries(count);
-    uint32_t pos = block + 6;
-    for (uint32_t i = 0; i < count; ++i) {
-        entries[i] = {U16(&data[pos + 2]), pos + 6, U16(&data[pos + 4])};
-        pos += 6 + 2 * entries[i].length;
-    }
-    std::sort(entries.begin(), entries.end(), [](const FlatEntry &x, const FlatEntry &y) { return x.number < y.number; });
-    return entries;
-}
-
-struct FlatTable {
-    std::vector<uint8_t> data;
-    std::vector<FlatEntry> entries;
-    explicit FlatTable(const std::string &path) : data(ReadWhole(path)), entries(ParseFlat(data)) {}
-    bool Lookup(uint32_t number, char16_t *buffer, size_t capacity) const {
-        auto it = std::lower_bound(entries.begin(), entries.end(), number,
-                                   [](const FlatEntry &e, uint32_t n) { return e.number < n; });
-        if (it == entries.end() || it->number != number) return false;
-        size_t n = std::min<size_t>(it->length, capacity);
-        const uint8_t *p = &data[it->offset];
-        for (size_t k = 0; k < n; ++k) buffer[k] = static_cast<char16_t>(p[2 * k] | (p[2 * k + 1] << 8));
-        buffer[n] = 0;
-        return true;
-    }
-};
-
-struct BlockTable {
-    std::vector<BlockEntry> entries;
-    explicit BlockTable(const std::string &path) {
-        std::vector<uint8_t> data = ReadWhole(path);
-        uint32_t block = U32(&data[8]);
-        uint32_t count = U32(&data[block + 2]);
-        entries.resize(count);
-        uint32_t pos = block + 6;
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t length = U16(&data[pos + 4]);
-            auto *text = static_cast<char16_t *>(calloc(length + 1, sizeof(char16_t)));
-            const uint8_t *p = &data[pos + 6];
-            for (uint32_t k = 0; k < length; ++k) text[k] = static_cast<char16_t>(p[2 * k] | (p[2 * k + 1] << 8));
-            entries[i] = {U16(&data[pos + 2]), text};
-            pos += 6 + 2 * length;
-        }
-        std::sort(entries.begin(), entries.end(), [](const BlockEntry &x, const BlockEntry &y) { return x.number < y.number; });
-    }
-    ~BlockTable() {
-        for (BlockEntry &e : entries) free(e.text);
-    }
-    bool Lookup(uint32_t number, char16_t *buffer, size_t capacity) const {
-        auto it = std::lower_bound(entries.begin(), entries.end(), number,
-                                   [](const BlockEntry &e, uint32_t n) { return e.number < n; });
-        if (it == entries.end() || it->number != number) return false;
-        size_t k = 0;
-        for (; k < capacity && it->text[k] != 0; ++k) buffer[k] = it->text[k];
-        buffer[k] = 0;
-        return true;
-    }
-};
-
-template <typename Table>
-void BaselineLoad(benchmark::State &state) {
-    const Catalog &c = GetCatalog(static_cast<size_t>(state.range(0)));
-    char16_t buffer[128];
-    bool useA = true;
-    for (auto _ : state) {
-        Table table(useA ? c.mlgA : c.mlgB);
-        useA = !useA;
-        benchmark::DoNotOptimize(table.Lookup(c.numbers[0], buffer, 127));
-    }
-}
-
-template <typename Table>
-void BaselineLookup(benchmark::State &state) {
-    const Catalog &c = GetCatalog(static_cast<size_t>(state.range(0)));
-    Table table(c.mlgA);
-    char16_t buffer[128];
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(table.Lookup(c.numbers[i], buffer, 127));
-        if (++i == c.numbers.size()) i = 0;
-    }
-}
-
-// Prints the ratios of the library's figures to the baselines' after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The file mapped for reading, and its active block's records.
+class Mapped {
   public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+    explicit Mapped(const std::string &path) {
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0) abort();
+        size_ = size_t(st.st_size);
+        data_ = static_cast<const uint8_t *>(mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0));
+        close(fd);
+        if (data_ == MAP_FAILED) abort();
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        printf("\nratios (library / baseline, same run; lower is better)\n");
-        for (const char *n : {"1000", "65536"}) {
-            std::string s(n);
-            Ratio("load        vs blocks", "LibraryLoad/" + s, "BaselineLoad<BlockTable>/" + s);
-            Ratio("load        vs flat  ", "LibraryLoad/" + s, "BaselineLoad<FlatTable>/" + s);
-            Ratio("lookup W    vs flat  ", "LibraryLookupW/" + s, "BaselineLookup<FlatTable>/" + s);
-            Ratio("lookup W    vs blocks", "LibraryLookupW/" + s, "BaselineLookup<BlockTable>/" + s);
-            Ratio("lookup A    vs flat  ", "LibraryLookupA/" + s, "BaselineLookup<FlatTable>/" + s);
+    ~Mapped() { munmap(const_cast<uint8_t *>(data_), size_); }
+    Mapped(const Mapped &) = delete;
+    Mapped &operator=(const Mapped &) = delete;
+
+    // Calls record(number, units, length) for each record of the block of
+    // `position` of a well-formed file; returns the count.
+    template <typename Record>
+    uint32_t ForEachRecord(uint32_t position, Record record) const {
+        const uint64_t block = MlgReadU32(data_ + MlgTableEntryOffset(position));
+        const uint32_t count = MlgReadU32(data_ + block + kMlgBlockCountOffset);
+        uint64_t at = block + kMlgBlockHeaderSize;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t length = MlgReadU16(data_ + at + kMlgRecordLengthOffset);
+            record(MlgReadU16(data_ + at + kMlgRecordNumberOffset), data_ + at + kMlgRecordHeaderSize, length);
+            at += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t(length);
         }
+        return count;
     }
 
   private:
-    void Ratio(const char *label, const std::string &library, const std::string &baseline) {
-        auto l = times_.find(library), b = times_.find(baseline);
-        if (l == times_.end() || b == times_.end() || b->second <= 0) return;
-        printf("  %-8s %s  %.2fx\n", library.substr(library.find('/') + 1).c_str(), label, l->second / b->second);
-    }
-    std::map<std::string, double> times_;
+    const uint8_t *data_;
+    size_t size_;
 };
+
+struct TextEntry {
+    uint32_t number;
+    uint32_t length;
+    char16_t *text;
+};
+
+void Decode(const uint8_t *units, uint32_t length, char16_t *out) {
+    for (uint32_t k = 0; k < length; ++k) out[k] = MlgReadUnit(units + kMlgUnitSize * k);
+}
+
+void SortByNumber(std::vector<TextEntry> &entries) {
+    std::sort(entries.begin(), entries.end(), [](const TextEntry &x, const TextEntry &y) { return x.number < y.number; });
+}
+
+__attribute__((noinline)) bool LookupIn(const std::vector<TextEntry> &entries, uint32_t number, char16_t *buffer,
+                                        uint32_t capacity) {
+    auto it = std::lower_bound(entries.begin(), entries.end(), number,
+                               [](const TextEntry &e, uint32_t n) { return e.number < n; });
+    if (it == entries.end() || it->number != number) return false;
+    const uint32_t n = std::min(it->length, capacity);
+    memcpy(buffer, it->text, n * sizeof(char16_t));
+    buffer[n] = 0;
+    return true;
+}
+
+// Every text in one array. Texts are 10 to 80 units long and hold no zero,
+// so the stored length is the text's length.
+struct FloorTable {
+    std::vector<char16_t> units;
+    std::vector<TextEntry> entries;
+    FloorTable(const std::string &path, uint32_t position) {
+        Mapped file(path);
+        size_t total = 0;
+        file.ForEachRecord(position, [&](uint32_t, const uint8_t *, uint32_t length) { total += length + 1; });
+        units.assign(total, 0);
+        size_t at = 0;
+        file.ForEachRecord(position, [&](uint32_t number, const uint8_t *bytes, uint32_t length) {
+            Decode(bytes, length, &units[at]);
+            entries.push_back({number, length, &units[at]});
+            at += length + 1;
+        });
+        SortByNumber(entries);
+    }
+    bool Lookup(uint32_t number, char16_t *buffer, uint32_t capacity) const {
+        return LookupIn(entries, number, buffer, capacity);
+    }
+};
+
+// One zero-filled heap block per text.
+struct BlockTable {
+    std::vector<TextEntry> entries;
+    BlockTable(const std::string &path, uint32_t position) {
+        Mapped file(path);
+        file.ForEachRecord(position, [&](uint32_t number, const uint8_t *bytes, uint32_t length) {
+            auto *text = static_cast<char16_t *>(calloc(length + 1, sizeof(char16_t)));
+            if (text == nullptr) abort();
+            Decode(bytes, length, text);
+            entries.push_back({number, length, text});
+        });
+        SortByNumber(entries);
+    }
+    ~BlockTable() {
+        for (TextEntry &e : entries) free(e.text);
+    }
+    BlockTable(const BlockTable &) = delete;
+    BlockTable &operator=(const BlockTable &) = delete;
+    bool Lookup(uint32_t number, char16_t *buffer, uint32_t capacity) const {
+        return LookupIn(entries, number, buffer, capacity);
+    }
+};
+
+template <typename Table>
+void BaselineLookup(benchmark::State &state, const Catalog &c) {
+    const Table table(c.mlgA, c.position);
+    char16_t buffer[128];
+    const uint32_t capacity = uint32_t(OpaqueCapacity());
+    size_t i = 0;
+    qvrbench::Measure(state, [&] {
+        benchmark::DoNotOptimize(table.Lookup(c.numbers[i], buffer, capacity));
+        if (++i == c.numbers.size()) i = 0;
+    });
+}
+
+template <typename Table>
+void BaselineLoad(benchmark::State &state, const Catalog &c) {
+    char16_t buffer[128];
+    bool useA = true;
+    qvrbench::Measure(state, [&] {
+        const Table table(useA ? c.mlgA : c.mlgB, c.position);
+        useA = !useA;
+        benchmark::DoNotOptimize(table.Lookup(c.numbers[0], buffer, 127));
+    });
+}
+
+// Registers one group over its arguments: the library and both baselines.
+template <typename Catalogs>
+void AddGroup(const std::string &group, const std::vector<std::string> &args, benchmark::IterationCount iterations,
+              Catalogs catalog, bool load, benchmark::TimeUnit unit) {
+    for (const std::string &arg : args) {
+        auto with = [=](void (*run)(benchmark::State &, const Catalog &)) {
+            return [=](benchmark::State &s) { run(s, catalog(arg)); };
+        };
+        const std::string tail = "/" + arg;
+        if (load) {
+            qvrbench::Add(group + "/library" + tail, iterations, with(LibraryLoad), unit);
+            qvrbench::Add(group + "/floor" + tail, iterations, with(BaselineLoad<FloorTable>), unit);
+            qvrbench::Add(group + "/blocks" + tail, iterations, with(BaselineLoad<BlockTable>), unit);
+        } else {
+            qvrbench::Add(group + "/library" + tail, iterations, with(LibraryLookup), unit);
+            qvrbench::Add(group + "/floor" + tail, iterations, with(BaselineLookup<FloorTable>), unit);
+            qvrbench::Add(group + "/blocks" + tail, iterations, with(BaselineLookup<BlockTable>), unit);
+        }
+    }
+}
 
 }  // namespace
 
-BENCHMARK(LibraryLoad)->Arg(1000)->Arg(65536)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BaselineLoad, FlatTable)->Arg(1000)->Arg(65536)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BaselineLoad, BlockTable)->Arg(1000)->Arg(65536)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LibraryLookupW)->Arg(1000)->Arg(65536);
-BENCHMARK(LibraryLookupA)->Arg(1000)->Arg(65536);
-BENCHMARK_TEMPLATE(BaselineLookup, FlatTable)->Arg(1000)->Arg(65536);
-BENCHMARK_TEMPLATE(BaselineLookup, BlockTable)->Arg(1000)->Arg(65536);
-
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    auto texts = [](const std::string &arg) -> const Catalog & { return TextsCatalog(std::stoul(arg)); };
+    AddGroup("lookupW", {"1000", "65536"}, 100000, texts, false, benchmark::kNanosecond);
+    AddGroup("load", {"1000", "65536"}, 5, texts, true, benchmark::kMicrosecond);
+    AddGroup("block", {"3MB", "60MB"}, 10, LanguagesCatalog, true, benchmark::kMicrosecond);
+    return qvrbench::RunAll(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QVRlangW.h"
+#include "config/language_list.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -107,63 +108,23 @@ std::string Utf8(const QvrWChar *text, bool forTerminal = false) {
 WString Wide(const std::string &ascii) { return WString(ascii.begin(), ascii.end()); }
 
 // The demo offers the languages that the INI file beside the library lists
-// (the library itself hands out IDs, not names). A small reader of the
-// sections "LangNNN" and their keys NAME, ID and ACP; the file may be UTF-8 or
-// UTF-16LE with a byte order mark.
+// (the library itself hands out IDs, not names). It reads them with the
+// library's own reader of language lists (linked in from the static core),
+// so that it sees the file exactly as the library does.
 struct Language {
     std::string name;
     int32_t id;
     int32_t codePage;
 };
 
-std::string ReadIniAsUtf8(const std::string &path) {
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return std::string();
-    std::string bytes;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-    fclose(f);
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        WString units;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            units.push_back(static_cast<QvrWChar>(static_cast<unsigned char>(bytes[i]) |
-                                                  (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-        return Utf8(units.c_str());
-    }
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    return bytes;
-}
-
 std::vector<Language> ReadLanguages(const std::string &iniPath) {
+    const WString path = Wide(iniPath);
+    LanguageList list;
     std::vector<Language> languages;
-    std::string text = ReadIniAsUtf8(iniPath);
-    Language current{"", 0, 0};
-    bool inLanguage = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.empty()) continue;
-        if (line[0] == '[') {
-            if (inLanguage) languages.push_back(current);
-            inLanguage = line.compare(0, 5, "[Lang") == 0;
-            current = Language{"", 0, 0};
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (!inLanguage || eq == std::string::npos) continue;
-        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        size_t comment = value.find("//");
-        if (comment != std::string::npos) value = value.substr(0, comment);
-        while (!value.empty() && value.back() == ' ') value.pop_back();
-        if (key == "NAME") current.name = value;
-        if (key == "ID") current.id = static_cast<int32_t>(strtol(value.c_str(), nullptr, 0));
-        if (key == "ACP") current.codePage = static_cast<int32_t>(strtol(value.c_str(), nullptr, 0));
-    }
-    if (inLanguage) languages.push_back(current);
+    if (ReadLanguageList(path.c_str(), path.c_str(), 0, &list) == 1)
+        for (int32_t i = 0; i < list.count; ++i)
+            languages.push_back(Language{Utf8(list.entries[i].name), list.entries[i].id, list.entries[i].codePage});
+    FreeListEntries(&list);
     return languages;
 }
 

@@ -1,9 +1,12 @@
 // Fuzz target: the MLG loader reached through the exports. Each input makes a
 // fresh handle, writes its bytes as the MLG file, names it with SetMLGFile and
 // looks texts up with GetLanguageStringW and GetLanguageStringA at every kind
-// of capacity. A reference reader of the file format, written here from the
-// format's description, says which texts the active block holds; every
-// lookup is checked against it, with sentinels around every buffer.
+// of capacity. Two oracles say which texts the active block holds: a
+// reference reader written here, and mlgwriter's reader, by whose verdict
+// ("this block loads") mlgtool's check judges files. They must agree with each
+// other, and every lookup is checked against them, with sentinels around
+// every buffer; so the tool can never call a block loadable that the exports
+// refuse, or the other way round.
 //
 // Input: byte 0 chooses the state, the rest is the MLG file.
 //   bits 0-2  "DefaultLanguage" in the INI file: 0, 1, 2, 3, 4 (one past the
@@ -26,7 +29,9 @@
 #include "config/ini_override.h"
 #include "frame/wide.h"
 #include "fuzz_support.h"
+#include "mlg_reader.h"
 #include "platform/platform.h"
+#include "strings/mlg_format.h"
 
 namespace {
 
@@ -88,38 +93,50 @@ struct RefEntry {
     WText text;  // up to its first zero unit: what a lookup can show
 };
 
-uint32_t Be16(const uint8_t *p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t Be32(const uint8_t *p) { return Be16(p) << 16 | Be16(p + 2); }
-
 // The entries of block `position` into `out`, or false (and `out` empty)
 // when the file's contents refuse the load.
 bool RefLoad(const uint8_t *f, size_t n, int32_t position, std::vector<RefEntry> &out) {
     out.clear();
     std::vector<RefEntry> entries;
-    if (n < 8 || f[0] != 'Q' || f[1] != 'V') return false;
+    if (n < kMlgHeaderSize || f[0] != kMlgMagic0 || f[1] != kMlgMagic1) return false;
     const uint64_t a = static_cast<uint32_t>(position);
-    if (a > Be16(f + 6)) return false;
-    const uint64_t entry = 8 + 4 * a;
-    if (entry + 4 > n) return false;
-    const uint64_t block = Be32(f + entry);
-    if (block + 6 > n || Be16(f + block) != a) return false;
-    const uint64_t count = Be32(f + block + 2);
-    uint64_t at = block + 6;
-    if (count * 6 > n - at) return false;
+    if (a > MlgReadU16(f + kMlgBoundOffset)) return false;
+    const uint64_t entry = MlgTableEntryOffset(uint32_t(a));
+    if (entry + kMlgTableEntrySize > n) return false;
+    const uint64_t block = MlgReadU32(f + entry);
+    if (block + kMlgBlockHeaderSize > n || MlgReadU16(f + block) != a) return false;
+    const uint64_t count = MlgReadU32(f + block + kMlgBlockCountOffset);
+    uint64_t at = block + kMlgBlockHeaderSize;
+    if (count * kMlgRecordHeaderSize > n - at) return false;
     for (uint64_t i = 0; i < count; ++i) {
-        if (at + 6 > n) return false;
-        const uint32_t id = Be16(f + at + 2), length = Be16(f + at + 4);
-        if (at + 6 + 2 * uint64_t(length) > n) return false;
+        if (at + kMlgRecordHeaderSize > n) return false;
+        const uint32_t id = MlgReadU16(f + at + kMlgRecordNumberOffset);
+        const uint32_t length = MlgReadU16(f + at + kMlgRecordLengthOffset);
+        const uint8_t *units = f + at + kMlgRecordHeaderSize;
+        if (at + kMlgRecordHeaderSize + kMlgUnitSize * uint64_t(length) > n) return false;
         WText text;
         for (uint32_t k = 0; k < length; ++k) {
-            QvrWChar unit = static_cast<QvrWChar>(f[at + 6 + 2 * k] | f[at + 7 + 2 * k] << 8);
+            const QvrWChar unit = static_cast<QvrWChar>(MlgReadUnit(units + kMlgUnitSize * k));
             if (unit == 0) break;
             text.push_back(unit);
         }
         entries.push_back({id, text});
-        at += 6 + 2 * uint64_t(length);
+        at += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t(length);
     }
     out.swap(entries);
+    return true;
+}
+
+// The second oracle: whether mlgwriter's reader says the block of
+// `position` loads, and its records then, each text up to its first zero.
+bool ToolLoad(const uint8_t *f, size_t n, int32_t position, std::vector<RefEntry> &out) {
+    out.clear();
+    const mlgw::MlgImage image = mlgw::ParseMlg(f, n);
+    if (position < 0 || size_t(position) >= image.blocks.size() || !image.blocks[size_t(position)].loads) return false;
+    for (const mlgw::MlgReadRecord &r : image.blocks[size_t(position)].records) {
+        const std::u16string shown = r.text.substr(0, r.text.find(u'\0'));
+        out.push_back({r.number, WText(shown.begin(), shown.end())});
+    }
     return true;
 }
 
@@ -284,8 +301,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     FUZZ_CHECK(SetMLGFile(h, g.mlgText.c_str()) == 1, std::string("SetMLGFile refused the path"));
 
-    std::vector<RefEntry> table;
-    RefLoad(file, fileSize, position, table);  // a refused file leaves an empty table
+    // A refused file leaves an empty table. Both oracles give the same
+    // verdict and the same texts in file order.
+    std::vector<RefEntry> table, toolTable;
+    const bool loads = RefLoad(file, fileSize, position, table);
+    const bool toolLoads = ToolLoad(file, fileSize, position, toolTable);
+    FUZZ_CHECK(loads == toolLoads, "position " + std::to_string(position) + ": the reference reader says " +
+                                       (loads ? "loads" : "refused") + ", mlgwriter's reader " +
+                                       (toolLoads ? "loads" : "refused"));
+    FUZZ_CHECK(table.size() == toolTable.size(), "the readers have " + std::to_string(table.size()) + " and " +
+                                                     std::to_string(toolTable.size()) + " texts");
+    for (size_t i = 0; i < table.size(); ++i)
+        FUZZ_CHECK(table[i].id == toolTable[i].id && table[i].text == toolTable[i].text,
+                   "record " + std::to_string(i) + ": number " + std::to_string(table[i].id) + " " + Hex(table[i].text) +
+                       " against " + std::to_string(toolTable[i].id) + " " + Hex(toolTable[i].text));
     g_wideRoom = 1;
     for (const RefEntry &r : table) g_wideRoom = std::max(g_wideRoom, r.text.size() + 1);
 
@@ -296,7 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (numbers.size() >= 48) break;
         if (std::find(numbers.begin(), numbers.end(), r.id) == numbers.end()) numbers.push_back(r.id);
     }
-    for (size_t i = 0; i + 1 < fileSize && i < 8; i += 2) numbers.push_back(Be16(file + i));
+    for (size_t i = 0; i + 1 < fileSize && i < 8; i += 2) numbers.push_back(MlgReadU16(file + i));
     if (!table.empty()) numbers.push_back(table[0].id + 65536u);
     numbers.push_back(0xFFFFFFFFu);
     numbers.push_back(0x80000000u);

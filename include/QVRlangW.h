@@ -15,6 +15,9 @@
  *    active language's code page.
  *  - The library keeps no pointer a host passes in: paths are copied, output
  *    buffers are written only during the call.
+ *  - Pointer arguments: each function says which may be null and what it
+ *    does then. A pointer that is not null must point to memory valid for the
+ *    stated size.
  *  - Sizes: GetLanguageStringW's capacity counts code units without the
  *    terminator (the buffer holds capacity + 1 units, at least one);
  *    GetLanguageStringA's bufferSize counts bytes with the terminator.
@@ -59,19 +62,30 @@ extern "C" {
 #endif
 
 /* Stores the active language's ID at *languageId when the active position lies
- * within the language list; otherwise leaves *languageId as it was. */
+ * within the language list; otherwise leaves *languageId as it was. 1 in both
+ * cases. A null languageId: 0, and nothing happens. */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL GetActiveLanguage(TlsHandle handle, int32_t *languageId);
 
 /* Text `number` converted to the active language's ANSI code page, into
- * `buffer` of `bufferSize` bytes. When the result is 1 and bufferSize is at
- * least 1, the buffer holds a zero-terminated text: a text that does not fit
- * is cut at a character boundary, a failed conversion leaves an empty text. */
+ * `buffer` of `bufferSize` bytes. 1 when the text exists: with bufferSize 0
+ * nothing is written; otherwise the buffer holds a zero-terminated text, and a
+ * text that does not fit is cut at a character boundary, a failed conversion
+ * leaves an empty text. A cut text also answers 1, and nothing tells it from a
+ * whole one. 0 when no text has the number, when no language list is loaded
+ * or the active position lies outside it, or for a negative bufferSize;
+ * `buffer` is then untouched. `buffer` may be null only with bufferSize 0
+ * (the result then tells whether the text exists); a null buffer with any
+ * other size: 0, and nothing happens. */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint32_t number,
                                                          char *buffer, int32_t bufferSize);
 
-/* Text `number` as UTF-16: at most `capacity` code units are copied, then a
- * zero; a capacity of 0 or less writes the zero alone. 0 when no text has the
- * number, and `buffer` is untouched. */
+/* Text `number` as UTF-16, up to its first zero code unit: at most `capacity`
+ * code units are copied, then a zero; a capacity of 0 or less writes the zero
+ * alone. 1 when a text has the number, also when it was cut to the capacity;
+ * a result shorter than `capacity` units is the whole text, one of exactly
+ * `capacity` units may have been cut. 0 when no text has the number, and
+ * `buffer` is untouched. A null buffer: 0, and nothing happens (the MLG file
+ * is not read). */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL GetLanguageStringW(TlsHandle handle, uint32_t number,
                                                          QvrWChar *buffer, int32_t capacity);
 
@@ -81,17 +95,25 @@ QVRLANGW_EXPORT int32_t QVRLANGW_CALL GetLanguageStringW(TlsHandle handle, uint3
 QVRLANGW_EXPORT TlsHandle QVRLANGW_CALL InitializeQVRlagTls(void);
 
 /* Makes the first configured language with ID `languageId` the active one and
- * records its position in the INI file as "DefaultLanguage". */
+ * records its position in the INI file as "DefaultLanguage", where the file
+ * holds that key. 1 when the language is now active, also when the INI file
+ * could not be written (read-only, without "DefaultLanguage", or not found):
+ * the choice then holds for this handle only. A host that must know whether
+ * it was recorded makes a new handle: its GetActiveLanguage reports the
+ * language the file now names. 0 when no language list is loaded or no
+ * language has the ID; nothing changes then. */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL SetActiveLanguage(TlsHandle handle, int32_t languageId);
 
 /* Makes `path` the INI file of every process that loads the same library file
  * (elsewhere than Windows: of the same user) and reloads this handle's
  * language list from it. The reload forgets the MLG file of this handle: call
  * SetMLGFile again afterwards. A path of more than 1356 code units is refused
- * (0) before anything changes. */
+ * (0) before anything changes. A null path: 0, and nothing happens. */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL SetInitQVRlagIniFileW(TlsHandle handle, const QvrWChar *path);
 
-/* Records the MLG file's path; nothing is read until the next lookup. */
+/* Records the MLG file's path; nothing is read until the next lookup. 1 also
+ * when the path was the recorded one already. A null or empty path: 0, and
+ * the recorded path stays. */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL SetMLGFile(TlsHandle handle, const QvrWChar *path);
 
 /* Shows the process-shared INI path (or an empty box when none is set). On
@@ -99,7 +121,8 @@ QVRLANGW_EXPORT int32_t QVRLANGW_CALL SetMLGFile(TlsHandle handle, const QvrWCha
  * standard error. Always 1. */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL ShowQVRlagIniFile(void);
 
-/* Releases the handle's context and frees its slot. */
+/* Releases the handle's context and frees its slot. 1 when done; 0 when the
+ * handle has no context on the calling thread. */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL UnInitializeQVRlagTls(TlsHandle handle);
 
 #if defined(__cplusplus)

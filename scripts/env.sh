@@ -20,10 +20,25 @@ configure_win32() {  # dir, extra cmake args...
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" "$@" >/dev/null
 }
 
+configure_win64() {  # dir, extra cmake args...
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" "$@" >/dev/null
+}
+
 wine_prefix() {  # makes the Wine prefix once
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot --init >/dev/null 2>&1 || true
     wineserver -w || true
   fi
+}
+
+use_wine() {  # 32 or 64: selects the Wine prefix of that architecture (made once)
+  if [ "$1" = 64 ]; then
+    export WINEARCH=win64 WINEPREFIX="${QVR_WINEPREFIX64:-$BUILD/wineprefix64}"
+  else
+    export WINEARCH=win32 WINEPREFIX="${QVR_WINEPREFIX:-$BUILD/wineprefix}"
+  fi
+  wine_prefix
 }

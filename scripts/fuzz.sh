@@ -55,6 +55,15 @@ isolated() {
   "${ISOLATE[@]}" sh -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$@"' sh "$@"
 }
 
+# The seed directories of a target: the INI layer's seeds are the INI probe
+# files, stored once with the probe; fuzz/corpus/<target> holds the others and
+# any input found by fuzzing.
+seed_dirs() {  # target
+  [ "$1" = ini_layer ] && echo "$ROOT/tests/posix/data/ini-probe/corpus"
+  [ -d "$ROOT/fuzz/corpus/$1" ] && echo "$ROOT/fuzz/corpus/$1"
+  return 0
+}
+
 # job name, target, extra environment (VAR=value or empty)
 JOB_LIST=("value_parse value_parse" "mlg_exports mlg_exports" "ini_layer ini_layer")
 if [ ${#ISOLATE[@]} -ne 0 ]; then
@@ -76,7 +85,8 @@ if [ "$MODE" = short ]; then
     read -r name target env <<<"$job"
     scratch="$DIR/short/$name"
     rm -rf "$scratch"; mkdir -p "$scratch"
-    run_job "$name" "$target" "${env:-}" -runs="$RUNS" -seed=1 "$scratch" "$ROOT/fuzz/corpus/$target" \
+    mapfile -t seeds < <(seed_dirs "$target")
+    run_job "$name" "$target" "${env:-}" -runs="$RUNS" -seed=1 "$scratch" "${seeds[@]}" \
       >"$DIR/short-$name.log" 2>&1 &
     names+=("$name"); pids+=($!)
   done
@@ -104,7 +114,7 @@ for job in "${JOB_LIST[@]}"; do
   read -r name target env <<<"$job"
   corpus="$DIR/corpus/$name"
   mkdir -p "$corpus"
-  cp -n "$ROOT/fuzz/corpus/$target/"* "$corpus/" 2>/dev/null || true
+  while read -r seeds; do cp -n "$seeds/"* "$corpus/" 2>/dev/null || true; done < <(seed_dirs "$target")
   echo "$name: $SECONDS_EACH s, log $DIR/long-$name.log"
   run_job "$name" "$target" "${env:-}" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=4096 \
     "$corpus" >"$DIR/long-$name.log" 2>&1 &

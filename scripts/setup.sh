@@ -8,8 +8,11 @@ PACKAGES=(
   clang libclang-rt-14-dev                   # sanitizer and fuzz builds
   googletest                                 # test framework, built from source
   libbenchmark-dev                           # benchmarks
-  g++-mingw-w64-i686 binutils-mingw-w64-i686 # the Windows DLL
-  wine wine32:i386 xvfb xauth                # running the Windows tests
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 # the 32-bit Windows DLL (both thread models)
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 # the 64-bit Windows DLL
+  wine wine32:i386 wine64 xvfb xauth         # running the Windows tests, 32- and 64-bit
+  llvm lld                                   # QVRlangW.lib (llvm-dlltool); MSVC-ABI hosts (clang-cl, lld-link)
+  dpkg-dev                                   # the .deb packages (dpkg-shlibdeps)
   libcli11-dev libgettextpo-dev libcsv-dev   # mlgtool
   nlohmann-json3-dev                         # mlgtool: JSON output
   gettext                                    # msgfmt, to check the PO files mlgtool writes

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: the native suite, the same suite under ASan+UBSan, the
-# threading tests under TSan, a valgrind leak check, short fuzz runs, and the
-# Windows suite under Wine against the real DLL. Installs what it needs first.
+# threading tests under TSan, a valgrind leak check, short fuzz runs, the
+# Windows suite under Wine against the real 32-bit and 64-bit DLLs, downstream
+# projects against the installed builds, the option combinations the README
+# lists, and the release packages with their checks. Installs what it needs
+# first.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 "$ROOT/scripts/setup.sh"
@@ -44,15 +47,28 @@ done
 step "short fuzz runs (libFuzzer)"
 "$ROOT/scripts/fuzz.sh" || failed+=(fuzz)
 
-step "Windows build (MinGW i686)"
-configure_win32 "$BUILD/win32" -DQVRLANGW_SAMPLE_MLG="$BUILD/native/demo/sample.mlg"
-cmake --build "$BUILD/win32" -j "$JOBS"
-step "Windows tests under Wine"
-wine_prefix
-# The message box test needs a display; everything else runs the same with it.
-xvfb-run -a -s "-screen 0 1024x768x24" \
-  ctest --test-dir "$BUILD/win32" --output-on-failure -j "$JOBS" || failed+=(wine)
-wineserver -k 2>/dev/null || true
+# The same Windows suite against the 32-bit DLL (the reference) and the
+# 64-bit one, each in a Wine prefix of its architecture. The message box test
+# needs a display; everything else runs the same with it.
+for bits in 32 64; do
+  step "Windows build (MinGW, $bits-bit)"
+  "configure_win$bits" "$BUILD/win$bits" -DQVRLANGW_SAMPLE_MLG="$BUILD/native/demo/sample.mlg"
+  cmake --build "$BUILD/win$bits" -j "$JOBS"
+  step "Windows tests under $bits-bit Wine"
+  use_wine "$bits"
+  xvfb-run -a -s "-screen 0 1024x768x24" \
+    ctest --test-dir "$BUILD/win$bits" --output-on-failure -j "$JOBS" || failed+=("wine$bits")
+  wineserver -k 2>/dev/null || true
+done
+
+step "downstream projects against the installed builds (native, MinGW and clang-cl under Wine)"
+"$ROOT/scripts/downstream.sh" || failed+=(downstream)
+
+step "option combinations the README lists"
+"$ROOT/scripts/configure_matrix.sh" || failed+=(options)
+
+step "release packages (CPack) and their checks"
+"$ROOT/scripts/package.sh" || failed+=(packages)
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED: ${failed[*]}"

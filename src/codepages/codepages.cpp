@@ -314,6 +314,10 @@ int CodePageConvert(const CodePage *page, const char16_t *text, size_t units, ch
     return 0;
 }
 
+char16_t CodePageByteToUnit(const CodePage *page, unsigned char byte) {
+    return page->kind == kCodePageSbcs ? page->text[byte] : char16_t{0xFFFD};
+}
+
 size_t CodePageFirstLoss(const CodePage *page, const char16_t *text, size_t units) {
     for (size_t i = 0; i < units; ++i) {
         const char16_t c = text[i];

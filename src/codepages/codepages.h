@@ -33,6 +33,10 @@ const CodePage *CodePageFind(int32_t number);
 // lacks). Returns 1 when the whole text was converted, 0 otherwise.
 int CodePageConvert(const CodePage *page, const char16_t *text, size_t units, char *buffer, size_t bufferSize);
 
+// The unit that byte `byte` reads back as in single-byte page `page`, as
+// MultiByteToWideChar reads it; U+FFFD for a page of another kind.
+char16_t CodePageByteToUnit(const CodePage *page, unsigned char byte);
+
 // The index of the first of the `units` code units of `text` that the
 // conversion does not carry over (it becomes the default char, a best-fit
 // substitute, or in code page 42 fails the whole text), or SIZE_MAX when

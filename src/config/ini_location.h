@@ -14,7 +14,7 @@ static_assert(kIniPathCapacity >= kOverridePathCapacity, "an INI path buffer hol
 
 // Default file names of the language list and of the default language.
 extern const WChar kLanguageListIniName[];   // "QVRLANG.INI"
-extern const WChar kDefaultLanguageIniName[];  // "QVRlang.ini"
+extern const WChar kDefaultLanguageIniName[];  // "QVRLANG.INI" too: one file for both
 
 // `path` (kIniPathCapacity code units) receives the module's directory, the
 // separator and `fileName`. 0, with `path` not written, when the module's file

@@ -116,6 +116,7 @@ int WriteIniOverride(const WChar *path) {
                                           std::memory_order_relaxed))
             return 1;
     }
+    // Taken over every time: the writers that did so end with paths of their own.
     return 1;
 }
 

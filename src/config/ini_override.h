@@ -12,7 +12,7 @@
 //                 write with its terminator; it stays while the override is
 //                 off
 //
-// An override is in force when bits 0-1 of the state hold 1 and 0, so the
+// An override is in force when bit 0 is set and bit 1 is clear, so the
 // zero-filled block means "no override". The word doubles as a sequence
 // counter: a reader copies the path between two loads of the state and keeps
 // the copy only when both loads agree, so it sees the whole path of one write,

@@ -11,16 +11,9 @@ extern "C" int32_t QVRLANGW_CALL SetInitQVRlagIniFileW(TlsHandle handle, const Q
     // anything changes.
     if (WideLength(path) > kOverridePathCapacity - 1) return 0;
 
-    if (context->languagesLoaded == 1) {
-        ReleaseContext(context);
-        context->languagesLoaded = 0;
-    }
     WriteIniOverride(path);
 
-    if (LoadLanguageList(context) == 1) {
-        context->languagesLoaded = 1;
-        return 1;
-    }
+    if (LoadLanguageList(context) == 1) return 1;
     ClearIniOverride();
     return 0;
 }

@@ -1,8 +1,10 @@
-// What a load leaves behind (stringsStale is 1, no MLG path, no string table
-// in every case):
+// What a load leaves in the context (stringsStale is 1, no MLG path, no string
+// table, useWideFileOpen as DetectWideFileOpen finds it, in every case):
 //   ended before the default was read   list 0/null, activeIndex 0, previousIndex untouched
 //   ended after the default was read    list 0/null, activeIndex = previousIndex = default
 //   loaded                              n entries,   activeIndex = previousIndex = default
+// languagesLoaded is 1 exactly when the list is loaded. AdoptLanguageList is
+// the one place that sets this state.
 #include "config/language_list.h"
 
 #include <stddef.h>
@@ -29,25 +31,45 @@ bool ReadKey(const WChar *path, const WChar *section, const WChar *key, WChar *v
     return WideCompare(value, kError.text) != 0;
 }
 
-// Fills entry `position` from its section. False when a key is absent or the
-// name block cannot be had.
-bool LoadLanguageEntry(const WChar *path, int32_t position, LanguageEntry *entry) {
+// Fills entry `position` from its section. kListComplete, or where it
+// stopped: a key absent, or the name block not to be had.
+LanguageListStop LoadLanguageEntry(const WChar *path, int32_t position, LanguageEntry *entry) {
     WChar section[kIniPathCapacity];
     WChar value[kIniPathCapacity];
     FormatSectionName(position, section);
 
-    if (!ReadKey(path, section, kName.text, value)) return false;
+    if (!ReadKey(path, section, kName.text, value)) return kListNoName;
     StripComment(value);
     size_t length = WideLength(value);
     entry->name = static_cast<WChar *>(PlatGlobalAlloc((length + 2) * sizeof(WChar)));
-    if (entry->name == nullptr) return false;
+    if (entry->name == nullptr) return kListNoMemory;
     WideCopy(entry->name, value);
 
-    if (!ReadKey(path, section, kId.text, value)) return false;
+    if (!ReadKey(path, section, kId.text, value)) return kListNoId;
     entry->id = ParseNumberText(value);
-    if (!ReadKey(path, section, kAcp.text, value)) return false;
+    if (!ReadKey(path, section, kAcp.text, value)) return kListNoCodePage;
     entry->codePage = ParseNumberText(value);
-    return true;
+    return kListComplete;
+}
+
+// Sets the post-load state of `context` (above) from `list`, whose entries
+// the context takes over; releases what the context held before.
+void AdoptLanguageList(LanguageContext *context, LanguageList *list) {
+    ReleaseContext(context);
+    context->languageCount = list->count;
+    context->languages = list->entries;
+    context->languagesLoaded = list->count > 0 ? 1 : 0;
+    list->count = 0;
+    list->entries = nullptr;
+    if (list->defaultRead == 1) {
+        context->activeIndex = list->defaultPosition;
+        context->previousIndex = list->defaultPosition;
+    } else {
+        context->activeIndex = 0;
+    }
+    context->stringsStale = 1;
+    context->useWideFileOpen = 0;
+    DetectWideFileOpen(context);
 }
 
 }  // namespace
@@ -68,6 +90,66 @@ void FormatSectionName(int32_t position, WChar *out) {
     }
     for (size_t n = WideLength(d); n < width; ++n) *p++ = '0';
     WideCopy(p, d);
+}
+
+int ReadLanguageList(const WChar *listPath, const WChar *defaultPath, uint32_t flags, LanguageList *list) {
+    *list = LanguageList{0, nullptr, 0, 0, kListComplete, 0, -1};
+    WChar value[kIniPathCapacity];
+    if (!ReadKey(listPath, kMain.text, kNumberLangs.text, value)) {
+        list->stop = kListNoCount;
+        return 0;
+    }
+    const int32_t count = ParseNumberText(value);
+    list->numberLangs = count;
+    if (count <= 0) {
+        list->stop = kListCountBelowOne;
+        return 0;
+    }
+
+    if (defaultPath != nullptr && ReadKey(defaultPath, kMain.text, kDefaultLanguage.text, value)) {
+        list->defaultRead = 1;
+        list->defaultPosition = ParseNumberText(value);
+    } else {
+        list->stop = kListNoDefault;
+        if ((flags & kListReadWithoutDefault) == 0) return 0;
+    }
+
+    // The array is obtained for exactly `count` entries; a size that cannot be
+    // represented fails like memory that cannot be had.
+    if (static_cast<uint64_t>(count) > SIZE_MAX / sizeof(LanguageEntry)) {
+        list->stop = kListNoMemory;
+        return 0;
+    }
+    list->entries = static_cast<LanguageEntry *>(PlatGlobalAlloc(static_cast<size_t>(count) * sizeof(LanguageEntry)));
+    if (list->entries == nullptr) {
+        list->stop = kListNoMemory;
+        return 0;
+    }
+    list->count = count;
+
+    for (int32_t i = 0; i < count; ++i) {
+        const LanguageListStop stop = LoadLanguageEntry(listPath, i, &list->entries[i]);
+        if (stop != kListComplete) {
+            // Entries past i own nothing yet: free only what was reached, so
+            // that a huge count whose array could be had costs no long walk.
+            list->count = i + 1;
+            FreeListEntries(list);
+            list->stop = stop;
+            list->failedPosition = i;
+            return 0;
+        }
+    }
+    if (list->defaultRead == 1) list->stop = kListComplete;
+    return 1;
+}
+
+void FreeListEntries(LanguageList *list) {
+    if (list->entries != nullptr) {
+        for (int32_t i = 0; i < list->count; ++i) PlatGlobalFree(list->entries[i].name);
+        PlatGlobalFree(list->entries);
+        list->entries = nullptr;
+    }
+    list->count = 0;
 }
 
 int ReadDefaultLanguage(int32_t *position) {
@@ -91,47 +173,13 @@ int WriteDefaultLanguage(int32_t position) {
 }
 
 int LoadLanguageList(LanguageContext *context) {
-    ReleaseContext(context);
-    context->useWideFileOpen = 0;
-    context->languageCount = 0;
-    context->activeIndex = 0;
-    context->mlgPathLength = 0;
-    context->stringCount = 0;
-    context->languages = nullptr;
-    context->mlgPath = nullptr;
-    context->strings = nullptr;
-    context->stringsStale = 1;
-    DetectWideFileOpen(context);
-
-    WChar path[kIniPathCapacity];
-    WChar value[kIniPathCapacity];
-    if (ResolveIniPath(path, kLanguageListIniName) != 1) return 0;
-    if (!ReadKey(path, kMain.text, kNumberLangs.text, value)) return 0;
-    int32_t count = ParseNumberText(value);
-    if (count <= 0) return 0;
-
-    int32_t defaultPosition = 0;
-    if (ReadDefaultLanguage(&defaultPosition) != 1) return 0;
-    context->activeIndex = defaultPosition;
-    context->previousIndex = defaultPosition;
-
-    // The array is obtained for exactly `count` entries; a size that cannot be
-    // represented fails like memory that cannot be had.
-    if (static_cast<uint64_t>(count) > SIZE_MAX / sizeof(LanguageEntry)) return 0;
-    context->languages =
-        static_cast<LanguageEntry *>(PlatGlobalAlloc(static_cast<size_t>(count) * sizeof(LanguageEntry)));
-    if (context->languages == nullptr) return 0;
-    context->languageCount = count;
-
-    for (int32_t i = 0; i < count; ++i) {
-        if (!LoadLanguageEntry(path, i, &context->languages[i])) {
-            // Entries past i own nothing yet: free only what was reached, so
-            // that a huge count whose array could be had costs no long walk.
-            context->languageCount = i + 1;
-            FreeLanguageList(context);
-            return 0;
-        }
+    WChar listPath[kIniPathCapacity];
+    WChar defaultPath[kIniPathCapacity];
+    LanguageList list{0, nullptr, 0, 0, kListNoCount, 0, -1};
+    if (ResolveIniPath(listPath, kLanguageListIniName) == 1) {
+        const bool haveDefault = ResolveIniPath(defaultPath, kDefaultLanguageIniName) == 1;
+        ReadLanguageList(listPath, haveDefault ? defaultPath : nullptr, 0, &list);
     }
-    context->languagesLoaded = 1;
-    return 1;
+    AdoptLanguageList(context, &list);
+    return context->languagesLoaded;
 }

@@ -85,9 +85,11 @@ void PlatYield(void);
 // terminator. Nothing is written when capacity is 0.
 uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatChar *key,
                      const PlatChar *defaultText, PlatChar *buffer, uint32_t capacity);
-// Replaces the value of `key` in `section` of the INI file `path` by `value`
-// (creating the key, section or file when missing). 1 on success; 0 when the
-// file cannot be written, and then the file is as it was.
+// Replaces the value of `key` in `section` of the INI file `path` by `value`,
+// adding the key or the section when missing. 1 on success; 0 when the file
+// cannot be written, and then the file is as it was. The POSIX layer never
+// creates a file, also not where a symbolic link leads to none; the Windows
+// profile API would, but the library writes only keys it has just read.
 int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *key,
                  const PlatChar *value);
 

@@ -21,7 +21,7 @@ extern "C" int32_t QVRLANGW_CALL SetActiveLanguage(TlsHandle handle, int32_t lan
 
 extern "C" int32_t QVRLANGW_CALL GetActiveLanguage(TlsHandle handle, int32_t *languageId) {
     LanguageContext *context = LookupContext(handle);
-    if (context == nullptr) return 0;
+    if (context == nullptr || languageId == nullptr) return 0;
     if (context->languages != nullptr && context->activeIndex >= 0 && context->activeIndex < context->languageCount)
         *languageId = context->languages[context->activeIndex].id;
     return 1;

@@ -49,14 +49,6 @@ int32_t CopyEntry(const StringEntry *entry, WChar *buffer, int32_t capacity) {
     return CopyEntry(Search(context, number), buffer, capacity);
 }
 
-// The code units of `text` a narrow lookup converts: those before its first
-// zero, at most `bufferSize`.
-size_t NarrowUnits(const WChar *text, int32_t bufferSize) {
-    size_t units = 0;
-    while (units < size_t(bufferSize) && text[units] != 0) ++units;
-    return units;
-}
-
 }  // namespace
 
 extern "C" int32_t QVRLANGW_CALL SetMLGFile(TlsHandle handle, const QvrWChar *path) {
@@ -88,7 +80,7 @@ extern "C" int32_t QVRLANGW_CALL SetMLGFile(TlsHandle handle, const QvrWChar *pa
 extern "C" int32_t QVRLANGW_CALL GetLanguageStringW(TlsHandle handle, uint32_t number, QvrWChar *buffer,
                                                     int32_t capacity) {
     LanguageContext *context = LookupContext(handle);
-    if (context == nullptr) return 0;
+    if (context == nullptr || buffer == nullptr) return 0;
     if (context->stringsStale == 1) return ReloadAndCopy(context, number, buffer, capacity);
     return CopyEntry(Search(context, number), buffer, capacity);
 }
@@ -100,12 +92,14 @@ extern "C" int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint32_t n
     if (context->languages == nullptr) return 0;
     if (context->activeIndex < 0 || context->activeIndex >= context->languageCount) return 0;
     const int32_t codePage = context->languages[context->activeIndex].codePage;
-    if (bufferSize < 0) return 0;
+    // A null buffer is no room: only a size of 0, which writes nothing, goes on.
+    if (bufferSize < 0 || (buffer == nullptr && bufferSize != 0)) return 0;
 
     const StringEntry *entry = FindEntry(context, number);
     if (entry == nullptr) return 0;
     // What the wide lookup with capacity bufferSize would give, converted
     // straight from the table: at most bufferSize code units of the text.
-    PlatWideToCodePage(codePage, entry->text, NarrowUnits(entry->text, bufferSize), buffer, bufferSize);
+    const size_t units = entry->length < uint32_t(bufferSize) ? entry->length : uint32_t(bufferSize);
+    PlatWideToCodePage(codePage, entry->text, units, buffer, bufferSize);
     return 1;
 }

@@ -19,7 +19,9 @@
 constexpr uint8_t kMlgMagic0 = 'Q';
 constexpr uint8_t kMlgMagic1 = 'V';
 
-// Header: the magic, four bytes that are never read, the language bound.
+// Header: the magic, four bytes that the loader never reads, the language
+// bound.
+constexpr uint32_t kMlgReservedOffset = 2;
 constexpr uint32_t kMlgBoundOffset = 6;
 constexpr uint32_t kMlgHeaderSize = 8;
 // Offset table: one u32 per position, right behind the header.

@@ -1,6 +1,7 @@
 #include "strings/mlg_loader.h"
 
 #include <stddef.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -34,12 +35,9 @@ bool ReadExactly(const FileWindow &w, uint64_t offset, void *out, size_t bytes) 
     return PlatFileReadAt(w.file, offset, out, bytes) == bytes;
 }
 
-// The `length` bytes at `offset`, which the caller has checked lie within the
-// file and fit the window; null when the read comes up short. A range outside
-// the window refills it from `offset` on, as far as the window and the file
-// reach.
-const uint8_t *Bytes(FileWindow &w, uint64_t offset, uint32_t length) {
-    if (offset >= w.start && offset - w.start + length <= w.filled) return w.bytes + (offset - w.start);
+// Refills the window from `offset` on, as far as the window and the file
+// reach; null when the read comes up short.
+const uint8_t *Refill(FileWindow &w, uint64_t offset) {
     const uint32_t want = uint32_t(std::min<uint64_t>(w.capacity, w.size - offset));
     w.start = offset;
     w.filled = 0;
@@ -48,16 +46,44 @@ const uint8_t *Bytes(FileWindow &w, uint64_t offset, uint32_t length) {
     return w.bytes;
 }
 
+// The `length` bytes at `offset`, which the caller has checked lie within the
+// file and fit the window; null when the read comes up short.
+inline const uint8_t *Bytes(FileWindow &w, uint64_t offset, uint32_t length) {
+    if (offset >= w.start && offset - w.start + length <= w.filled) return w.bytes + (offset - w.start);
+    return Refill(w, offset);
+}
+
+// True where a code unit's low byte comes first in memory, as in the file.
+bool HostIsLittleEndian() {
+    const uint16_t one = 1;
+    uint8_t first;
+    memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+static_assert(sizeof(WChar) == kMlgUnitSize, "a code unit in memory is a code unit in the file");
+
 // Stores `length` code units decoded from `bytes` in `text`, which may be the
 // same memory, and returns how many come before the first zero unit.
 uint16_t DecodeText(const uint8_t *bytes, uint16_t length, WChar *text) {
-    uint16_t shown = length;
-    for (uint16_t k = 0; k < length; ++k) {
-        const uint16_t unit = MlgReadUnit(bytes + kMlgUnitSize * k);
-        if (unit == 0 && shown == length) shown = k;
-        text[k] = static_cast<WChar>(unit);
+    if (HostIsLittleEndian()) {
+        if (static_cast<const void *>(bytes) != text) memcpy(text, bytes, size_t(kMlgUnitSize) * length);
+    } else {
+        for (uint16_t k = 0; k < length; ++k) text[k] = static_cast<WChar>(MlgReadUnit(bytes + kMlgUnitSize * k));
     }
-    return shown;
+    // The first zero unit, eight units at a time while there are eight: a
+    // word holds a zero unit exactly when subtracting 1 from each of its
+    // units borrows into the top bit of a unit whose top bit was clear.
+    const uint64_t ones = 0x0001000100010001u, tops = 0x8000800080008000u;
+    uint32_t shown = 0;
+    for (; shown + 8 <= length; shown += 8) {
+        uint64_t a, b;
+        memcpy(&a, text + shown, sizeof a);
+        memcpy(&b, text + shown + 4, sizeof b);
+        if ((((a - ones) & ~a) | ((b - ones) & ~b)) & tops) break;
+    }
+    while (shown < length && text[shown] != 0) ++shown;
+    return static_cast<uint16_t>(shown);
 }
 
 // Reads the block of `position` into a new table of `*count` entries at
@@ -107,8 +133,10 @@ BlockRead ReadActiveBlock(FileWindow &w, uint32_t position, StringEntry **table,
         e.text = static_cast<WChar *>(PlatGlobalAlloc((size_t(length) + 1) * sizeof(WChar)));
         if (e.text == nullptr) return BlockRead::kDefect;
         const uint8_t *units;
-        if (textBytes <= w.capacity) {
-            units = Bytes(w, textOffset, textBytes);
+        if (textOffset - w.start + textBytes <= w.filled) {
+            units = record + kMlgRecordHeaderSize;  // behind its header, in the window
+        } else if (textBytes <= w.capacity) {
+            units = Refill(w, textOffset);
             if (units == nullptr) return BlockRead::kReadFailed;
         } else {
             // Longer than the window: its bytes go into its own block, and are

@@ -63,6 +63,17 @@ class ActiveLanguageTest : public ::testing::Test {
 
     std::string Ini() { return qvrtest::ReadFile(ini_); }
 
+    // What GetActiveLanguage stores on a new handle of this thread, which
+    // reads the INI file afresh (kIdSentinel: nothing).
+    int32_t FreshHandleActive() {
+        const TlsHandle fresh = InitializeQVRlagTls();
+        EXPECT_NE(fresh, QVRLANGW_INVALID_HANDLE);
+        int32_t id = kIdSentinel;
+        EXPECT_EQ(GetActiveLanguage(fresh, &id), 1);
+        EXPECT_EQ(UnInitializeQVRlagTls(fresh), 1);
+        return id;
+    }
+
     TempDir dir_;
     Session session_;
     std::string ini_;
@@ -172,6 +183,29 @@ TEST_F(ActiveLanguageTest, ZeroAndNegativeIdsAreFound) {
     }
 }
 
+// SetActiveLanguage answers 1 whether or not the INI file took the choice; a
+// new handle, which reads the file afresh, tells the host which it was.
+TEST_F(ActiveLanguageTest, ANewHandleTellsWhetherTheChoiceWasRecorded) {
+    struct Case {
+        const char *name;
+        std::string fileAtTheChoice;  // the INI file when the language is chosen
+        int32_t fresh;                // what a new handle then reports
+    };
+    std::string withoutKey = qvrtest::ini::ExampleIni();
+    withoutKey.erase(withoutKey.find("DefaultLanguage=1\r\n"), std::string("DefaultLanguage=1\r\n").size());
+    const Case cases[] = {
+        {"a file that takes the choice", qvrtest::ini::ExampleIni(), 1033},
+        {"a file without DefaultLanguage", withoutKey, kIdSentinel},  // its list does not load
+    };
+    for (const Case &c : cases) {
+        Use(qvrtest::ini::ExampleIni(), 1);
+        qvrtest::WriteFile(ini_, c.fileAtTheChoice);
+        EXPECT_EQ(SetActiveLanguage(session_.handle(), 1033), 1) << c.name;
+        EXPECT_EQ(Active(), 1033) << c.name << ": the choice holds for this handle";
+        EXPECT_EQ(FreshHandleActive(), c.fresh) << c.name;
+    }
+}
+
 TEST_F(ActiveLanguageTest, ReadOnlyIniKeepsItsValueButTheChoiceHolds) {
 #if defined(_WIN32)
     const qvrtest::WString wide = qvrtest::Wide(ini_);
@@ -191,6 +225,7 @@ TEST_F(ActiveLanguageTest, ReadOnlyIniKeepsItsValueButTheChoiceHolds) {
     EXPECT_EQ(Ini(), qvrtest::ini::ExampleIni("1")) << "the read-only file was written";
     EXPECT_EQ(Active(), 1033);
     EXPECT_EQ(session_.Text(7), "No");
+    EXPECT_EQ(FreshHandleActive(), 1031) << "a new handle tells that the choice was not recorded";
 #if defined(_WIN32)
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
 #else

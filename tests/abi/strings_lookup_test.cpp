@@ -156,6 +156,43 @@ TEST_F(LookupTest, SearchFindsEveryNumberAndNothingBetween) {
     }
 }
 
+// Null pointer arguments, as the header states them: a null output buffer or
+// address answers 0 and writes nothing, except a narrow buffer of size 0,
+// which is never written; a null path answers 0. None of them loads the MLG
+// file, and the handle works on afterwards.
+TEST_F(LookupTest, NullPointersAnswerAsTheHeaderSays) {
+    const TlsHandle h = session_.handle();
+    // The table is stale: had a call below loaded it, the file changed on
+    // disk afterwards would not be seen.
+    struct Case {
+        const char *call;
+        int32_t result;
+        int32_t expected;
+    };
+    int32_t untouched = 77;
+    const Case cases[] = {
+        {"GetLanguageStringW(9, NULL, 10)", GetLanguageStringW(h, 9, nullptr, 10), 0},
+        {"GetLanguageStringW(9, NULL, 0)", GetLanguageStringW(h, 9, nullptr, 0), 0},
+        {"GetLanguageStringW(9, NULL, -1)", GetLanguageStringW(h, 9, nullptr, -1), 0},
+        {"GetLanguageStringA(9, NULL, 16)", GetLanguageStringA(h, 9, nullptr, 16), 0},
+        {"GetLanguageStringA(9, NULL, -1)", GetLanguageStringA(h, 9, nullptr, -1), 0},
+        {"GetActiveLanguage(NULL)", GetActiveLanguage(h, nullptr), 0},
+        {"SetMLGFile(NULL)", SetMLGFile(h, nullptr), 0},
+        {"SetInitQVRlagIniFileW(NULL)", SetInitQVRlagIniFileW(h, nullptr), 0},
+        {"GetActiveLanguage(&untouched) afterwards", GetActiveLanguage(h, &untouched), 1},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.result, c.expected) << c.call;
+    EXPECT_EQ(untouched, 1031) << "the list is still the one loaded";
+    qvrtest::WriteFile(mlg_, qvrtest::ChangedExampleMlg());
+    EXPECT_EQ(session_.Text(9), "Anders") << "a call with a null pointer loaded the file";
+
+    // A narrow buffer of size 0 may be null: the result tells whether the
+    // text exists.
+    EXPECT_EQ(GetLanguageStringA(h, 9, nullptr, 0), 1);
+    EXPECT_EQ(GetLanguageStringA(h, 8, nullptr, 0), 0);
+    EXPECT_EQ(session_.Text(3), "Ja");
+}
+
 TEST_F(LookupTest, NoMlgFileNamedFindsNothing) {
     Session fresh;
     ASSERT_EQ(fresh.UseIni(ini_), 1);

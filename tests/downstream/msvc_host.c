@@ -1,7 +1,7 @@
 /*
  * A host as an MSVC user builds it: compiled by clang-cl for the MSVC ABI and
  * linked by lld-link against the installed QVRlangW.lib (with /SAFESEH on
- * x86). It needs no C runtime: besides the DLL it calls four KERNEL32
+ * x86). It needs no C runtime: besides the DLL it calls three KERNEL32
  * functions, declared here. It runs in a directory holding QVRlangW.dll,
  * QVRLANG.INI and sample.mlg (the sample of examples/sample), reads texts in
  * two languages and says "msvc host: ok" on standard output, or names what

@@ -144,7 +144,7 @@ TEST_F(IniLocation, WithoutOverrideTheModuleDirectory) {
     const struct {
         const WChar *defaultName;
         const char *expectedName;
-    } rows[] = {{kLanguageListIniName, "QVRLANG.INI"}, {kDefaultLanguageIniName, "QVRlang.ini"}};
+    } rows[] = {{kLanguageListIniName, "QVRLANG.INI"}, {kDefaultLanguageIniName, "QVRLANG.INI"}};
     for (const auto &row : rows) {
         PathBuffer resolved(kIniPathCapacity);
         EXPECT_EQ(ResolveIniPath(resolved.data(), row.defaultName), 1) << row.expectedName;

@@ -235,6 +235,62 @@ TEST_F(LanguageList, RowsOfFilesAndTheStateTheyLeave) {
     }
 }
 
+// The entry point by path: where each load stops, what it read on the way,
+// and what reading on without a default changes.
+TEST_F(LanguageList, ReadLanguageListSaysWhereItStopped) {
+    const auto en = Lang(0, "English", "1033", "1252");
+    const auto de = Lang(1, "Deutsch", "1031", "1252");
+    struct Row {
+        const char *name;
+        std::string contents;
+        uint32_t flags;
+        int result;
+        LanguageListStop stop;
+        int32_t numberLangs, failedPosition, count, defaultRead;
+    };
+    const Row rows[] = {
+        {"complete", Lines(Main("2", "1") + en + de), 0, 1, kListComplete, 2, -1, 2, 1},
+        {"no NumberLangs", Lines(Main(std::nullopt, "1") + en), 0, 0, kListNoCount, 0, -1, 0, 0},
+        {"NumberLangs -1", Lines(Main("-1", "1") + en), 0, 0, kListCountBelowOne, -1, -1, 0, 0},
+        {"no default", Lines(Main("2", std::nullopt) + en + de), 0, 0, kListNoDefault, 2, -1, 0, 0},
+        {"no default, read on", Lines(Main("2", std::nullopt) + en + de), kListReadWithoutDefault, 1, kListNoDefault,
+         2, -1, 2, 0},
+        {"no default, read on, then a section missing", Lines(Main("3", std::nullopt) + en + de),
+         kListReadWithoutDefault, 0, kListNoName, 3, 2, 0, 0},
+        {"section missing", Lines(Main("3", "0") + en + de), 0, 0, kListNoName, 3, 2, 0, 1},
+        {"ID missing", Lines(Main("2", "0") + en + Lang(1, "Deutsch", std::nullopt, "1252")), 0, 0, kListNoId, 2, 1,
+         0, 1},
+        {"ACP missing", Lines(Main("2", "0") + Lang(0, "English", "1033", std::nullopt) + de), 0, 0,
+         kListNoCodePage, 2, 0, 0, 1},
+        {"array too large", Lines(Main("2147483647", "0") + en), 0, 0, kListNoMemory, 2147483647, -1, 0, 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const WString path = qvrtest::Wide(UseIni(r.contents));
+        ::LanguageList list;
+        std::memset(&list, 0x5A, sizeof list);  // overwritten whatever it held
+        EXPECT_EQ(ReadLanguageList(path.c_str(), path.c_str(), r.flags, &list), r.result);
+        EXPECT_EQ(list.stop, r.stop);
+        EXPECT_EQ(list.numberLangs, r.numberLangs);
+        EXPECT_EQ(list.failedPosition, r.failedPosition);
+        EXPECT_EQ(list.count, r.count);
+        EXPECT_EQ(list.entries == nullptr, r.count == 0);
+        EXPECT_EQ(list.defaultRead, r.defaultRead);
+        FreeListEntries(&list);
+        EXPECT_EQ(list.entries, nullptr);
+        EXPECT_EQ(list.count, 0);
+    }
+    // The default from a file of its own; none to be had (null) is absent.
+    const WString listPath = qvrtest::Wide(UseIni(Lines(Main("1", std::nullopt) + en)));
+    const WString defaultPath = qvrtest::Wide(UseIni(Lines(Main(std::nullopt, "7"))));
+    ::LanguageList list;
+    EXPECT_EQ(ReadLanguageList(listPath.c_str(), defaultPath.c_str(), 0, &list), 1);
+    EXPECT_EQ(list.defaultPosition, 7);
+    FreeListEntries(&list);
+    EXPECT_EQ(ReadLanguageList(listPath.c_str(), nullptr, 0, &list), 0);
+    EXPECT_EQ(list.stop, kListNoDefault);
+}
+
 TEST_F(LanguageList, OverrideNamingNoFileAndNoFileBesideTheModule) {
     // Neither route finds a file: the same state as any failure at NumberLangs.
     for (bool viaOverride : {true, false}) {

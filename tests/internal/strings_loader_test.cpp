@@ -20,6 +20,7 @@
 
 #include "frame/context.h"
 #include "mlg_fixtures.h"
+#include "mlg_reader.h"
 #include "platform/platform.h"
 #include "strings/mlg_format.h"
 #include "strings/mlg_loader.h"
@@ -350,6 +351,8 @@ std::vector<ContentCase> ContentCases() {
     return cases;
 }
 
+// Each case through the loader, and through mlgwriter's reader, by whose
+// verdict mlgtool's check says whether a block loads: both must agree.
 TEST(MlgContents, EachCaseEndsInItsOutcome) {
     TempDir dir;
     for (const ContentCase &c : ContentCases()) {
@@ -360,6 +363,14 @@ TEST(MlgContents, EachCaseEndsInItsOutcome) {
         context.SetPath(path);
         context->activeIndex = c.position;
         LoadAndExpect(context, c.outcome, c.entries, c.name + " (expected " + OutcomeName(c.outcome) + ")");
+
+        const mlgw::MlgImage image = mlgw::ParseMlg(c.bytes);
+        const bool toolLoads = c.position >= 0 && size_t(c.position) < image.blocks.size() &&
+                               image.blocks[size_t(c.position)].loads;
+        EXPECT_EQ(toolLoads, c.outcome == Outcome::kLoaded) << c.name << ": mlgwriter's reader disagrees";
+        if (toolLoads) {
+            EXPECT_EQ(image.blocks[size_t(c.position)].records.size(), c.entries.size()) << c.name;
+        }
     }
 }
 
@@ -544,6 +555,32 @@ std::vector<Entry> Expected(std::vector<mlgw::MlgRecord> records) {
     std::vector<Entry> out;
     for (const mlgw::MlgRecord &r : records) out.push_back({r.number, r.aux, r.text.substr(0, r.text.find(u'\0'))});
     return out;
+}
+
+// The length a lookup copies is the text's length up to its first zero unit,
+// found for every length and place of the zero, among units whose top or low
+// bits are set (the neighbours a word-wise search could mistake for a zero).
+TEST(MlgText, LengthEndsAtTheFirstZeroUnitWhereverItIs) {
+    const char16_t neighbours[] = {0x8000, 0x0001, 0xFFFF, 0x7FFF, 0x0100, 0x00FF, u'a'};
+    std::vector<mlgw::MlgRecord> records;
+    for (size_t length : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 33}) {
+        for (size_t zeroAt = 0; zeroAt <= length; ++zeroAt) {  // zeroAt == length: no zero
+            mlgw::MlgRecord r;
+            r.number = static_cast<uint16_t>(records.size());
+            for (size_t k = 0; k < length; ++k)
+                r.text.push_back(k == zeroAt ? 0 : neighbours[(k + length) % (sizeof neighbours / sizeof neighbours[0])]);
+            if (zeroAt % 3 == 1 && zeroAt + 2 < length) r.text[zeroAt + 2] = 0;  // a second zero changes nothing
+            records.push_back(std::move(r));
+        }
+    }
+    TempDir dir;
+    qvrtest::WriteFile(dir.Path("zeros.mlg"), mlgw::WriteMlg({{records}}));
+    TestContext context;
+    LoadPreviousTable(context, dir);
+    context.SetPath(dir.Path("zeros.mlg"));
+    context->activeIndex = 0;
+    // Entries() checks every entry's length against its text up to the zero.
+    LoadAndExpect(context, Outcome::kLoaded, Expected(records), "texts with a zero at every place");
 }
 
 TEST(MlgWindow, BlocksOfEverySizeLoadWholeWhereverTheyLie) {

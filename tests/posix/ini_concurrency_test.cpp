@@ -125,22 +125,18 @@ TEST(PosixIniConcurrency, ProcessesAndThreadsWritingAtOnceLoseNothing) {
     EXPECT_EQ(initest::ListDir(dir.Root()), std::vector<std::string>{"QVRlang.ini"});
 }
 
-TEST(PosixIniConcurrency, WritersCreatingAMissingFileAtOnceLoseNothing) {
+TEST(PosixIniConcurrency, WritersOfAMissingFileAtOnceCreateNothing) {
     const int kProcesses = 3, kThreads = 3, kRounds = 3;
     qvrtest::TempDir dir;
     const std::string path = dir.Path("new.ini");
-    // All writers start by finding no file; each must then see the file that
-    // an earlier one created rather than create it again.
+    // Every writer finds no file, and none of them makes one.
     int failures = RunWriters(kProcesses, kThreads, [&](int w) {
         int bad = 0;
-        for (int r = 0; r < kRounds; ++r) bad += Put(path, "writers", "W" + std::to_string(w), std::to_string(r)) != 1;
+        for (int r = 0; r < kRounds; ++r) bad += Put(path, "writers", "W" + std::to_string(w), std::to_string(r)) != 0;
         return bad;
     });
-    EXPECT_EQ(failures, 0);
-    for (int w = 0; w < kProcesses + kThreads; ++w)
-        EXPECT_EQ(Get(path, "writers", "W" + std::to_string(w)).text, initest::U(std::to_string(kRounds - 1)))
-            << "W" << w << " in " << initest::Show(qvrtest::ReadFile(path));
-    EXPECT_EQ(initest::ListDir(dir.Root()), std::vector<std::string>{"new.ini"});
+    EXPECT_EQ(failures, 0) << "writes of a missing file answered 1";
+    EXPECT_EQ(initest::ListDir(dir.Root()), std::vector<std::string>{});
 }
 
 TEST(PosixIniConcurrency, ReadersNeverSeeAHalfWrittenFile) {

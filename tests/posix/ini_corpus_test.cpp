@@ -97,10 +97,12 @@ const OurAnswer kOurAnswers[] = {
     {"w_readonly_dir", "the new file is renamed into the directory, which must be writable (root may write it)",
      "",
      "ret=0 err=5 file=unchanged mtime=same | reread ret=1 err=0 buf=\"0\""},
-    {"w_bare_name_new", "a bare name is created in the current directory",
-     "ret=1 file=absent in_cwd=yes in_windir=no | reread ret=1 err=0 buf=\"1\"", nullptr},
-    {"w_bare_name_in_windir", "a bare name means the current directory: a new file there, the other untouched",
-     "ret=1 file=unchanged mtime=same in_cwd=yes in_windir=yes | reread ret=1 err=0 buf=\"1\"", nullptr},
+    {"w_file_absent", "a write never creates a file",
+     "ret=0 err=2 file=absent | reread ret=5 err=2 buf=\"ERROR\"", nullptr},
+    {"w_bare_name_new", "a bare name means the current directory, and no file is created there",
+     "ret=0 err=2 file=absent in_cwd=no in_windir=no | reread ret=5 err=2 buf=\"ERROR\"", nullptr},
+    {"w_bare_name_in_windir", "a bare name means the current directory: no file is created there, the other is untouched",
+     "ret=0 err=2 file=unchanged mtime=same in_cwd=no in_windir=yes | reread ret=5 err=2 buf=\"ERROR\"", nullptr},
     {"w_bare_name_in_cwd_only", "a bare name means the file in the current directory",
      "ret=1 file=changed mtime=changed bytes=\"[main]\\r\\nNumberLangs=2\\r\\nDefaultLanguage=1\\r\\n"
      "[Lang000]\\r\\nNAME=English\\r\\nID=1033\\r\\nACP=1252\\r\\n\" in_cwd=yes in_windir=no | reread ret=1 "

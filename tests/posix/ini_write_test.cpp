@@ -88,9 +88,11 @@ TEST(PosixIniWrite, ChangesOnlyTheValueBytesOrAddsOneLine) {
         {"UTF-8 without BOM", "[main]\nDefaultLanguage=0\nNAME=Fran\xC3\xA7" "ais\n", "main", kDl,
          "\xC3\xA4\xE6\x97\xA5", "[main]\nDefaultLanguage=\xC3\xA4\xE6\x97\xA5\nNAME=Fran\xC3\xA7" "ais\n",
          u"\x00E4\x65E5"},
-        {"Windows-1252: '?' for what it lacks", "[main]\nDefaultLanguage=0\nNAME=Fran\xE7" "ais\n", "main", kDl,
-         "\xC3\xA4\xE6\x97\xA5\xE2\x82\xAC\xF0\x9F\x98\x80",
-         "[main]\nDefaultLanguage=\xE4?\x80?\nNAME=Fran\xE7" "ais\n", u"\x00E4?\x20AC?"},
+        // As the Windows call writes them: a best fit where 1252 has one,
+        // else '?' for every unit (a pair gives two).
+        {"Windows-1252: best fit or '?' for what it lacks", "[main]\nDefaultLanguage=0\nNAME=Fran\xE7" "ais\n",
+         "main", kDl, "\xC3\xA4\xE6\x97\xA5\xE2\x82\xAC\xF0\x9F\x98\x80\xC4\x80",
+         "[main]\nDefaultLanguage=\xE4?\x80??A\nNAME=Fran\xE7" "ais\n", u"\x00E4?\x20AC??A"},
         // new lines
         {"key absent: after the section's last key, before blanks and comments",
          "[main]\nNumberLangs=2\n\n; next\n[x]\nk=v\n", "main", kDl, "1",
@@ -127,15 +129,13 @@ TEST(PosixIniWrite, ChangesOnlyTheValueBytesOrAddsOneLine) {
     }
 }
 
-TEST(PosixIniWrite, CreatesAMissingFileWithTheUmaskApplied) {
-    qvrtest::TempDir dir;
-    std::string path = dir.Path("new.ini");
-    mode_t old = umask(027);
-    int ret = Put(path, "main", kDl, "1");
-    umask(old);
-    ASSERT_EQ(ret, 1);
-    EXPECT_EQ(qvrtest::ReadFile(path), "[main]\r\nDefaultLanguage=1\r\n");
-    EXPECT_EQ(initest::StateOf(path).mode & 07777, 0640u);
+TEST(PosixIniWrite, NeverCreatesAFile) {
+    const char *const missing[] = {"new.ini", "no/such/dir/new.ini", "QVRLANG.INI"};
+    for (const char *name : missing) {
+        qvrtest::TempDir dir;
+        EXPECT_EQ(Put(dir.Path(name), "main", kDl, "1"), 0) << name;
+        EXPECT_EQ(initest::ListDir(dir.Root()), std::vector<std::string>{}) << name << ": something was created";
+    }
 }
 
 TEST(PosixIniWrite, WritingTheValueAlreadyThereWritesNothing) {
@@ -188,13 +188,14 @@ TEST(PosixIniWrite, WritesThroughSymbolicLinks) {
         const char *name;
         std::vector<std::pair<std::string, std::string>> links;  // link (under the root) -> its text
         std::string target;                                      // file the chain ends at
-        bool targetExists;
+        bool targetExists;                                       // else the write is refused
     };
     const LinkCase cases[] = {
         {"relative, into another directory", {{"a/link.ini", "../b/real.ini"}}, "b/real.ini", true},
         {"absolute", {{"a/link.ini", "@/b/real.ini"}}, "b/real.ini", true},
         {"chain of two", {{"a/link.ini", "hop.ini"}, {"a/hop.ini", "../b/real.ini"}}, "b/real.ini", true},
-        {"dangling: the target is created", {{"a/link.ini", "../b/new.ini"}}, "b/new.ini", false},
+        {"dangling: refused, no target made", {{"a/link.ini", "../b/new.ini"}}, "b/new.ini", false},
+        {"chain ending nowhere: refused", {{"a/link.ini", "hop.ini"}, {"a/hop.ini", "../b/new.ini"}}, "b/new.ini", false},
     };
     for (const LinkCase &c : cases) {
         qvrtest::TempDir dir;
@@ -209,17 +210,17 @@ TEST(PosixIniWrite, WritesThroughSymbolicLinks) {
             qvrtest::WriteFile(target, std::string("[main]\nDefaultLanguage=0\nk=v\n"));
             ASSERT_EQ(chmod(target.c_str(), 0640), 0);
         }
-        ASSERT_EQ(Put(dir.Path("a/link.ini"), "main", kDl, "1"), 1) << c.name;
+        ASSERT_EQ(Put(dir.Path("a/link.ini"), "main", kDl, "1"), c.targetExists ? 1 : 0) << c.name;
         for (const auto &l : c.links) {
             initest::FileState s = initest::StateOf(dir.Path(l.first), false);
             EXPECT_TRUE(S_ISLNK(s.mode)) << c.name << ": " << l.first << " is no longer a link";
         }
-        EXPECT_EQ(qvrtest::ReadFile(target),
-                  c.targetExists ? "[main]\nDefaultLanguage=1\nk=v\n" : "[main]\r\nDefaultLanguage=1\r\n")
-            << c.name;
-        if (c.targetExists) {
-            EXPECT_EQ(initest::StateOf(target).mode & 07777, 0640u) << c.name;
+        if (!c.targetExists) {
+            EXPECT_FALSE(initest::StateOf(target).exists) << c.name << ": the write made the link's target";
+            continue;
         }
+        EXPECT_EQ(qvrtest::ReadFile(target), "[main]\nDefaultLanguage=1\nk=v\n") << c.name;
+        EXPECT_EQ(initest::StateOf(target).mode & 07777, 0640u) << c.name;
         EXPECT_EQ(Get(dir.Path("a/link.ini"), "main", kDl).text, u"1") << c.name;
     }
 }
@@ -381,12 +382,12 @@ TEST(PosixIniWrite, FileNameMatchesWithoutCaseWhenTheExactNameIsMissing) {
         const char *name;
         std::vector<const char *> files;  // each holds DefaultLanguage=0
         const char *written;              // name passed to the write
-        const char *changed;              // the file that must hold the new value
+        const char *changed;              // the file that must hold the new value; null: refused
     };
     const FileCase cases[] = {
         {"other case", {"QVRlang.ini"}, "QVRLANG.INI", "QVRlang.ini"},
         {"exact name first", {"QVRlang.ini", "QVRLANG.INI"}, "QVRLANG.INI", "QVRLANG.INI"},
-        {"no file: the exact name is created", {}, "QVRLANG.INI", "QVRLANG.INI"},
+        {"no file: refused, nothing made", {}, "QVRLANG.INI", nullptr},
         {"through a link of other case", {"target.ini", "@QVRlang.ini"}, "QVRLANG.INI", "target.ini"},
     };
     for (const FileCase &c : cases) {
@@ -398,13 +399,13 @@ TEST(PosixIniWrite, FileNameMatchesWithoutCaseWhenTheExactNameIsMissing) {
                 qvrtest::WriteFile(dir.Path(f), std::string("[main]\nDefaultLanguage=0\n"));
         }
         std::vector<std::string> expectedNames = initest::ListDir(dir.Root());
-        if (c.files.empty()) expectedNames.push_back(c.changed);
-        ASSERT_EQ(Put(dir.Path(c.written), "main", kDl, "1"), 1) << c.name;
+        ASSERT_EQ(Put(dir.Path(c.written), "main", kDl, "1"), c.changed != nullptr ? 1 : 0) << c.name;
         EXPECT_EQ(initest::ListDir(dir.Root()), expectedNames) << c.name;
         for (const std::string &f : initest::ListDir(dir.Root())) {
             bool link = S_ISLNK(initest::StateOf(dir.Path(f), false).mode);
             if (link) continue;
-            EXPECT_EQ(Get(dir.Path(f), "main", kDl).text, f == c.changed ? u"1" : u"0") << c.name << ": " << f;
+            bool changed = c.changed != nullptr && f == c.changed;
+            EXPECT_EQ(Get(dir.Path(f), "main", kDl).text, changed ? u"1" : u"0") << c.name << ": " << f;
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,21 @@ inline std::string SharedBlockFile(const std::string &library, unsigned uid, con
     char name[80];
     snprintf(name, sizeof name, "qvrlangw-override-%u-%016llx", uid, hash);
     return "/dev/shm/" + std::string(name) + suffix;
+}
+
+// Removes the shared memory objects of the library file at `library` for
+// this user, which the library leaves for the next process of that copy: for
+// tests that load temporary copies.
+inline void RemoveSharedBlockFiles(const std::string &library) {
+    for (const char *suffix : {"", ".guard"}) unlink(SharedBlockFile(library, geteuid(), suffix).c_str());
+}
+
+// Copies the built library to `path` (its directory must exist).
+inline bool CopyBuiltLibrary(const std::string &path) {
+    const std::string bytes = ReadFile(BuiltLibrary());
+    if (bytes.empty()) return false;
+    WriteFile(path, bytes);
+    return chmod(path.c_str(), 0755) == 0;
 }
 
 class LoadedLibrary {

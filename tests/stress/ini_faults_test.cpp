@@ -175,10 +175,16 @@ TEST_F(IniFaults, FileVanishingMidRunIsNotMadeAgain) {
 
 // The file deleted while writes are under way: a write that found the key
 // before the file went may still complete. Afterwards the file is gone, or
-// whole with a written value, or holds only that key and its section (a
-// write that had found the key, made after the file went, creates the file
-// as the profile API does).
+// whole with a written value; on Windows it may also hold only that key and
+// its section (a write that had found the key, made after the file went,
+// creates the file, as the profile API does; the POSIX layer never creates
+// a file).
 TEST_F(IniFaults, FileDeletedWhileThreadsWriteEndsGoneOrHoldingAWrittenValue) {
+#if defined(_WIN32)
+    const bool writeMakesTheFile = true;
+#else
+    const bool writeMakesTheFile = false;
+#endif
     std::atomic<int> choices{0};
     std::vector<stress::Failures> failures(kThreads + 1);
     stress::RunOnThreads(kThreads + 1, [&](int t) {
@@ -204,7 +210,7 @@ TEST_F(IniFaults, FileDeletedWhileThreadsWriteEndsGoneOrHoldingAWrittenValue) {
     const std::string bytes = qvrtest::ReadFile(ini_);
     bool known = stress::IsStressIniWithDefault(bytes, kLanguages, stress::PositionValues(kLanguages));
     for (int p = 0; p < kLanguages; ++p)
-        known = known || bytes == "[main]\r\nDefaultLanguage=" + std::to_string(p) + "\r\n";
+        known = known || (writeMakesTheFile && bytes == "[main]\r\nDefaultLanguage=" + std::to_string(p) + "\r\n");
     EXPECT_TRUE(known) << "the file is neither gone nor holding a written value:\n" << bytes;
 }
 

@@ -2,6 +2,7 @@
 // test_support_<os>.cpp.
 #include "test_support.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace qvrtest {
@@ -53,6 +54,24 @@ std::string ToUtf8(const WString &w) {
             out += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    return out;
+}
+
+void WriteFile(const std::string &path, const std::string &bytes) {
+    FILE *f = OpenStream(path, "wb");
+    if (!f) throw std::runtime_error("cannot write " + path);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+std::string ReadFile(const std::string &path) {
+    FILE *f = OpenStream(path, "rb");
+    if (!f) return std::string();
+    std::string out;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    fclose(f);
     return out;
 }
 

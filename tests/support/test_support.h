@@ -3,6 +3,7 @@
 #define QVR_TEST_SUPPORT_H
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ class TempDir {
     std::string root_;
 };
 
+// Opens `path` (UTF-8) as fopen does with `mode`; null when it cannot.
+FILE *OpenStream(const std::string &path, const char *mode);
 void WriteFile(const std::string &path, const std::string &bytes);
 void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes);
 std::string ReadFile(const std::string &path);

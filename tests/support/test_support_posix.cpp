@@ -47,23 +47,7 @@ TempDir::~TempDir() { RemoveTree(root_); }
 
 std::string TempDir::Path(const std::string &name) const { return root_ + "/" + name; }
 
-void WriteFile(const std::string &path, const std::string &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + path);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
-std::string ReadFile(const std::string &path) {
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return std::string();
-    std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-    return out;
-}
+FILE *OpenStream(const std::string &path, const char *mode) { return fopen(path.c_str(), mode); }
 
 bool FileExists(const std::string &path) {
     struct stat st;

@@ -48,23 +48,7 @@ TempDir::~TempDir() { RemoveTree(Wide(root_)); }
 
 std::string TempDir::Path(const std::string &name) const { return root_ + "\\" + name; }
 
-void WriteFile(const std::string &path, const std::string &bytes) {
-    FILE *f = _wfopen(Wide(path).c_str(), L"wb");
-    if (!f) throw std::runtime_error("cannot write " + path);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
-std::string ReadFile(const std::string &path) {
-    FILE *f = _wfopen(Wide(path).c_str(), L"rb");
-    if (!f) return std::string();
-    std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-    return out;
-}
+FILE *OpenStream(const std::string &path, const char *mode) { return _wfopen(Wide(path).c_str(), Wide(mode).c_str()); }
 
 bool FileExists(const std::string &path) {
     return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;

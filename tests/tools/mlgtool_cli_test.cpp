@@ -124,6 +124,35 @@ TEST_F(MlgtoolTest, BuildMatchesColumnsByTheIniFile) {
     EXPECT_EQ(Run({"dump", Path("o.mlg"), "--lang", "1"}).out, "id,aux,1\r\n3,0,Ja\r\n7,0,Nein\r\n");
 }
 
+// The tool takes the INI file in every encoding the library reads, UTF-16BE
+// included, and names the languages the same in each.
+TEST_F(MlgtoolTest, TheIniIsReadInEveryEncodingTheLibraryReads) {
+    const std::string text = "[main]\r\nNumberLangs=2\r\nDefaultLanguage=1\r\n[Lang000]\r\nNAME=English\r\n"
+                             "ID=1033\r\nACP=1252\r\n[Lang001]\r\nNAME=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E // ja\r\n"
+                             "ID=1041\r\nACP=932\r\n";
+    auto utf16 = [&](bool bigEndian) {
+        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t u : U(text)) {
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    const std::pair<const char *, std::string> encodings[] = {
+        {"UTF-8", text}, {"UTF-8 with BOM", "\xEF\xBB\xBF" + text}, {"UTF-16LE", utf16(false)}, {"UTF-16BE", utf16(true)}};
+    WriteFile(Path("s.csv"), "id,aux,\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E,English\n1,0,\xE3\x81\xAF\xE3\x81\x84,Yes\n");
+    for (const auto &e : encodings) {
+        SCOPED_TRACE(e.first);
+        WriteFile(Path("l.ini"), e.second);
+        Result b = Run({"build", Path("s.csv"), "--ini", Path("l.ini"), "-o", Path("s.mlg")});
+        ASSERT_EQ(b.status, 0) << b.err;
+        Result c = Run({"check", Path("s.mlg"), "--ini", Path("l.ini")});
+        EXPECT_EQ(c.status, 0) << c.out;
+        EXPECT_EQ(Run({"dump", Path("s.mlg"), "--ini", Path("l.ini")}).out,
+                  "id,aux,English,\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n1,0,Yes,\xE3\x81\xAF\xE3\x81\x84\r\n");
+    }
+}
+
 TEST_F(MlgtoolTest, BuildErrorsNameTheLineAndLeaveNoOutput) {
     const std::string ini = "[main]\nNumberLangs=2\nDefaultLanguage=0\n[Lang000]\nNAME=English\nID=1033\nACP=1252\n"
                             "[Lang001]\nNAME=Deutsch\nID=1031\nACP=1252\n";
@@ -224,6 +253,65 @@ TEST_F(MlgtoolTest, CheckReportsEveryDefectWithItsOffset) {
     }
 }
 
+// Each fault is reported at the field that holds the wrong value, and the
+// message gives that value.
+TEST_F(MlgtoolTest, CheckNamesTheFieldThatHoldsAWrongValue) {
+    // Four blocks, the example's two and two copies of its second; `at` gives
+    // the field's offset from where the writer put things.
+    struct Row {
+        const char *name;
+        std::function<void(std::vector<MlgBlock> &, mlgw::MlgWriteOptions &)> edit;
+        const char *code;
+        std::function<uint64_t(const mlgw::MlgLayout &)> at;
+        const char *value;
+    };
+    const Row rows[] = {
+        {"block offset past the end: its table entry",
+         [](auto &, auto &o) { o.offsets = {std::nullopt, std::nullopt, std::nullopt, 0xFF000476u}; },
+         "block-header-past-end", [](const mlgw::MlgLayout &) { return uint64_t{20}; },
+         "holds 4278191222 (0xff000476)"},
+        {"more records than written: the text count", [](auto &b, auto &) { b[3].count = 4; },
+         "record-header-past-end", [](const mlgw::MlgLayout &l) { return uint64_t{l.blockOffsets[3]} + 2; },
+         "text count 4"},
+        {"table cut short: the bound", [](auto &, auto &o) { o.bound = 65535; }, "offset-entry-past-end",
+         [](const mlgw::MlgLayout &) { return uint64_t{6}; }, "language bound 65535"},
+        {"text too long: its length", [](auto &b, auto &) { b[3].records[2].length = 300; }, "text-past-end",
+         [](const mlgw::MlgLayout &l) { return uint64_t{l.recordOffsets[3][2]} + 4; }, "300 code units"},
+        {"another block's language: the block language", [](auto &b, auto &) { b[1].language = 9; },
+         "block-language", [](const mlgw::MlgLayout &l) { return uint64_t{l.blockOffsets[1]}; },
+         "says language 9"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<MlgBlock> blocks = qvrtest::ExampleBlocks();
+        blocks.push_back(blocks[1]);
+        blocks.push_back(blocks[1]);
+        blocks[2].language = 2;
+        blocks[3].language = 3;
+        mlgw::MlgWriteOptions options;
+        r.edit(blocks, options);
+        mlgw::MlgLayout layout;
+        const std::string file = WriteMlgFile("f.mlg", mlgw::WriteMlg(blocks, options, &layout));
+        const uint64_t offset = r.at(layout);
+        Result json = Run({"check", file, "--format", "json"});
+        ASSERT_TRUE(nlohmann::json::accept(json.out)) << json.out;
+        const nlohmann::json j = nlohmann::json::parse(json.out);
+        // The finding of its kind (others follow where the wrong value leads
+        // the loader on, and texts are missing in the example's blocks).
+        const nlohmann::json *found = nullptr;
+        for (const nlohmann::json &d : j["diagnostics"])
+            if (!found && d["code"] == r.code) found = &d;
+        ASSERT_NE(found, nullptr) << json.out;
+        const nlohmann::json &d = *found;
+        EXPECT_EQ(d["offset"], offset);
+        EXPECT_NE(d["message"].get<std::string>().find(r.value), std::string::npos) << d["message"];
+        char where[64];
+        snprintf(where, sizeof where, ": offset %llu (0x%llx): error: ", static_cast<unsigned long long>(offset),
+                 static_cast<unsigned long long>(offset));
+        EXPECT_NE(Run({"check", file}).out.find(file + where), std::string::npos);
+    }
+}
+
 // File names are bytes: JSON output stays valid for one that is not UTF-8 or
 // holds control characters (those bytes come out as U+FFFD and \u escapes).
 TEST_F(MlgtoolTest, CheckJsonIsValidForAnyFileName) {
@@ -307,6 +395,13 @@ TEST_F(MlgtoolTest, CheckWithIniFindsEachSlip) {
         {"unpaired surrogate", setText(2, 2, std::u16string(u"\xD800", 1)), goodIni, "unpaired-surrogate", 1, 2, 2},
         {"not in the code page", setText(1, 2, U("\xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA")), goodIni, "codepage-loss", 1,
          1, 2},
+        // The narrow lookup gives the best-fit "A" for U+0100 and '?' for a
+        // precomposed letter 1258 lacks: both lose the text.
+        {"best fit in the code page", setText(1, 2, U("Gr\xC3\xB6\xC3\x9F" "e \xC4\x80")), goodIni, "codepage-loss",
+         1, 1, 2},
+        {"precomposed letter not in 1258", setText(1, 2, U("Vi\xE1\xBB\x87t")),
+         iniText(3, "DefaultLanguage=0\n", "1258", ""), "codepage-loss", 1, 1, 2},
+        {"an OEM code page", [](auto &) {}, iniText(3, "DefaultLanguage=0\n", "852", ""), nullptr, 0, -1, -1},
         {"placeholder changed", setText(1, 0, U("\xC3\x96&ffnen %d")), goodIni, "placeholder-mismatch", 1, 1, 0},
         {"accelerator lost", setText(1, 0, U("\xC3\x96" "ffnen %s")), goodIni, "accelerator-mismatch", 1, 1, 0},
         {"trailing blank lost", setText(1, 1, u"Name:"), goodIni, "blank-mismatch", 1, 1, 1},

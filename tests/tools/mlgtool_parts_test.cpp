@@ -1,17 +1,20 @@
 // mlgtool's parts: the CSV reader's quoting rules, the INI reader, code
 // pages, placeholders and pseudo texts; the diagnostics of a command run,
 // the JSON layout and libgettextpo's error reports.
+#define QVR_INI_FIXTURES_INTERNAL
 #include <gtest/gtest.h>
-
-#include <iconv.h>
 
 #include "codepage.h"
 #include "commands/dump.h"
 #include "commands/get.h"
 #include "csv_io.h"
+#include "config/language_list.h"
 #include "diag.h"
 #include "exchange.h"
+#include "frame/context.h"
+#include "ini_corpus.h"
 #include "ini_file.h"
+#include "ini_fixtures.h"
 #include "json_out.h"
 #include "mlg_text.h"
 #include "mlg_writer.h"
@@ -98,11 +101,24 @@ TEST(Csv, CanonicalWriterQuotesOnlyWhereNeeded) {
     EXPECT_EQ(Show(back), "1:[plain]-[][a,b][q\"q][l1\nl2][ sp ]\n");
 }
 
+// The language list of `text`, written to a file of its own, as the tool
+// reads it.
+IniConfig ParseIni(const std::string &text) {
+    qvrtest::TempDir dir;
+    const std::string path = dir.Path("x.ini");
+    qvrtest::WriteFile(path, text);
+    return ReadIniConfig(path);
+}
+
+// Names are cleaned and numbers read by the library's rules.
 TEST(Ini, ValueCleaningAndNumbers) {
-    EXPECT_EQ(CleanIniName("  Deutsch  //  de "), "Deutsch");
-    EXPECT_EQ(CleanIniName("a\t \"b"), "a b");
-    EXPECT_EQ(CleanIniName("a///b"), "a");
-    EXPECT_EQ(CleanIniName("a/b"), "a/b");
+    auto name = [](const std::string &value) {
+        return ParseIni("[main]\nNumberLangs=1\n[Lang000]\nNAME=" + value + "\nID=1\nACP=1\n").languages.at(0).name;
+    };
+    EXPECT_EQ(name("  Deutsch  //  de "), "Deutsch");
+    EXPECT_EQ(name("a\t \"b"), "a b");
+    EXPECT_EQ(name("a///b"), "a");
+    EXPECT_EQ(name("a/b"), "a/b");
     struct Row {
         const char *text;
         int32_t value;
@@ -113,7 +129,11 @@ TEST(Ini, ValueCleaningAndNumbers) {
         {"0x123456789", 591751049}, {"0xFFFFFFFF", -1}, {"12 0x5", 5},  {"\"0x10\"", 16}, {"-42", -42},
         {"12abc", 12},     {"1 2", 1},           {"abc", 0},            {"//5", 0},       {"", 0},
     };
-    for (const Row &r : rows) EXPECT_EQ(ParseIniNumber(r.text), r.value) << r.text;
+    for (const Row &r : rows) {
+        const IniConfig c = ParseIni(std::string("[main]\nNumberLangs=1\n[Lang000]\nNAME=n\nID=") + r.text +
+                                     "\nACP=1\n");
+        EXPECT_EQ(c.languages.at(0).id, r.value) << r.text;
+    }
 }
 
 std::string Utf16Le(const std::string &utf8) {
@@ -138,7 +158,7 @@ TEST(Ini, ReadsTheLanguageListInEachEncoding) {
         {"UTF-8, LF", lf}, {"UTF-8 with BOM, CRLF", "\xEF\xBB\xBF" + crlf}, {"UTF-16LE with BOM, CRLF", Utf16Le(crlf)}};
     for (const auto &v : variants) {
         SCOPED_TRACE(v.first);
-        IniConfig c = ParseIniConfig(v.second, "x.ini");
+        IniConfig c = ParseIni(v.second);
         ASSERT_EQ(c.languages.size(), 3u);
         EXPECT_TRUE(c.hasDefault);
         EXPECT_EQ(c.defaultLanguage, 1);
@@ -158,12 +178,25 @@ TEST(Ini, ReaderRules) {
         "; comment\n  [ MAIN ]  \n numberlangs = \"1\" \nNumberLangs=5\n"
         "[lang000]\nNAME=ERROR // not absent\nid='7'\nACP=1252\n[Lang000]\nACP=932\n"
         "[other]\nNAME=Caf\xE9\n";
-    IniConfig c = ParseIniConfig(text, "x.ini");
+    IniConfig c = ParseIni(text);
     ASSERT_EQ(c.languages.size(), 1u);
     EXPECT_EQ(c.languages[0].name, "ERROR");
     EXPECT_EQ(c.languages[0].id, 7);
     EXPECT_EQ(c.languages[0].codePage, 1252);
     EXPECT_FALSE(c.hasDefault);
+}
+
+// A file that is not UTF-8 reads as Windows-1252 through the library's
+// table: the euro sign at 0x80, the C1 control the code page leaves at 0x81.
+TEST(Ini, Windows1252NamesReadAsTheLibraryReadsThem) {
+    const std::string text = "[main]\nNumberLangs=1\nDefaultLanguage=0\n"
+                             "[Lang000]\nNAME=Fran\xE7" "ais \x80\x81\x9F\nID=1036\nACP=1252\n";
+    IniConfig c = ParseIni(text);
+    ASSERT_EQ(c.languages.size(), 1u);
+    EXPECT_EQ(c.languages[0].name, "Fran\xC3\xA7" "ais \xE2\x82\xAC\xC2\x81\xC5\xB8");
+    EXPECT_EQ(AnsiByteToUnit(1252, 0x80), u'\u20AC');
+    EXPECT_EQ(AnsiByteToUnit(932, 0x80), u'\uFFFD') << "not a single-byte page";
+    EXPECT_EQ(AnsiByteToUnit(437, 0x80), u'\u00C7');
 }
 
 TEST(Ini, ListsTheLibraryRefusesAreErrors) {
@@ -184,7 +217,7 @@ TEST(Ini, ListsTheLibraryRefusesAreErrors) {
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         try {
-            ParseIniConfig(r.text, "x.ini");
+            ParseIni(r.text);
             ADD_FAILURE() << "no error";
         } catch (const ToolError &e) {
             EXPECT_EQ(e.line, r.line);
@@ -193,20 +226,60 @@ TEST(Ini, ListsTheLibraryRefusesAreErrors) {
     }
 }
 
-TEST(CodePages, EveryNameInTheTableIsKnownToIconv) {
-    std::vector<int32_t> pages = {437, 850, 866, 874, 932, 936, 949, 950, 20127, 20866, 20932, 21866, 51949, 54936, 65001};
-    for (int32_t cp = 1250; cp <= 1258; ++cp) pages.push_back(cp);
-    for (int32_t cp = 28591; cp <= 28606; ++cp)
-        if (cp != 28602) pages.push_back(cp);
-    for (int32_t cp : pages) {
-        const char *name = IconvCodePageName(cp);
-        ASSERT_NE(name, nullptr) << cp;
-        iconv_t cd = iconv_open(name, "UTF-16LE");
-        EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << cp << " " << name;
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+// The tool reads every INI file as the library does: each case of the probe
+// corpus (ini_corpus.h) through ReadIniConfig and through the exports (a
+// handle switched to the file, seen in its context record).
+TEST(Ini, TheToolReadsTheCorpusAsTheExportsDo) {
+    qvrtest::TempDir dir;
+    const std::vector<std::string> files = qvrtest::ini::CorpusCases(dir);
+    ASSERT_GT(files.size(), 200u) << "the corpus is missing";
+    size_t loaded = 0;
+    for (const std::string &file : files) {
+        SCOPED_TRACE(file);
+        std::optional<IniConfig> tool;
+        try {
+            tool = ReadIniConfig(file);
+        } catch (const ToolError &e) {
+            EXPECT_EQ(e.file, file);
+        }
+        TlsHandle handle = InitializeQVRlagTls();
+        ASSERT_NE(handle, QVRLANGW_INVALID_HANDLE);
+        const int result = SetInitQVRlagIniFileW(handle, qvrtest::Wide(file).c_str());
+        const LanguageContext *context = LookupContext(handle);
+        ASSERT_NE(context, nullptr);
+        if (result == 1) {
+            ++loaded;
+            ASSERT_TRUE(tool.has_value()) << "the library loads a list the tool refuses";
+            EXPECT_TRUE(tool->hasDefault);
+            EXPECT_EQ(tool->defaultLanguage, context->activeIndex);
+            ASSERT_EQ(tool->languages.size(), static_cast<size_t>(context->languageCount));
+            for (size_t i = 0; i < tool->languages.size(); ++i) {
+                EXPECT_EQ(tool->languages[i].name, qvrtest::ToUtf8(context->languages[i].name)) << i;
+                EXPECT_EQ(tool->languages[i].id, context->languages[i].id) << i;
+                EXPECT_EQ(tool->languages[i].codePage, context->languages[i].codePage) << i;
+            }
+        } else if (tool) {
+            // The tool takes a list without DefaultLanguage, for check to
+            // report that the library refuses it.
+            EXPECT_FALSE(tool->hasDefault);
+        }
+        UnInitializeQVRlagTls(handle);
     }
-    EXPECT_EQ(IconvCodePageName(28602), nullptr);
-    EXPECT_EQ(IconvCodePageName(12345), nullptr);
+    qvrtest::ini::ClearOverride();
+    EXPECT_GT(loaded, 20u);
+}
+
+// The code pages check knows are those the library converts: the reference
+// system's table pages (OEM, Mac, KOI8, EUC, Johab and EBCDIC ones too), the
+// pages made by code and the pseudo numbers; nothing else.
+TEST(CodePages, KnownAreThoseTheLibraryConverts) {
+    std::vector<int32_t> known = {0,   1,   2,   3,   37,  42,  437, 500, 850, 852, 855,   857,   860,   861,  862,
+                                  863, 864, 865, 866, 869, 874, 932, 936, 949, 950, 1026,  1361,  10000, 10001,
+                                  20127, 20866, 20932, 20949, 21866, 28591, 28599, 28603, 28605, 65000, 65001};
+    for (int32_t cp = 1250; cp <= 1258; ++cp) known.push_back(cp);
+    for (int32_t cp : known) EXPECT_TRUE(IsKnownCodePage(cp)) << cp;
+    for (int32_t cp : {-1, 4, 1200, 1201, 12345, 28600, 28602, 28604, 28606, 50220, 51949, 65002})
+        EXPECT_FALSE(IsKnownCodePage(cp)) << cp;
 }
 
 TEST(CodePages, RepresentabilityAndTheFirstLostCharacter) {
@@ -227,6 +300,20 @@ TEST(CodePages, RepresentabilityAndTheFirstLostCharacter) {
         {1252, std::u16string(u"a\0b", 3), CodePageResult::Ok, 0},
         {1252, u"", CodePageResult::Ok, 0},
         {4242, u"a", CodePageResult::Unknown, 0},
+        // A best-fit substitute is a loss too: the narrow lookup gives "A".
+        {1252, u"x\u0100", CodePageResult::Unrepresentable, 1},
+        // 1258 has no precomposed "\u1EC7"; the lookup gives '?'.
+        {1258, u"Vi\u1EC7t", CodePageResult::Unrepresentable, 2},
+        {1258, u"Vi\u00EA\u0323t", CodePageResult::Ok, 0},
+        {437, u"Gr\u00F6\u00DFe", CodePageResult::Ok, 0},
+        {0, u"Gr\u00F6\u00DFe", CodePageResult::Ok, 0},
+        {20866, u"\u041F\u0440\u0438", CodePageResult::Ok, 0},
+        {1252, u"?", CodePageResult::Ok, 0},
+        {1252, u"a\U0001F600", CodePageResult::Unrepresentable, 1},
+        {932, u"\U0001F600", CodePageResult::Unrepresentable, 0},
+        {65000, u"\u00E9+-\U0001F600", CodePageResult::Ok, 0},
+        {42, u"\uF041\u0009", CodePageResult::Ok, 0},
+        {42, u"\uF041A", CodePageResult::Unrepresentable, 1},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::to_string(r.cp) + " " + mlgw::Utf16ToUtf8(r.text));
@@ -430,9 +517,8 @@ TEST(Pseudo, KeepsMarksAndLengthens) {
 }
 
 TEST(SourceTable, ColumnsMapToPositions) {
-    IniConfig ini = ParseIniConfig("[main]\nNumberLangs=2\nDefaultLanguage=0\n[Lang000]\nNAME=English\nID=1033\n"
-                                   "ACP=1252\n[Lang001]\nNAME=Deutsch\nID=1031\nACP=1252\n",
-                                   "x.ini");
+    IniConfig ini = ParseIni("[main]\nNumberLangs=2\nDefaultLanguage=0\n[Lang000]\nNAME=English\nID=1033\n"
+                             "ACP=1252\n[Lang001]\nNAME=Deutsch\nID=1031\nACP=1252\n");
     // Columns in any order, by name or by position.
     TextTable t = ReadCsvSource("id,aux,1,English\n5,2,Ja,Yes\n", "s.csv", &ini);
     ASSERT_EQ(t.languages.size(), 2u);

@@ -186,8 +186,9 @@ TEST(MlgReader, TableEntriesPastTheEndAreOneFault) {
     for (const mlgw::MlgFault &f : image.faults) {
         if (f.code != "offset-entry-past-end") continue;
         ++pastEnd;
-        EXPECT_EQ(f.offset, 88u);  // the first entry that does not fit: position 20
-        EXPECT_EQ(f.position, 20);
+        EXPECT_EQ(f.offset, 6u);  // the bound, which names them
+        EXPECT_NE(f.message.find("65535"), std::string::npos) << f.message;
+        EXPECT_EQ(f.position, 20);  // the first entry that does not fit
     }
     EXPECT_EQ(pastEnd, 1u);
     EXPECT_TRUE(image.blocks[0].loads && image.blocks[1].loads);

@@ -117,6 +117,22 @@ TEST(CodePageTables, EveryUnitConvertsAsTheSystemConvertsIt) {
     }
 }
 
+// Every byte of every single-byte page reads back as MultiByteToWideChar
+// reads it (the INI reader decodes files that are not Unicode with it).
+TEST(CodePageTables, EveryByteOfASingleBytePageReadsAsTheSystemReadsIt) {
+    for (size_t i = 0; i < kCodePageTableCount; ++i) {
+        const CodePage &page = kCodePageTables[i];
+        if (page.kind != kCodePageSbcs) continue;
+        for (unsigned b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            wchar_t unit = 0;
+            ASSERT_EQ(MultiByteToWideChar(UINT(page.number), 0, &byte, 1, &unit, 1), 1) << page.number;
+            EXPECT_EQ(unsigned(CodePageByteToUnit(&page, static_cast<unsigned char>(b))), unsigned(unit))
+                << "code page " << page.number << ", byte " << b;
+        }
+    }
+}
+
 // ---- Random texts ----------------------------------------------------------------
 
 // Texts drawn from what trips conversions up: units the page maps, ASCII

@@ -269,7 +269,7 @@ TEST_F(DllFile, ImportsOnlyFunctionsThatWindowsXpExports) {
         "GlobalHandle", "GlobalLock", "GlobalUnlock", "InitializeCriticalSection", "IsDBCSLeadByteEx",
         "LeaveCriticalSection", "LoadLibraryA", "LoadLibraryW", "LocalAlloc", "LocalFree", "MultiByteToWideChar",
         "QueryPerformanceCounter", "RaiseException", "ReleaseMutex", "ReleaseSemaphore",
-        "RemoveVectoredExceptionHandler", "SetLastError", "SetUnhandledExceptionFilter", "Sleep", "TlsAlloc",
+        "RemoveVectoredExceptionHandler", "SetLastError", "SetUnhandledExceptionFilter", "Sleep", "SwitchToThread", "TlsAlloc",
         "TlsFree", "TlsGetValue", "TlsSetValue", "UnhandledExceptionFilter", "VirtualProtect", "VirtualQuery",
         "WaitForSingleObject", "WideCharToMultiByte", "WritePrivateProfileStringW",
         // x64 unwinding, used by the runtime's exception support there

@@ -1,16 +1,14 @@
 // The Win32 platform layer where Windows behaviour meets the contract of
 // platform/platform.h: the version query and the wide file route it selects,
-// module file names and short buffers, thread-local slots after they are
-// freed, the shared block as a data section, profile reads cut to capacity,
-// code page conversion cut at whole characters, files by wide path.
+// the file name of a module other than the library's, the shared block as a
+// data section, code page conversion cut at whole characters. The contract
+// that both layers share is tested in tests/platform.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "frame/context.h"
@@ -19,31 +17,9 @@
 
 namespace {
 
-using qvrtest::TempDir;
-
-constexpr wchar_t kUnitSentinel = 0xBEEF;
 constexpr char kByteSentinel = static_cast<char>(0xCC);
 
-std::wstring Wide(const std::string &utf8) { return qvrtest::FromUtf8(utf8); }
-
-std::string Hex(const char *bytes, size_t n) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (!out.empty()) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-// Runs `body` on a new thread and waits for it.
-template <typename F>
-void OnOtherThread(F body) {
-    std::thread t(body);
-    t.join();
-}
+std::string Hex(const char *bytes, size_t n) { return qvrtest::Hex(std::string(bytes, n)); }
 
 // ---- Version and the wide file route -------------------------------------------
 
@@ -70,36 +46,6 @@ TEST(Win32Layer, VersionIsAnNtSystemOfMajorVersionFiveOrMore) {
 
 // ---- Module file name ---------------------------------------------------------------
 
-TEST(Win32Layer, ModuleFileNameNeedsRoomForTheWholeNameAndItsTerminator) {
-    wchar_t expected[4096];
-    const DWORD length = GetModuleFileNameW(nullptr, expected, 4096);
-    ASSERT_GT(length, 3u);
-    ASSERT_LT(length, 4096u);
-    constexpr size_t kGuard = 8;
-    struct Case {
-        uint32_t capacity;
-        int result;
-    };
-    const Case cases[] = {
-        {0, 0}, {1, 0}, {length - 1, 0}, {length, 0}, {length + 1, 1}, {length + 2, 1}, {2048, 1},
-    };
-    for (const Case &c : cases) {
-        const std::string what = "capacity " + std::to_string(c.capacity) + " for " + std::to_string(length) + " units";
-        std::vector<wchar_t> buffer(c.capacity + kGuard, kUnitSentinel);
-        // This program's own file: the static library has no module entry, so
-        // null stands for the program.
-        EXPECT_EQ(PlatModuleFileName(nullptr, buffer.data(), c.capacity), c.result) << what;
-        for (size_t i = c.capacity; i < buffer.size(); ++i)
-            ASSERT_EQ(buffer[i], kUnitSentinel) << what << ": written at " << i;
-        if (c.result == 1) {
-            EXPECT_EQ(std::wstring(buffer.data()), std::wstring(expected, length)) << what;
-        }
-        if (c.capacity == 0) {
-            EXPECT_EQ(buffer[0], kUnitSentinel) << what;
-        }
-    }
-}
-
 TEST(Win32Layer, ModuleFileNameOfTheModuleGiven) {
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     ASSERT_NE(kernel, nullptr);
@@ -111,75 +57,6 @@ TEST(Win32Layer, ModuleFileNameOfTheModuleGiven) {
     ASSERT_GE(lower.size(), tail.size());
     EXPECT_EQ(lower.substr(lower.size() - tail.size()), tail) << qvrtest::ToUtf8(name);
     EXPECT_EQ(PlatPathSeparator(), L'\\');
-}
-
-// ---- Thread-local slots -------------------------------------------------------------
-
-TEST(Win32Layer, SlotValuesBelongToTheirThread) {
-    int mine = 0, theirs = 0;
-    const uint32_t slot = PlatSlotAlloc();
-    ASSERT_NE(slot, kPlatNoSlot);
-    EXPECT_EQ(PlatSlotGet(slot), nullptr) << "a new slot is empty";
-    ASSERT_EQ(PlatSlotSet(slot, &mine), 1);
-    OnOtherThread([&] {
-        EXPECT_EQ(PlatSlotGet(slot), nullptr) << "another thread sees this thread's value";
-        EXPECT_EQ(PlatSlotSet(slot, &theirs), 1);
-        EXPECT_EQ(PlatSlotGet(slot), &theirs);
-    });
-    EXPECT_EQ(PlatSlotGet(slot), &mine);
-    EXPECT_EQ(PlatSlotFree(slot), 1);
-}
-
-TEST(Win32Layer, FreedSlotIsEmptyEverywhereAndRefusesValues) {
-    int mine = 0, theirs = 0, later = 0;
-    const uint32_t slot = PlatSlotAlloc();
-    ASSERT_NE(slot, kPlatNoSlot);
-    ASSERT_EQ(PlatSlotSet(slot, &mine), 1);
-
-    // A thread that stored a value and is still running when the slot goes.
-    std::atomic<int> step{0};
-    void *seenAfterFree = &later;
-    int setAfterFree = -1;
-    std::thread other([&] {
-        PlatSlotSet(slot, &theirs);
-        step = 1;
-        while (step != 2) std::this_thread::yield();
-        seenAfterFree = PlatSlotGet(slot);
-        setAfterFree = PlatSlotSet(slot, &theirs);
-    });
-    while (step != 1) std::this_thread::yield();
-    ASSERT_EQ(PlatSlotFree(slot), 1);
-    step = 2;
-    other.join();
-
-    EXPECT_EQ(seenAfterFree, nullptr) << "the other thread's value outlived the slot";
-    EXPECT_EQ(setAfterFree, 0) << "a freed slot took a value on the other thread";
-    EXPECT_EQ(PlatSlotGet(slot), nullptr);
-    EXPECT_EQ(PlatSlotSet(slot, &later), 0) << "a freed slot took a value";
-    EXPECT_EQ(PlatSlotGet(slot), nullptr) << "a freed slot keeps a value";
-    EXPECT_EQ(PlatSlotFree(slot), 0) << "freed twice";
-
-    // Allocated again (possibly the same index): empty in every thread.
-    const uint32_t again = PlatSlotAlloc();
-    ASSERT_NE(again, kPlatNoSlot);
-    EXPECT_EQ(PlatSlotGet(again), nullptr);
-    OnOtherThread([&] { EXPECT_EQ(PlatSlotGet(again), nullptr); });
-    EXPECT_EQ(PlatSlotFree(again), 1);
-}
-
-TEST(Win32Layer, IndexesNeverAllocatedAreRefused) {
-    int value = 0;
-    // A free index below the system's limit, one beyond it, and the failure value.
-    const uint32_t probe = PlatSlotAlloc();
-    ASSERT_NE(probe, kPlatNoSlot);
-    ASSERT_EQ(PlatSlotFree(probe), 1);
-    const uint32_t indexes[] = {probe, 1088, 5000, 0x7FFFFFFF, kPlatNoSlot};
-    for (uint32_t index : indexes) {
-        EXPECT_EQ(PlatSlotGet(index), nullptr) << index;
-        EXPECT_EQ(PlatSlotSet(index, &value), 0) << index;
-        EXPECT_EQ(PlatSlotGet(index), nullptr) << index;
-        EXPECT_EQ(PlatSlotFree(index), 0) << index;
-    }
 }
 
 // ---- The shared block ------------------------------------------------------------------
@@ -207,46 +84,6 @@ TEST(Win32Layer, SharedBlockIsTheSharedSectionOfTheModuleHoldingTheCode) {
     ASSERT_NE(VirtualQuery(block, &info, sizeof info), 0u);
     EXPECT_TRUE(info.Protect == PAGE_READWRITE || info.Protect == PAGE_WRITECOPY || info.Protect == PAGE_EXECUTE_READWRITE)
         << "protection " << info.Protect;
-}
-
-// ---- Profile reads -------------------------------------------------------------------
-
-TEST(Win32Layer, IniReadCutsToCapacityLessOne) {
-    TempDir dir;
-    const std::wstring path = Wide(dir.Path("cut.ini"));
-    qvrtest::WriteFile(dir.Path("cut.ini"), std::string("[s]\r\nk=abcdef\r\n"));
-    struct Case {
-        const wchar_t *key;
-        uint32_t capacity;
-        const wchar_t *text;  // null: nothing written at all
-        uint32_t result;
-    };
-    const Case cases[] = {
-        {L"k", 0, nullptr, 0}, {L"k", 1, L"", 0},      {L"k", 2, L"a", 1},          {L"k", 6, L"abcde", 5},
-        {L"k", 7, L"abcdef", 6}, {L"k", 16, L"abcdef", 6}, {L"none", 3, L"ER", 2}, {L"none", 16, L"ERROR", 5},
-    };
-    for (const Case &c : cases) {
-        const std::string what = qvrtest::ToUtf8(c.key) + ", capacity " + std::to_string(c.capacity);
-        std::vector<wchar_t> buffer(c.capacity + 4, kUnitSentinel);
-        EXPECT_EQ(PlatIniRead(path.c_str(), L"s", c.key, L"ERROR", buffer.data(), c.capacity), c.result) << what;
-        if (c.text == nullptr) {
-            EXPECT_EQ(buffer[0], kUnitSentinel) << what;
-            continue;
-        }
-        EXPECT_EQ(std::wstring(buffer.data()), c.text) << what;
-        for (size_t i = c.capacity; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], kUnitSentinel) << what << " at " << i;
-    }
-}
-
-TEST(Win32Layer, IniWriteCreatesTheFileOrFails) {
-    TempDir dir;
-    const std::wstring path = Wide(dir.Path("new.ini"));
-    ASSERT_EQ(PlatIniWrite(path.c_str(), L"main", L"DefaultLanguage", L"3"), 1);
-    wchar_t value[8];
-    EXPECT_EQ(PlatIniRead(path.c_str(), L"main", L"DefaultLanguage", L"ERROR", value, 8), 1u);
-    EXPECT_EQ(std::wstring(value), L"3");
-    const std::wstring unreachable = Wide(dir.Path("no-such-dir\\x.ini"));
-    EXPECT_EQ(PlatIniWrite(unreachable.c_str(), L"main", L"DefaultLanguage", L"3"), 0);
 }
 
 // ---- Code pages ------------------------------------------------------------------------
@@ -281,7 +118,7 @@ TEST(Win32Layer, CodePageConversionCutsAtWholeCharacters) {
     constexpr size_t kGuard = 8;
     for (const Case &c : cases) {
         const std::string what = std::to_string(c.codePage) + " '" + c.text + "' into " + std::to_string(c.bufferSize);
-        const std::wstring text = Wide(c.text);
+        const std::wstring text = qvrtest::Wide(c.text);
         std::vector<char> buffer(c.bufferSize + kGuard, kByteSentinel);
         EXPECT_EQ(PlatWideToCodePage(c.codePage, text.c_str(), text.size(), buffer.data(), c.bufferSize), c.result) << what;
         const size_t n = strnlen(buffer.data(), c.bufferSize);
@@ -292,25 +129,6 @@ TEST(Win32Layer, CodePageConversionCutsAtWholeCharacters) {
     char untouched[4] = {kByteSentinel, kByteSentinel, kByteSentinel, kByteSentinel};
     EXPECT_EQ(PlatWideToCodePage(1252, L"abc", 3, untouched, 0), 0);
     EXPECT_EQ(Hex(untouched, 4), "CC CC CC CC") << "bufferSize 0 wrote";
-}
-
-// ---- Files by wide path ------------------------------------------------------------------
-
-TEST(Win32Layer, FileOpensByAWidePathBeyondTheAnsiCodePage) {
-    TempDir dir;
-    // Cyrillic and CJK: no single ANSI code page holds both.
-    const std::string name = dir.Path("Gr\xC3\xB6\xC3\x9F" "e-\xD0\xB6-\xE6\x96\x87.bin");
-    qvrtest::WriteFile(name, std::string("\x01\x02\x03\x04\x05", 5));
-    const std::wstring path = Wide(name);
-    PlatFile *file = PlatFileOpenWide(path.c_str());
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(PlatFileSize(file), 5);
-    unsigned char bytes[8] = {};
-    EXPECT_EQ(PlatFileReadAt(file, 0, bytes, 8), 5u);
-    EXPECT_EQ(bytes[0], 1);
-    EXPECT_EQ(bytes[4], 5);
-    PlatFileClose(file);
-    EXPECT_EQ(PlatFileOpenWide(Wide(dir.Path("absent.bin")).c_str()), nullptr);
 }
 
 }  // namespace

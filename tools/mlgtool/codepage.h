@@ -1,25 +1,31 @@
-// Windows code pages through glibc's iconv.
+// Windows code pages as the library converts them: the tables and rules of
+// src/codepages, so that what `check` says of a text in a code page is what
+// GetLanguageStringA gives, on Windows and elsewhere.
 #ifndef MLGTOOL_CODEPAGE_H
 #define MLGTOOL_CODEPAGE_H
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace mlgtool {
 
-// iconv's name for a Windows code page number, or nullptr for one the table
-// does not know: the ANSI code pages 874, 932, 936, 949, 950 and 1250-1258,
-// the OEM pages 437, 850 and 866, UTF-8 (65001), US-ASCII (20127), KOI8-R
-// (20866), KOI8-U (21866), EUC-JP (20932), EUC-KR (51949), GB18030 (54936)
-// and ISO 8859-1 to -16 (28591-28606, no -12).
-const char *IconvCodePageName(int32_t codePage);
+// Whether the library converts narrow lookups in `codePage`: the table code
+// pages of the reference system, 42, 65000, 65001, and 0 to 3 as those of a
+// Western installation.
+bool IsKnownCodePage(int32_t codePage);
+
+// The unit that `byte` reads back as in single-byte `codePage` (as the
+// library reads an INI file that is not Unicode: 1252); U+FFFD for a code
+// page that is unknown or not single-byte.
+char16_t AnsiByteToUnit(int32_t codePage, uint8_t byte);
 
 enum class CodePageResult { Ok, Unrepresentable, Unknown };
 
-// Whether `text` converts to `codePage` without loss. For Unrepresentable,
-// *badIndex is the index of the first code unit that does not convert.
+// Whether `text` comes out of a narrow lookup in `codePage` whole: bytes that
+// read back as the text. For Unrepresentable, *badIndex is the index of the
+// first code unit that does not (it became the default char or a best-fit
+// substitute; in code page 42, the whole text comes out empty).
 CodePageResult CheckCodePage(int32_t codePage, std::u16string_view text, size_t *badIndex);
 
 }  // namespace mlgtool

@@ -1,26 +1,8 @@
-// The language list of a QVRLANG.INI file, as mlgtool reads it.
-//
-// This is a small reader of the tool's own, made to agree with how the
-// library takes the same file:
-//  - Encoding: UTF-16LE with a byte order mark, UTF-8 with or without one;
-//    a file without a mark that is not valid UTF-8 is read as Windows-1252.
-//  - Lines end with CRLF, LF or CR. Each line is trimmed. "[name]" opens a
-//    section (the name runs to the last ']' and is trimmed); "key=value"
-//    sets a key (key and value trimmed, one pair of matching quotes around
-//    the value removed); lines starting with ';' and all others are ignored.
-//    Section and key names match without regard to ASCII case; the first
-//    section of a name and the first key of a name in it count.
-//  - A value of exactly "ERROR" counts as absent, and a value is cut to 255
-//    UTF-16 code units before it is cleaned, as the library reads it.
-//  - NAME: cut at the first "//", runs of blanks (space, tab, double quote)
-//    collapsed into one space, one space dropped at each end.
-//  - Numbers (NumberLangs, DefaultLanguage, ID, ACP): cleaned the same way;
-//    with "0x" or "0X" in the text the digits after it are hexadecimal (the
-//    last eight count; any other character makes it 0; both prefixes make 0);
-//    otherwise a decimal number with an optional sign, read up to the first
-//    non-digit.
-// The list is [main] NumberLangs and sections Lang000, Lang001, ...
-// ("Lang%03d"), each with NAME, ID and ACP.
+// The language list of a QVRLANG.INI file, as mlgtool takes it: read by the
+// library's own code (ReadLanguageList in src/config/language_list.h, over
+// the platform's INI reader and the library's value rules), so that the tool
+// sees every file exactly as the library does. A light scan of the file's
+// lines of its own only finds where sections and keys stand, for messages.
 #ifndef MLGTOOL_INI_FILE_H
 #define MLGTOOL_INI_FILE_H
 
@@ -36,7 +18,7 @@ struct IniLanguage {
     std::string name;   // UTF-8
     int32_t id = 0;
     int32_t codePage = 0;
-    size_t line = 0;    // line of the section header
+    size_t line = 0;    // line of the section header (0: not found)
 };
 
 struct IniConfig {
@@ -47,18 +29,39 @@ struct IniConfig {
     std::vector<IniLanguage> languages;
 };
 
-// Reads the language list; ToolError (with the file and, where there is
-// one, the line) when the library would not load it: NumberLangs absent or
-// not above 0, a section or a key of a language absent. A missing
-// DefaultLanguage is reported through hasDefault, for `check` to judge.
+// Reads the language list; ToolError (with the file and, where the scan
+// finds one, the line) when the file cannot be read or the library would not
+// load the list: NumberLangs absent or not above 0, a section or a key of a
+// language absent; also when NumberLangs exceeds the 65536 positions an MLG
+// file can hold. A missing DefaultLanguage is reported through hasDefault,
+// for `check` to judge.
 IniConfig ReadIniConfig(const std::string &path);
 // ReadIniConfig of `path`, or nothing for an empty path (no --ini given).
 std::optional<IniConfig> ReadOptionalIni(const std::string &path);
-IniConfig ParseIniConfig(const std::string &bytes, const std::string &file);
 
-// The value cleaning and number reading described above, on UTF-8 text.
-std::string CleanIniName(const std::string &value);
-int32_t ParseIniNumber(const std::string &value);
+// Where sections and keys stand in an INI file, for messages only: lines end
+// with CRLF, LF or CR; "[name]" opens a section, "key=..." is a key; names
+// match without regard to ASCII case; the first of a name counts. The file
+// may be UTF-16 with a byte order mark (either order), or 8-bit.
+class IniLineIndex {
+  public:
+    explicit IniLineIndex(const std::string &bytes);
+    // Line of the first header of `section`; 0 when there is none.
+    size_t Section(const std::string &section) const;
+    // Line of the first `key` under a header of `section`; 0 when none.
+    size_t Key(const std::string &section, const std::string &key) const;
+    // The text after its '=', blanks trimmed (UTF-8 for a UTF-16 file).
+    std::string Value(const std::string &section, const std::string &key) const;
+
+  private:
+    struct Entry {
+        std::string section, key;  // lower case; key empty for a header
+        size_t line;
+        std::string value;
+    };
+    const Entry *Find(const std::string &section, const std::string &key) const;
+    std::vector<Entry> entries_;
+};
 
 }  // namespace mlgtool
 

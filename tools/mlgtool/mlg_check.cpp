@@ -184,7 +184,7 @@ class Checker {
                            "language ID " + std::to_string(l.id) + " of " + Lang(static_cast<int>(p)) +
                                " is also that of " + Lang(static_cast<int>(seen.first->second)) +
                                ": choosing it by ID selects the first");
-            if (!IconvCodePageName(l.codePage))
+            if (!IsKnownCodePage(l.codePage))
                 IniFinding(Severity::Warning, "unknown-codepage", l.line, static_cast<int>(p),
                            "code page " + std::to_string(l.codePage) + " of " + Lang(static_cast<int>(p)) +
                                " is unknown: narrow lookups in it fail");
@@ -228,7 +228,7 @@ class Checker {
             const int32_t cp = ini_ && static_cast<size_t>(p) < ini_->languages.size()
                                    ? ini_->languages[p].codePage
                                    : 0;
-            const bool checkCp = ini_ && static_cast<size_t>(p) < ini_->languages.size() && IconvCodePageName(cp);
+            const bool checkCp = ini_ && static_cast<size_t>(p) < ini_->languages.size() && IsKnownCodePage(cp);
             for (const CheckText &r : b.texts) {
                 const std::u16string &text = *r.text;
                 const std::string what = "text " + std::to_string(r.number) + " of " + Lang(p);

@@ -20,18 +20,20 @@
 namespace mlgw {
 
 // One fault that the loader would meet. `offset` is the file offset of the
-// field at fault:
+// field whose value is wrong (the message gives the value), or where a field
+// is missing:
 //   file-too-large          0        the file is 512 MiB or more
 //   bad-magic               0        bytes 0 and 1 are not "QV" (or missing)
 //   no-bound                6        the file ends before byte 8
-//   offset-entry-past-end   8 + 4a   entries of positions a..bound lie past the end
-//   block-header-past-end   block    the 6-byte block header does not fit
+//   offset-entry-past-end   6        the bound names positions a..bound whose
+//                                    offset table entries lie past the end
+//   block-header-past-end   8 + 4a   the entry's offset leaves no room for
+//                                    the 6-byte block header
 //   block-language          block    the block language is not the position
 //   count-too-large         block+2  more records than the rest of the file can hold
-//   record-header-past-end  record   a record's 6-byte header does not fit
-//   text-past-end           record+4 a record's text runs past the end
-// `position` is the language position concerned, -1 for the file as a whole;
-// `record` the index of the record in its block, -1 when none.
+//   record-header-past-end  block+2  the text count names a record whose
+//                                    header lies past the end
+//   text-past-end           record+4 a record's length runs its text past the end
 struct MlgFault {
     std::string code;
     uint64_t offset = 0;

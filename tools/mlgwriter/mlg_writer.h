@@ -4,13 +4,9 @@
 // for the test programs (native and MinGW). It depends on the C++17 standard
 // library alone.
 //
-// Layout written by WriteMlg (integers big-endian, code units UTF-16LE):
-//   0   "QV"                    magic
-//   2   u32                     never read by the loader (0 unless overridden)
-//   6   u16                     language bound: the highest loadable position
-//   8   u32 * blocks.size()     offset table: absolute offset of each block
-//   ... blocks in position order, each: u16 language, u32 count, records
-//   record: u16 aux, u16 number, u16 length L, then 2L bytes of text.
+// WriteMlg writes the layout of strings/mlg_format.h (the format's one
+// definition, which the library's loader uses too): the header, an offset
+// table of blocks.size() entries, then the blocks in position order.
 //
 // Records are written in the order given: sorting is the caller's business,
 // so that tests can make files with unsorted or duplicate numbers. Every field
@@ -27,14 +23,16 @@
 #include <utility>
 #include <vector>
 
+#include "strings/mlg_format.h"
+
 namespace mlgw {
 
-// Files of this size or larger are refused by the loader.
-constexpr uint64_t kMaxFileSize = uint64_t{1} << 29;
-// A text record's length field is 16 bits.
-constexpr size_t kMaxTextUnits = 65535;
-// Positions are 16-bit: the language bound is a u16.
-constexpr size_t kMaxBlocks = 65536;
+// The format's limits, under the names the tool uses: files of kMaxFileSize
+// or larger are refused by the loader; a text record's length field is 16
+// bits; positions are 16-bit, as the language bound is a u16.
+constexpr uint64_t kMaxFileSize = kMlgMaxFileSize;
+constexpr size_t kMaxTextUnits = kMlgMaxTextUnits;
+constexpr size_t kMaxBlocks = kMlgMaxPositions;
 
 // Both structures have constructors rather than being aggregates, so that
 // the short forms {aux, number, u"text"} and {{record, ...}} compile without
@@ -65,7 +63,7 @@ struct MlgBlock {
 };
 
 struct MlgWriteOptions {
-    std::array<uint8_t, 2> magic{{'Q', 'V'}};
+    std::array<uint8_t, 2> magic{{kMlgMagic0, kMlgMagic1}};
     uint32_t reserved = 0;            // bytes 2 to 5
     std::optional<uint16_t> bound;    // default: blocks.size() - 1 (0 for none)
     // Per position, a value written into the offset table instead of the

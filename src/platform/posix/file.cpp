@@ -1,6 +1,6 @@
-// Files for reading bytes. The wide route converts the UTF-16 path to UTF-8,
-// the file system's bytes; the ANSI route converts it to the current locale's
-// character set. Only regular files open, as on Windows, where a directory
+// Files for reading bytes. The wide route converts the UTF-16 path to the
+// file system's bytes (UTF-8, see PosixPathBytes); the ANSI route converts it
+// to the current locale's character set. Only regular files open, as on Windows, where a directory
 // cannot be opened as a file.
 #include <errno.h>
 #include <fcntl.h>
@@ -14,7 +14,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_layer.h"
 #include "platform/posix/posix_text.h"
+#include "text/utf8.h"
 
 struct PlatFile {
     FILE *stream;
@@ -48,10 +50,22 @@ PlatFile *OpenBytes(const char *path) {
 
 }  // namespace
 
+bool PosixPathBytes(const PlatChar *path, std::string &out) {
+    size_t n = 0;
+    while (n <= kPosixMaxPathUnits && path[n] != 0) ++n;
+    if (n == 0 || n > kPosixMaxPathUnits) return false;
+    out.clear();
+    return TextUtf16ToUtf8(path, n, TextInvalid::kBytes, out);
+}
+
 PlatFile *PlatFileOpenWide(const PlatChar *path) {
-    std::string bytes;
-    if (!PosixFromUtf16(path, "UTF-8", bytes)) return nullptr;
-    return OpenBytes(bytes.c_str());
+    try {
+        std::string bytes;
+        if (!PosixPathBytes(path, bytes)) return nullptr;
+        return OpenBytes(bytes.c_str());
+    } catch (...) {
+        return nullptr;  // out of memory
+    }
 }
 
 int PlatPathToAnsi(const PlatChar *path, char *out, uint32_t outSize) {

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/posix_layer.h"
-#include "platform/posix/posix_text.h"
+#include "text/utf8.h"
 
 bool PosixModulePath(const void *address, std::string &out) {
     Dl_info info;
@@ -39,7 +39,14 @@ int PlatModuleFileName(void *module, PlatChar *buffer, uint32_t capacity) {
     try {
         std::string name;
         if (!PosixModulePath(address, name)) return 0;
-        return PosixUtf8ToUtf16(name.c_str(), buffer, capacity) ? 1 : 0;
+        // The name is bytes: what is not UTF-8 in it comes back as the same
+        // bytes when the path is used (a directory named in Latin-1, say).
+        std::u16string text;
+        TextUtf8ToUtf16(name.data(), name.size(), TextInvalid::kBytes, text);
+        if (capacity == 0 || text.size() > capacity - 1) return 0;
+        for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
+        buffer[text.size()] = 0;
+        return 1;
     } catch (...) {
         return 0;  // out of memory
     }

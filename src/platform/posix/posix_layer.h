@@ -3,7 +3,11 @@
 #ifndef QVRLANGW_PLATFORM_POSIX_LAYER_H
 #define QVRLANGW_PLATFORM_POSIX_LAYER_H
 
+#include <stddef.h>
+
 #include <string>
+
+#include "platform/platform.h"
 
 // ---- Module entry ---------------------------------------------------------------
 // Attach to the process-shared block when the library loads, detach when it
@@ -12,6 +16,17 @@ void PosixSharedAttach();
 void PosixSharedDetach();
 // Frees what the slots took from the heap. Only the unload calls it.
 void PosixSlotsDetach();
+
+// ---- File names -----------------------------------------------------------------
+// Longest path accepted, in UTF-16 code units.
+constexpr size_t kPosixMaxPathUnits = 32768;
+// The file system's bytes for the zero-terminated UTF-16 `path`: its UTF-8,
+// where the unpaired surrogates U+DC80-U+DCFF stand for the bytes 0x80-0xFF
+// that a name read from the system held outside UTF-8 (TextInvalid::kBytes
+// of src/text/utf8.h), so that such a name reaches its file. False for an
+// empty path, one of more than kPosixMaxPathUnits units, and one that holds
+// another unpaired surrogate.
+bool PosixPathBytes(const PlatChar *path, std::string &out);
 
 // ---- Module file ----------------------------------------------------------------
 // The file name of the module that holds `address` (the program itself when

@@ -6,8 +6,11 @@
 // library's resolved path. Every process holds a shared flock on the object
 // while it has the library; the first one to arrive finds it can lock it
 // exclusively, so no one else has it, and zeroes it. A guard object
-// serialises these arrivals. Should the object be unusable (made by someone
-// else, or no shared memory), the process falls back to a block of its own.
+// serialises these arrivals. Both objects are used only when they are this
+// user's own: regular files with one link, owned by the user, mode 0600, not
+// reached through a symbolic link. Anything else at their names (planted by
+// another user in the shared directory, or left by someone else), or no
+// shared memory at all, and the process falls back to a block of its own.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -30,13 +33,24 @@ std::atomic<void *> g_block{nullptr};
 int g_blockFd = -1;
 alignas(8) unsigned char g_privateBlock[kPlatSharedBlockSize];
 
-// Opens (creating) the shared memory object `name`, accepting it only when it
-// belongs to this user and no one else may touch it.
+// Opens the shared memory object `name`, making it when there is none, and
+// accepts it only as this user's own (see above). O_NONBLOCK keeps whatever
+// else lies at the name (a FIFO) from stalling the open.
 int OpenPrivateObject(const char *name) {
-    int fd = shm_open(name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return -1;
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = shm_open(name, flags | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+        // Made now: the umask may have taken bits the owner needs.
+        if (fchmod(fd, 0600) != 0) {
+            close(fd);
+            return -1;
+        }
+    } else if (errno != EEXIST || (fd = shm_open(name, flags, 0)) < 0) {
+        return -1;
+    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid() ||
+        (st.st_mode & 07777) != 0600) {
         close(fd);
         return -1;
     }
@@ -88,8 +102,10 @@ void *AttachShared() {
     if (fd >= 0 && fstat(fd, &st) == 0 &&
         (st.st_size >= static_cast<off_t>(kPlatSharedBlockSize) ||
          ftruncate(fd, static_cast<off_t>(kPlatSharedBlockSize)) == 0)) {
+        // Only an arriving process, which holds the guard, ever locks the
+        // block exclusively; so the shared lock never has to wait.
         bool alone = flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (flock(fd, LOCK_SH) == 0) {
+        if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
             void *map = mmap(nullptr, kPlatSharedBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
             if (map != MAP_FAILED) {
                 if (alone) memset(map, 0, kPlatSharedBlockSize);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_text.h"
+#include "text/utf8.h"
 
 int PlatVersion(uint32_t *platformId, uint32_t *majorVersion) {
     // Answer as a current NT system would, so that files open by their wide
@@ -15,11 +15,29 @@ int PlatVersion(uint32_t *platformId, uint32_t *majorVersion) {
     return 1;
 }
 
+namespace {
+
+// The bytes to show for `text`: a file name as the bytes it stands for, and
+// what no byte stands for as U+FFFD.
+std::string Shown(const PlatChar *text) {
+    size_t n = 0;
+    while (text[n] != 0) ++n;
+    std::string out;
+    if (!TextUtf16ToUtf8(text, n, TextInvalid::kBytes, out)) {
+        out.clear();
+        TextUtf16ToUtf8(text, n, TextInvalid::kReplace, out);
+    }
+    return out;
+}
+
+}  // namespace
+
 void PlatMessageBox(const PlatChar *text, const PlatChar *caption) {
-    std::string utf8Text, utf8Caption;
-    PosixFromUtf16(text, "UTF-8", utf8Text);
-    PosixFromUtf16(caption, "UTF-8", utf8Caption);
-    fprintf(stderr, "[%s] %s\n", utf8Caption.c_str(), utf8Text.c_str());
+    try {
+        fprintf(stderr, "[%s] %s\n", Shown(caption).c_str(), Shown(text).c_str());
+    } catch (...) {
+        // Out of memory: nothing is shown.
+    }
     fflush(stderr);
 }
 

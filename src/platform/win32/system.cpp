@@ -24,4 +24,5 @@ void PlatMessageBox(const PlatChar *text, const PlatChar *caption) {
     MessageBoxW(nullptr, text, caption, MB_OK);
 }
 
+// Any thread ready on this processor may run, also one of lower priority.
 void PlatYield(void) { SwitchToThread(); }

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Takes the builds of scripts/test.sh as a downstream developer would: installs
+# each into a temporary prefix and checks what lies there, then builds and
+# runs the project of tests/downstream against it:
+#   native   find_package, pkg-config (through CMake and by hand with cc), and
+#            add_subdirectory of the source tree under a parent with its own
+#            GoogleTest and output directories
+#   win32, win64 (each its Wine prefix)
+#            find_package and pkg-config with MinGW, and find_package with
+#            clang-cl and lld-link against QVRlangW.lib (/SAFESEH on x86)
+# Usage: scripts/downstream.sh [native] [win32] [win64]   (default: all three)
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+DS="$BUILD/downstream"
+SRC="$ROOT/tests/downstream"
+SAMPLE_MLG="$BUILD/native/demo/sample.mlg"
+failed=()
+rm -rf "$DS"; mkdir -p "$DS"
+
+note() { printf -- '--- %s\n' "$*"; }
+fail() { echo "downstream: FAILED: $*"; failed+=("$1"); }
+
+expect_files() {  # name prefix files...
+  local name="$1" prefix="$2" f; shift 2
+  for f in "$@"; do [ -e "$prefix/$f" ] || fail "$name: $f not installed"; done
+}
+
+# name, command... : runs the host and wants its "ok" line
+run_host() {
+  local name="$1" out; shift
+  if out=$("$@" 2>&1 | tr -d '\r') && grep -q "host: ok" <<<"$out"; then
+    note "$name: $out"
+  else
+    echo "$out"; fail "$name"
+  fi
+}
+
+# name, build dir, cmake arguments... : configures and builds tests/downstream
+build_downstream() {
+  local name="$1" dir="$2"; shift 2
+  if ! cmake -S "$SRC" -B "$dir" -G Ninja "$@" >"$dir.log" 2>&1 || ! cmake --build "$dir" >>"$dir.log" 2>&1; then
+    tail -n 30 "$dir.log"; fail "$name: configure or build"; return 1
+  fi
+}
+
+native() {
+  local prefix="$DS/native-prefix"
+  cmake --install "$BUILD/native" --prefix "$prefix" >/dev/null
+  local major; major=$(sed -n 's/^#define QVRLANGW_VERSION_MAJOR //p' "$prefix/include/QVRlangW_version.h")
+  expect_files native "$prefix" include/QVRlangW.h include/QVRlangW_version.h lib/libqvrlangw.so \
+    "lib/libqvrlangw.so.$major" lib/cmake/QVRlangW/QVRlangWConfig.cmake \
+    lib/cmake/QVRlangW/QVRlangWConfigVersion.cmake lib/pkgconfig/qvrlangw.pc bin/mlgtool \
+    share/man/man1/mlgtool.1 share/doc/QVRlangW/LICENSE share/doc/QVRlangW/CHANGELOG.md
+  local soname; soname=$(readelf -d "$prefix/lib/libqvrlangw.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+  [ "$soname" = "libqvrlangw.so.$major" ] || fail "native: SONAME is '$soname', not libqvrlangw.so.$major"
+  [ "$("$prefix/bin/mlgtool" --version)" = "mlgtool $(sed -n 's/^#define QVRLANGW_VERSION_STRING "\(.*\)"/\1/p' \
+    "$prefix/include/QVRlangW_version.h")" ] || fail "native: mlgtool --version"
+
+  if build_downstream native-package "$DS/native-package" -DQVR_FROM=package -DCMAKE_PREFIX_PATH="$prefix"; then
+    run_host "native, find_package" "$DS/native-package/out/host" "$DS/native-package/out/sample.mlg"
+  fi
+  if PKG_CONFIG_PATH="$prefix/lib/pkgconfig" build_downstream native-pkgconfig "$DS/native-pkgconfig" \
+      -DQVR_FROM=pkgconfig -DQVR_SAMPLE_MLG="$SAMPLE_MLG"; then
+    run_host "native, pkg-config (CMake)" "$DS/native-pkgconfig/out/host" "$DS/native-pkgconfig/out/sample.mlg"
+  fi
+  # By hand, as a Makefile would.
+  local flags; flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs qvrlangw)
+  # shellcheck disable=SC2086
+  if cc -std=c11 -Wall -Wextra -Werror -o "$DS/host-cc" "$SRC/host.c" $flags -Wl,-rpath,"$prefix/lib"; then
+    run_host "native, pkg-config (cc)" "$DS/host-cc" "$SAMPLE_MLG"
+  else
+    fail "native: cc with pkg-config"
+  fi
+  # add_subdirectory: the library's outputs go where the parent put its own.
+  if build_downstream native-subdirectory "$DS/native-subdirectory" -DQVR_FROM=subdirectory \
+      -DQVRLANGW_SOURCE_DIR="$ROOT" -DQVR_SAMPLE_MLG="$SAMPLE_MLG"; then
+    run_host "native, add_subdirectory" "$DS/native-subdirectory/out/host" "$DS/native-subdirectory/out/sample.mlg"
+    "$DS/native-subdirectory/out/parent_test" >/dev/null || fail "native: the parent's own test"
+    [ -e "$DS/native-subdirectory/out/libqvrlangw.so.$major" ] || fail "native: the library is not in the parent's output directory"
+  fi
+  # A parent that sets no output directories: the library's outputs stay in
+  # its own binary directory (configured only: the location is known then).
+  local own="$DS/native-subdirectory-own"
+  if cmake -S "$SRC" -B "$own" -G Ninja -DQVR_FROM=subdirectory -DQVR_PARENT_OUTPUT_DIRS=OFF \
+      -DQVRLANGW_SOURCE_DIR="$ROOT" -DQVR_SAMPLE_MLG="$SAMPLE_MLG" >"$own.log" 2>&1; then
+    grep -q "^$own/qvrlangw/bin/libqvrlangw.so" "$own/library-location.txt" \
+      && note "native, add_subdirectory without the parent's output directories: $(cat "$own/library-location.txt")" \
+      || fail "native: without the parent's output directories the library goes to $(cat "$own/library-location.txt")"
+  else
+    tail -n 20 "$own.log"; fail "native: add_subdirectory without output directories: configure"
+  fi
+}
+
+windows() {  # 32 or 64
+  local bits="$1" arch triple target
+  if [ "$bits" = 64 ]; then arch=x86_64; target=x86_64-pc-windows-msvc; else arch=i686; target=i686-pc-windows-msvc; fi
+  triple="$arch-w64-mingw32"
+  local prefix="$DS/win$bits-prefix"
+  cmake --install "$BUILD/win$bits" --prefix "$prefix" >/dev/null
+  expect_files "win$bits" "$prefix" bin/QVRlangW.dll lib/QVRlangW.lib lib/libQVRlangW.dll.a lib/QVRlangW.def \
+    include/QVRlangW.h include/QVRlangW_version.h lib/cmake/QVRlangW/QVRlangWConfig.cmake \
+    lib/pkgconfig/qvrlangw.pc share/doc/QVRlangW/LICENSE
+  use_wine "$bits"
+  local toolchain="$ROOT/cmake/mingw-$arch.cmake"
+  if build_downstream "win$bits-package" "$DS/win$bits-package" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DQVR_FROM=package -DCMAKE_PREFIX_PATH="$prefix" -DQVR_SAMPLE_MLG="$SAMPLE_MLG"; then
+    run_host "win$bits, MinGW, find_package" sh -c "cd '$DS/win$bits-package/out' && wine host.exe sample.mlg"
+  fi
+  if PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" build_downstream "win$bits-pkgconfig" "$DS/win$bits-pkgconfig" \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQVR_FROM=pkgconfig -DQVR_SAMPLE_MLG="$SAMPLE_MLG"; then
+    run_host "win$bits, MinGW, pkg-config" sh -c "cd '$DS/win$bits-pkgconfig/out' && wine host.exe sample.mlg"
+  fi
+  if build_downstream "win$bits-msvc" "$DS/win$bits-msvc" -DCMAKE_TOOLCHAIN_FILE="$SRC/clang-cl.cmake" \
+      -DQVR_MSVC_TARGET="$target" -DQVR_HOST=msvc -DQVR_FROM=package -DCMAKE_PREFIX_PATH="$prefix" \
+      -DQVR_SAMPLE_MLG="$SAMPLE_MLG"; then
+    grep -q "QVRlangW.lib" "$DS/win$bits-msvc/build.ninja" || fail "win$bits-msvc: not linked with QVRlangW.lib"
+    run_host "win$bits, clang-cl + lld-link, QVRlangW.lib" sh -c "cd '$DS/win$bits-msvc/out' && wine host.exe sample.mlg"
+  fi
+  wineserver -k 2>/dev/null || true
+}
+
+[ $# -eq 0 ] && set -- native win32 win64
+for what in "$@"; do
+  case "$what" in
+    native) native ;;
+    win32) windows 32 ;;
+    win64) windows 64 ;;
+    *) echo "usage: $0 [native] [win32] [win64]" >&2; exit 2 ;;
+  esac
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "downstream: FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "downstream: all passed"
