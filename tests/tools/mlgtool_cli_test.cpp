@@ -677,7 +677,7 @@ TEST_F(MlgtoolTest, PseudoColumnKeepsMarksAndChecksClean) {
 TEST_F(MlgtoolTest, HelpVersionAndUsageErrors) {
     Result top = Run({"--help"});
     EXPECT_EQ(top.status, 0);
-    for (const char *cmd : {"build", "dump", "check", "po-export", "po-import", "get", "stats", "pseudo"}) {
+    for (const char *cmd : {"build", "dump", "check", "po-export", "po-import", "get", "stats", "pseudo", "track"}) {
         SCOPED_TRACE(cmd);
         EXPECT_NE(top.out.find(cmd), std::string::npos);
         Result h = Run({cmd, "--help"});

@@ -566,4 +566,39 @@ TEST_F(WorkflowTest, CheckFiltersByCodeAndLanguageAndCountsEachCode) {
     EXPECT_NE(c.out.find("[text-past-end]"), std::string::npos) << c.out;
 }
 
+TEST_F(WorkflowTest, TrackStartsRecordsAndAcceptsAReferenceChange) {
+    // The Japanese and Russian translations were made before anything was
+    // recorded: track records today's English for them, and nothing else.
+    Result t = Run({"track", Path("app.csv"), "--ini", Path("app.ini"), "-o", Path("t.csv")});
+    ASSERT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(t.err, Path("app.csv") + ": 30 translations recorded as made from today's reference, 0 stale ones "
+                                       "accepted as current\n");
+    const std::string tracked = ReadFile(Path("t.csv"));
+    EXPECT_EQ(tracked.substr(0, tracked.find('\r')),
+              "id,aux,key,note,format,English,Deutsch,Deutsch:from,Français,Français:from,日本語,日本語:from,Русский,"
+              "Русский:from");
+    EXPECT_NE(tracked.find("Supprimer les fichiers sélectionnés ?,Delete the selected files?,選択したファイルを削除しますか?,"
+                           "Delete the selected files?,Удалить выбранные файлы?,Delete the selected files?\r\n"),
+              std::string::npos)
+        << tracked;
+    // A typo fixed in English makes every translation of it stale ...
+    WriteFile(Path("t.csv"), Replace(tracked, "35,0,,,,Save &amp; close,", "35,0,,,,Save &amp; Close,"));
+    Result c = Run({"check", Path("t.csv"), "--ini", Path("app.ini"), "--code", "stale-translation"});
+    EXPECT_NE(c.out.find("by code: stale-translation 6, missing-text 3 (0 shown)\n"), std::string::npos) << c.out;
+    // ... until it is accepted as needing no new translation.
+    t = Run({"track", Path("t.csv"), "--ini", Path("app.ini"), "--accept", "35"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    EXPECT_NE(t.err.find(": 0 translations recorded as made from today's reference, 4 stale ones accepted"),
+              std::string::npos)
+        << t.err;
+    c = Run({"check", Path("t.csv"), "--ini", Path("app.ini"), "--code", "stale-translation"});
+    EXPECT_NE(c.out.find("by code: missing-text 3 (0 shown), stale-translation 2\n"), std::string::npos) << c.out;
+    EXPECT_EQ(c.out.find("text 35"), std::string::npos) << c.out;
+    // Position 0 is the reference: it tracks nothing.
+    EXPECT_EQ(Run({"track", Path("t.csv"), "--lang", "0"}).status, 2);
+    Result far = Run({"track", Path("t.csv"), "--lang", "9"});
+    EXPECT_EQ(far.status, 2);
+    EXPECT_NE(far.err.find("position 9 is no translated language"), std::string::npos) << far.err;
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "commands/po_import.h"
 #include "commands/pseudo.h"
 #include "commands/stats.h"
+#include "commands/track.h"
 #include "diag.h"
 
 #ifndef MLGTOOL_VERSION
@@ -53,6 +54,7 @@ struct AllOptions {
     GetOptions get;
     StatsOptions stats;
     PseudoOptions pseudo;
+    TrackOptions track;
 };
 
 void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
@@ -132,6 +134,17 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
     pseudo->add_option("--name", o.pseudo.name,
                        "header of the new column (default Pseudo; an existing one is replaced)");
     AddIni(pseudo, o.pseudo.ini, "INI file (column names of the source)");
+
+    CLI::App *track = AddCommand(app, "track", "Record in a CSV source which reference text each translation was "
+                                 "made from", o.track, RunTrack, chosen);
+    track->add_option("SOURCE", o.track.source, "CSV source")->required()->type_name("CSV");
+    track->add_option("-o,--output", o.track.output, "CSV file to write (default: the source)")->type_name("CSV");
+    track->add_option("--lang", o.track.positions, "only these language positions (default: all translations)")
+        ->type_name("POSITION")->delimiter(',')->check(CLI::Range(1, 65535));
+    track->add_option("--accept", o.track.accept,
+                      "text numbers whose translations are current again (the reference change needs none new)")
+        ->type_name("NUMBER")->delimiter(',')->check(CLI::Range(0, 65535));
+    AddIni(track, o.track.ini, "INI file (column names of the source)");
 }
 
 int Run(int argc, char **argv, Diagnostics &diagnostics) {
