@@ -785,6 +785,39 @@ TEST(Exchange, ImportMatchesByNumberKeyAndText) {
     }
 }
 
+// A context-less entry fits both "Open" texts; whether it may fill both
+// depends on what the language holds already.
+TEST(Exchange, OneEntryFillsSeveralTextsOnlyWhereTheyAreNotKeptApart) {
+    struct Row {
+        const char *name;
+        std::string translations;  // of texts 3 and 4 before
+        std::string after;
+        size_t ambiguous;
+    };
+    const Row rows[] = {
+        {"both empty", ",", "Offen Offen", 0},
+        {"one translated", "Auf,", "Offen Offen", 0},
+        {"both alike", "Auf,Auf", "Offen Offen", 0},
+        {"kept apart", "\xC3\x96" "ffnen,Offen", "\xC3\x96" "ffnen Offen", 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const size_t comma = r.translations.find(',');
+        TextTable t = ReadCsvSource("id,aux,0,1\n3,0,Open," + r.translations.substr(0, comma) + "\n4,0,Open," +
+                                        r.translations.substr(comma + 1) + "\n",
+                                    "s.csv", nullptr);
+        ImportSettings settings;
+        settings.position = 1;
+        Collected c;
+        const ImportReport report = ImportUnits(t, {Unit(7, "Open", "Offen")}, settings, "in.po", c.diagnostics);
+        EXPECT_EQ(mlgw::Utf16ToUtf8(t.languages[1].texts.at(3).text) + " " +
+                      mlgw::Utf16ToUtf8(t.languages[1].texts.at(4).text),
+                  r.after);
+        EXPECT_EQ(report.ambiguous, r.ambiguous);
+        EXPECT_EQ(c.lines.size(), r.ambiguous);
+    }
+}
+
 TEST(Exchange, ImportRefusesWhatIsNoTranslationOfTheTable) {
     const std::string source = "id,aux,0,1\n1,0,One,\n2,0,Two,\n3,0,Three,\n";
     auto numbered = [](uint16_t n, const std::string &sourceText, size_t line) {

@@ -601,4 +601,32 @@ TEST_F(WorkflowTest, TrackStartsRecordsAndAcceptsAReferenceChange) {
     EXPECT_NE(far.err.find("position 9 is no translated language"), std::string::npos) << far.err;
 }
 
+TEST_F(WorkflowTest, ThePoFileOfAnotherCatalogIsRefusedWhole) {
+    // Another product of the same house: its numbers are the catalog's, its
+    // texts mostly not.
+    WriteFile(Path("other.csv"), Crlf("id,aux,English,Deutsch\n1,0,&Edit,&Bearbeiten\n10,0,Cut,Ausschneiden\n"
+                                      "11,0,Copy,Kopieren\n20,0,Open,\xC3\x96" "ffnen\n30,0,Paste,Einf\xC3\xBCgen\n"
+                                      "50,0,Undo,R\xC3\xBC" "ckg\xC3\xA4ngig\n"));
+    Export(Path("other.csv"), 1, Path("other.po"), false);
+    const std::string before = ReadFile(Path("app.csv"));
+    Result r = Run({"po-import", Path("other.po"), "--into", Path("app.csv"), "--ini", Path("app.ini")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, Path("other.po") + ": error: not a translation of " + Path("app.csv") + ": only 1 of 6 entries "
+                     "carry the reference text of the text they name (is it the file of another catalog?); nothing "
+                     "was changed\n");
+    EXPECT_TRUE(ReadFile(Path("app.csv")) == before);
+    // Matched by its English instead, it brings what fits and says so.
+    r = Run({"po-import", Path("other.po"), "--into", Path("app.csv"), "--ini", Path("app.ini"), "--match", "source",
+             "-o", Path("fit.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // "Open" fits texts 20 and 21, which the catalog translates apart: that
+    // is no choice to make by the English alone.
+    EXPECT_NE(r.err.find(Path("other.po") + ":27: warning: entry \"Open\" fits texts 20 and 21, which are "
+                         "translated differently already; left out"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("0 of 6 entries taken (0 texts), 1 ambiguous, 5 matching no text;"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReadFile(Path("fit.csv")) == before);
+}
+
 }  // namespace

@@ -152,19 +152,40 @@ ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &unit
         throw ToolError(file, 0, "no entry matches a text of " + table.file + " by key or reference text (is it the "
                                  "file of another catalog?); nothing was changed");
 
+    // A unit that fits several texts by their reference text alone does not
+    // decide between translations the target already keeps apart ("Open" the
+    // menu item and "Open" the state): it is ambiguous for all of them.
+    std::map<size_t, std::vector<uint16_t>> byTextOnly;  // unit -> the texts it fits by reference text
+    for (const auto &c : claims)
+        for (const auto &k : c.second)
+            if (k.first == Claim::Text) byTextOnly[k.second].push_back(c.first);
+    std::set<size_t> keptApart;
+    for (const auto &u : byTextOnly) {
+        std::set<std::u16string> existing;
+        for (uint16_t n : u.second) {
+            auto t = lang.texts.find(n);
+            if (t != lang.texts.end()) existing.insert(t->second.text);
+        }
+        if (existing.size() > 1) keptApart.insert(u.first);
+    }
+
     // Each text goes to the unit of the strongest claim; among units of one
     // kind they must agree, finished ones before fuzzy ones.
     std::map<uint16_t, std::vector<size_t>> assigned;  // text -> the units that agree on it, the first taken
     std::map<size_t, std::vector<uint16_t>> ambiguousFor;  // unit -> texts it lost
+    for (size_t k : keptApart) ambiguousFor[k] = byTextOnly[k];
     for (const auto &c : claims) {
         Claim best = Claim::Text;
         bool any = false;
+        auto counts = [&](const std::pair<Claim, size_t> &k) {
+            return usable(units[k.second]) && !(k.first == Claim::Text && keptApart.count(k.second));
+        };
         for (const auto &k : c.second)
-            if (usable(units[k.second]) && (!any || k.first > best)) best = k.first, any = true;
+            if (counts(k) && (!any || k.first > best)) best = k.first, any = true;
         if (!any) continue;
         std::vector<size_t> finished, fuzzy;
         for (const auto &k : c.second)
-            if (k.first == best && usable(units[k.second]))
+            if (k.first == best && counts(k))
                 (units[k.second].fuzzy && !o.useFuzzy ? fuzzy : finished).push_back(k.second);
         const std::vector<size_t> &pick = finished.empty() ? fuzzy : finished;
         bool agree = true;
@@ -258,11 +279,13 @@ ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &unit
                 if (j != i) rivals.insert(units[j].line);
         std::string lines;
         for (size_t line : rivals) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+        const std::string why = rivals.empty()
+                                    ? "which are translated differently already"
+                                    : "which other entries (line" + std::string(rivals.size() > 1 ? "s " : " ") +
+                                          lines + ") translate differently";
         diagnostics.Warn(file, u.line, DescribeUnit(u) + " fits text" + (lost->second.size() > 1 ? "s " : " ") +
-                                           JoinNumbers(lost->second) + ", which other entries (line" +
-                                           (rivals.size() > 1 ? "s " : " ") + lines +
-                                           ") translate differently; left out (give the texts keys equal to "
-                                           "the entries' contexts)");
+                                           JoinNumbers(lost->second) + ", " + why +
+                                           "; left out (give the texts keys equal to the entries' contexts)");
     }
     for (const auto &r : ref.texts) report.stillMissing += lang.texts.count(r.first) ? 0 : 1;
     return report;

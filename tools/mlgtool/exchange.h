@@ -82,7 +82,8 @@ struct ImportReport {
 // texts: a text no other unit claims takes it; units that claim one text
 // with different translations are ambiguous and left out (each reported
 // with its line). One unit may fill several texts of the same reference
-// text. Plural units are reported and left out.
+// text, unless the target already translates those texts differently (then
+// it is ambiguous too). Plural units are reported and left out.
 //
 // A file that is not a translation of this table is refused before anything
 // changes (ToolError): when fewer than half of the units that name numbers

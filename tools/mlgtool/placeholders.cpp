@@ -55,14 +55,18 @@ std::string PrintfKind(char16_t c) {
     return std::string(1, static_cast<char>(c));
 }
 
+// "%%", a literal percent sign in every '%' format.
+bool LiteralPercent(std::u16string_view t, size_t i, Directive &d) {
+    if (i + 1 >= t.size() || t[i + 1] != '%') return false;
+    d.length = 2;
+    d.literal = true;
+    return true;
+}
+
 Directive ParsePrintf(std::u16string_view t, size_t i) {
     Directive d;
     size_t j = i + 1;
-    if (j < t.size() && t[j] == '%') {
-        d.length = 2;
-        d.literal = true;
-        return d;
-    }
+    if (LiteralPercent(t, i, d)) return d;
     d.positional = PositionAt(t, j, d.argument);
     while (j < t.size() && In(u"-+#0'", t[j])) ++j;
     PrintfNumber(t, j, d);
@@ -87,11 +91,7 @@ Directive ParsePrintf(std::u16string_view t, size_t i) {
 Directive ParsePython(std::u16string_view t, size_t i) {
     Directive d;
     size_t j = i + 1;
-    if (j < t.size() && t[j] == '%') {
-        d.length = 2;
-        d.literal = true;
-        return d;
-    }
+    if (LiteralPercent(t, i, d)) return d;
     if (j < t.size() && t[j] == '(') {
         size_t close = t.find(u')', j + 1);
         if (close == std::u16string_view::npos) return Directive{};
@@ -198,11 +198,7 @@ constexpr std::u16string_view kStrftimeOnly = u"YymHMbBUWVZTRP";
 Directive ParseStrftime(std::u16string_view t, size_t i) {
     Directive d;
     size_t j = i + 1;
-    if (j < t.size() && t[j] == '%') {
-        d.length = 2;
-        d.literal = true;
-        return d;
-    }
+    if (LiteralPercent(t, i, d)) return d;
     if (j < t.size() && In(u"_-0^#", t[j])) ++j;
     while (j < t.size() && IsDigit(t[j])) ++j;
     if (j < t.size() && (t[j] == 'E' || t[j] == 'O')) ++j;
@@ -216,11 +212,7 @@ Directive ParseStrftime(std::u16string_view t, size_t i) {
 Directive ParseNumbered(std::u16string_view t, size_t i) {
     Directive d;
     size_t j = i + 1;
-    if (j < t.size() && t[j] == '%') {
-        d.length = 2;
-        d.literal = true;
-        return d;
-    }
+    if (LiteralPercent(t, i, d)) return d;
     const size_t digits = j;
     while (j < t.size() && IsDigit(t[j])) ++j;
     if (j == digits || t[digits] == '0' || j - digits > 2 || (j < t.size() && t[j] == '$')) return Directive{};
