@@ -587,6 +587,7 @@ TEST(SourceTable, OptionalColumnErrorsNameTheLine) {
         {"two from columns", "id,aux,0,1,1:from,1:from\n", 1, "two columns \"1:from\""},
         {"note given twice for a number", h + "1,0,,a,,x,,\n1,0,,b,,,y,\n", 3, "text 1 has a note on line 2 already"},
         {"a from text not UTF-8", h + "1,0,,,,a,b,\xC3(\n", 2, "text 1 in column \"1:from\": invalid UTF-8"},
+        {"a zero byte in a note", h + std::string("1,0,,a\0b,,a,,\n", 14), 2, "the note holds a zero byte"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);

@@ -245,6 +245,8 @@ TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const
                                                     std::to_string(info.line) + " already");
             info.line = row.line;
             if (c.kind == ColumnKind::Note) {
+                if (f->find('\0') != std::string::npos)
+                    throw ToolError(file, row.line, "text " + number + ": the note holds a zero byte");
                 info.note = *f;
             } else if (c.kind == ColumnKind::Format) {
                 std::optional<TextFormat> format = ParseFormatName(*f);

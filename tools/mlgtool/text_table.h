@@ -8,7 +8,8 @@
 //  - "key": a stable string key of the text ("menu.file.open",
 //    "IDS_MONTH_MAY", or a gettext msgctxt). Unique, not a bare number, no
 //    control characters. Exports use it as the PO msgctxt.
-//  - "note": a note for translators (what the text is for, where it shows).
+//  - "note": a note for translators (what the text is for, where it shows);
+//    no zero byte.
 //  - "format": the placeholder format of the text (placeholders.h: printf,
 //    python, brace, strftime, numbered, none); empty: detected.
 //  - "<language>:from", named after a language column other than position
