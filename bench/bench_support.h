@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,17 @@ void Measure(benchmark::State &state, Step step) {
 // the same group and argument.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // With repetitions, the median stands for the benchmark; the other
+    // aggregates give no ratio.
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            } else if (medians_.count(run.run_name.str()) == 0) {
+                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") medians_.insert(run.run_name.str());
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -93,6 +103,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return true;
     }
     std::map<std::string, double> times_;
+    std::set<std::string> medians_;
 };
 
 inline int RunAll(int argc, char **argv) {

@@ -14,6 +14,7 @@
 
 #include "QVRlangW.h"
 #include "config/language_list.h"
+#include "text/utf8.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -75,33 +76,14 @@ bool Resolve(void *library, const char *name, F &function) {
     return address != nullptr;
 }
 
-// UTF-8 of UTF-16 text; for the terminal, line breaks shown as \n.
+// UTF-8 of UTF-16 text (through the library's codec); for the terminal,
+// line breaks shown as \n.
 std::string Utf8(const QvrWChar *text, bool forTerminal = false) {
-    std::string out;
-    for (size_t i = 0; text[i] != 0; ++i) {
-        uint32_t c = static_cast<uint16_t>(text[i]);
-        if (c >= 0xD800 && c < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(text[i + 1]) - 0xDC00);
-            ++i;
-        }
-        if (c == '\n' && forTerminal) {
-            out += "\\n";  // one text per line on the terminal
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    std::u16string units;
+    for (; *text != 0; ++text) units.push_back(static_cast<char16_t>(*text));
+    std::string utf8, out;
+    TextUtf16ToUtf8(units.data(), units.size(), TextInvalid::kReplace, utf8);
+    for (char c : utf8) out += c == '\n' && forTerminal ? std::string("\\n") : std::string(1, c);
     return out;
 }
 

@@ -11,6 +11,7 @@
 //     UTF-8, so replacing an old value that held non-ASCII bytes may change
 //     how the rest decodes; values with non-ASCII characters are then not
 //     compared;
+//   - a batch of reads (one reading of the file) answers the same;
 //   - writing the same value again leaves the file's bytes as they are;
 //   - a file without write permission refuses the write and stays the same.
 // The choice of key, value and read-only case comes from a hash of the input.
@@ -133,6 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     WText before[kSectionCount][kKeyCount];
     for (size_t s = 0; s < kSectionCount; ++s)
         for (size_t k = 0; k < kKeyCount; ++k) before[s][k] = Read(s, k, whole);
+
+    // A batch of reads, which reads the file once, answers what each read of
+    // the file answered.
+    PlatIniBatchBegin(g.pathText.c_str());
+    for (size_t s = 0; s < kSectionCount; ++s)
+        for (size_t k = 0; k < kKeyCount; ++k) {
+            const WText batched = Read(s, k, whole);
+            FUZZ_CHECK(batched == before[s][k],
+                       Name(s, k) + " reads " + Hex(batched) + " in a batch, " + Hex(before[s][k]) + " alone");
+        }
+    PlatIniBatchEnd();
 
     // Small capacities cut the same value.
     for (size_t probe = 0; probe < 2; ++probe) {

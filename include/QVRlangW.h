@@ -75,7 +75,8 @@ QVRLANGW_EXPORT int32_t QVRLANGW_CALL GetActiveLanguage(TlsHandle handle, int32_
  * or the active position lies outside it, or for a negative bufferSize;
  * `buffer` is then untouched. `buffer` may be null only with bufferSize 0
  * (the result then tells whether the text exists); a null buffer with any
- * other size: 0, and nothing happens. */
+ * other size: 0, and nothing happens. Elsewhere than Windows code page 0
+ * (CP_ACP) is 1252, as on Western Windows. */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint32_t number,
                                                          char *buffer, int32_t bufferSize);
 

@@ -30,6 +30,15 @@ uint16_t g_dbcs[kCodePageMaxDbcs][0x10000];
 enum : uint8_t { kEmpty = 0, kFilling = 1, kFilled = 2 };
 std::atomic<uint8_t> g_sbcsState[kCodePageMaxSbcs];
 std::atomic<uint8_t> g_dbcsState[kCodePageMaxDbcs];
+uint32_t g_gb18030[1][0x10000];
+std::atomic<uint8_t> g_gb18030State[1];
+
+// The bytes of the four-byte GB18030 code of linear number `n` (81 30 81 30
+// is 0), as one number, first byte highest.
+uint32_t FourByteCode(uint32_t n) {
+    const uint32_t b4 = 0x30 + n % 10, b3 = 0x81 + n / 10 % 126, b2 = 0x30 + n / 1260 % 10, b1 = 0x81 + n / 12600;
+    return b1 << 24 | b2 << 16 | b3 << 8 | b4;
+}
 
 template <typename Code>
 void Expand(const CodePage *page, Code *flat) {
@@ -41,6 +50,10 @@ void Expand(const CodePage *page, Code *flat) {
         i += 2;
         for (size_t k = 0; k < count && i < page->mapSize; ++k, ++i) flat[first + k] = static_cast<Code>(page->map[i]);
     }
+    if (page->gb18030 == nullptr) return;
+    const Gb18030Data &gb = *page->gb18030;
+    for (size_t i = 0; i + 3 <= gb.fourSize; i += 3)
+        for (size_t k = 0; k < gb.four[i + 1]; ++k) flat[gb.four[i] + k] = static_cast<Code>(FourByteCode(gb.four[i + 2] + uint32_t(k)));
 }
 
 // The flat array of a table page; the first caller fills it while any
@@ -62,6 +75,7 @@ const Code *Flat(const CodePage *page, Code (*arrays)[0x10000], std::atomic<uint
 
 const uint8_t *SbcsFlat(const CodePage *page) { return Flat(page, g_sbcs, g_sbcsState); }
 const uint16_t *DbcsFlat(const CodePage *page) { return Flat(page, g_dbcs, g_dbcsState); }
+const uint32_t *Gb18030Flat(const CodePage *page) { return Flat(page, g_gb18030, g_gb18030State); }
 
 // One byte a unit: the prefix that fits is as long as the room, less the
 // first half of a pair that the room would split.
@@ -148,6 +162,39 @@ int ConvertUtf8(const char16_t *text, size_t units, char *buffer, size_t room) {
             *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
             break;
         }
+        i += taken;
+    }
+    *out = 0;
+    return 1;
+}
+
+// ---- GB18030 --------------------------------------------------------------------
+// One, two or four bytes a character: a BMP unit from the table, a pair by
+// the rule or as one of the few with a two-byte code, a lone surrogate as '?'.
+
+uint32_t Gb18030PairCode(const Gb18030Data &gb, char16_t high, char16_t low) {
+    for (size_t i = 0; i + 3 <= gb.pairsSize; i += 3)
+        if (gb.pairs[i] == high && gb.pairs[i + 1] == low) return gb.pairs[i + 2];
+    return FourByteCode(189000 + ((uint32_t(high) - 0xD800) << 10) + (uint32_t(low) - 0xDC00));
+}
+
+int ConvertGb18030(const CodePage *page, const char16_t *text, size_t units, char *buffer, size_t room) {
+    const uint32_t *flat = Gb18030Flat(page);
+    unsigned char *out = reinterpret_cast<unsigned char *>(buffer);
+    unsigned char *const end = out + room;
+    for (size_t i = 0; i < units;) {
+        uint32_t code = flat[text[i]];
+        size_t taken = 1;
+        if (IsHigh(text[i]) && i + 1 < units && IsLow(text[i + 1])) {
+            code = Gb18030PairCode(*page->gb18030, text[i], text[i + 1]);
+            taken = 2;
+        }
+        const size_t need = code < 0x100 ? 1 : code < 0x10000 ? 2 : 4;
+        if (need > size_t(end - out)) {
+            *out = 0;
+            return 0;
+        }
+        for (size_t k = need; k-- > 0;) *out++ = static_cast<unsigned char>(code >> (8 * k));
         i += taken;
     }
     *out = 0;
@@ -251,9 +298,9 @@ int ConvertSymbol(const char16_t *text, size_t units, char *buffer, size_t room)
 
 // ---- Finding a page -------------------------------------------------------------
 
-const CodePage kUtf7Page = {65000, kCodePageUtf7, 0x3F, 0x003F, 0, nullptr, 0, nullptr, 0, nullptr};
-const CodePage kUtf8Page = {65001, kCodePageUtf8, 0x3F, 0x003F, 0, nullptr, 0, nullptr, 0, nullptr};
-const CodePage kSymbolPage = {42, kCodePageSymbol, 0x3F, 0x003F, 0, nullptr, 0, nullptr, 0, nullptr};
+const CodePage kUtf7Page = {65000, kCodePageUtf7, 0x3F, 0x003F, 0, nullptr, 0, nullptr, 0, nullptr, nullptr};
+const CodePage kUtf8Page = {65001, kCodePageUtf8, 0x3F, 0x003F, 0, nullptr, 0, nullptr, 0, nullptr, nullptr};
+const CodePage kSymbolPage = {42, kCodePageSymbol, 0x3F, 0x003F, 0, nullptr, 0, nullptr, 0, nullptr, nullptr};
 
 const CodePage *FindTable(int32_t number) {
     size_t low = 0, high = kCodePageTableCount;
@@ -288,6 +335,7 @@ const CodePage *CodePageFind(int32_t number) {
     case 2: page = FindTable(10000); break;
     case 42: page = &kSymbolPage; break;
     case 65000: page = &kUtf7Page; break;
+    case 54936: page = &kGb18030Page; break;
     case 65001: page = &kUtf8Page; break;
     default: page = FindTable(number); break;
     }
@@ -308,6 +356,7 @@ int CodePageConvert(const CodePage *page, const char16_t *text, size_t units, ch
     case kCodePageUtf7: return ConvertUtf7(text, units, buffer, room);
     case kCodePageUtf8: return ConvertUtf8(text, units, buffer, room);
     case kCodePageSymbol: return ConvertSymbol(text, units, buffer, room);
+    case kCodePageGb18030: return ConvertGb18030(page, text, units, buffer, room);
     default: break;
     }
     buffer[0] = 0;
@@ -333,6 +382,10 @@ size_t CodePageFirstLoss(const CodePage *page, const char16_t *text, size_t unit
         }
         case kCodePageUtf8:
             if (lone) return i;
+            break;
+        case kCodePageGb18030:
+            if (lone) return i;
+            if (!pair && Gb18030Flat(page)[c] == page->defaultCode && c != page->defaultUnit) return i;
             break;
         case kCodePageSymbol:
             if (!IsSymbolUnit(c)) return i;

@@ -1,7 +1,8 @@
 // Windows code pages on every platform: the bytes WideCharToMultiByte(cp, 0,
 // ...) writes, reproduced from tables dumped on the reference system
 // (tools/cpdump, see tables.cpp) and, for UTF-7, UTF-8 and the symbol page
-// 42, by code. The POSIX layer converts GetLanguageStringA's texts with it,
+// 42, by code. GB18030 (54936), which the reference lacks, comes from glibc's
+// definition (gb18030.cpp) with the four-byte codes by the standard's rule. The POSIX layer converts GetLanguageStringA's texts with it,
 // mlgtool predicts with it what a narrow lookup gives, and the Windows suite
 // checks it against the real call.
 //
@@ -18,7 +19,7 @@
 #include "codepages/cp_data.h"
 
 // The code page with Windows number `number`, or null for a number the
-// reference system converts nothing with. The pseudo code pages are those of
+// reference system converts nothing with (54936 aside). The pseudo code pages are those of
 // a Western installation: 0 (the ANSI code page) and 3 (the thread's ANSI
 // code page) are 1252, 1 (OEM) is 437, 2 (Macintosh) is 10000.
 const CodePage *CodePageFind(int32_t number);

@@ -17,6 +17,18 @@ enum CodePageKind : uint8_t {
     kCodePageGb18030 = 6,  // one or two bytes from a table, four bytes by rule
 };
 
+// What GB18030 has beyond a table: `four` lists runs of BMP units whose
+// four-byte codes have consecutive linear numbers (81 30 81 30 is 0) as
+// (first unit, count, first number); `pairs` the characters outside the BMP
+// whose code is two bytes, as (high unit, low unit, code). Every other pair
+// has the four-byte code numbered 189000 + (character - 0x10000).
+struct Gb18030Data {
+    const uint16_t *four;
+    uint32_t fourSize;  // uint16_t items, three a run
+    const uint16_t *pairs;
+    uint32_t pairsSize;  // uint16_t items, three a character
+};
+
 // A code is the bytes of one unit as one number: a single byte as itself,
 // two bytes as lead * 256 + trail.
 //
@@ -26,7 +38,8 @@ enum CodePageKind : uint8_t {
 // `fit` lists, as (first unit, count) ranges, the units whose code reads
 // back as another unit (best-fit mappings); `defaultUnit` is what the default
 // char reads back as. `text` (single-byte pages only) is the unit each byte
-// 00-FF reads back as.
+// 00-FF reads back as. `gb18030` is set for 54936 alone, whose `map` holds
+// the units of one- and two-byte codes.
 struct CodePage {
     int32_t number;
     CodePageKind kind;
@@ -38,11 +51,13 @@ struct CodePage {
     const uint16_t *fit;
     uint32_t fitSize;  // uint16_t items, two a range
     const uint16_t *text;
+    const Gb18030Data *gb18030;
 };
 
-// The table pages, ordered by number, and the counts by kind.
+// The table pages of the reference system, ordered by number; GB18030.
 extern const CodePage kCodePageTables[];
 extern const size_t kCodePageTableCount;
+extern const CodePage kGb18030Page;
 constexpr size_t kCodePageMaxSbcs = 60;
 constexpr size_t kCodePageMaxDbcs = 12;
 

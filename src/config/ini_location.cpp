@@ -45,10 +45,9 @@ int ResolveIniPath(WChar *path, const WChar *defaultName) {
     return BuildModuleRelativePath(path, defaultName);
 }
 
-extern "C" int32_t QVRLANGW_CALL ShowQVRlagIniFile(void) {
+void ShowIniOverride(void) {
     // Empty unless an override is in force.
     WChar text[kOverridePathCapacity] = {};
     ReadIniOverride(text);
     PlatMessageBox(text, text);
-    return 1;
 }

@@ -27,6 +27,10 @@ int BuildModuleRelativePath(WChar *path, const WChar *fileName);
 // `defaultName`. 0 as for BuildModuleRelativePath.
 int ResolveIniPath(WChar *path, const WChar *defaultName);
 
+// Shows the override path in force, or an empty text, as caption and text of
+// the platform's message box.
+void ShowIniOverride(void);
+
 // Composes directory-of(`moduleFileName`) + `separator` + `fileName` into
 // `path` of `capacity` code units; a name without a separator stays whole as
 // the directory. 0, with `path` not written, when it does not fit.

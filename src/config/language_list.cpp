@@ -23,6 +23,14 @@ const WideLiteral kName("NAME");
 const WideLiteral kId("ID");
 const WideLiteral kAcp("ACP");
 
+// A batch of reads of one INI file for as long as it lives (PlatIniBatchBegin).
+struct IniBatch {
+    explicit IniBatch(const WChar *path) { PlatIniBatchBegin(path); }
+    ~IniBatch() { PlatIniBatchEnd(); }
+    IniBatch(const IniBatch &) = delete;
+    IniBatch &operator=(const IniBatch &) = delete;
+};
+
 // Reads `key` of `section` into `value` (kIniValueCapacity code units used of
 // it). False when the key is absent: the file, section or key missing, or the
 // value exactly "ERROR".
@@ -94,6 +102,8 @@ void FormatSectionName(int32_t position, WChar *out) {
 
 int ReadLanguageList(const WChar *listPath, const WChar *defaultPath, uint32_t flags, LanguageList *list) {
     *list = LanguageList{0, nullptr, 0, 0, kListComplete, 0, -1};
+    // One reading of the file serves every read of the list.
+    IniBatch batch(listPath);
     WChar value[kIniPathCapacity];
     if (!ReadKey(listPath, kMain.text, kNumberLangs.text, value)) {
         list->stop = kListNoCount;

@@ -52,6 +52,14 @@ int ModuleEntryNotification(void *module);
 // The calling thread's context for `handle`, or null.
 LanguageContext *LookupContext(TlsHandle handle);
 
+// A new slot holding a new zero-filled context for the calling thread, with
+// its language list loaded (also when that failed); QVRLANGW_INVALID_HANDLE
+// when no slot or context could be had, and then nothing is left allocated.
+TlsHandle CreateHandle(void);
+// Releases `context`, the calling thread's context of `handle`, frees it and
+// the slot. 1, or 0 when the platform refuses to free the slot.
+int32_t ReleaseHandle(TlsHandle handle, LanguageContext *context);
+
 // Frees everything `context` owns (null: nothing happens). Leaves activeIndex,
 // previousIndex, stringsStale and useWideFileOpen as they are.
 void ReleaseContext(LanguageContext *context);

@@ -93,6 +93,19 @@ uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatCh
 int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *key,
                  const PlatChar *value);
 
+// Bracket a batch of reads of one INI file by the calling thread, such as
+// the reads of a language list load. Until the matching PlatIniBatchEnd,
+// PlatIniRead of exactly `path` may answer from one reading of the file made
+// by PlatIniBatchBegin, so that the batch reads the file once however many
+// keys it asks for; reads of other paths, and every read after the batch,
+// read the file as it is then. A PlatIniWrite of `path` on the thread ends
+// that reading (later reads of the batch read the file again). Batches
+// nest: the outermost one names the file. Cannot fail: without memory the
+// reads just read the file each time. On Windows both do nothing (the
+// profile API stays).
+void PlatIniBatchBegin(const PlatChar *path);
+void PlatIniBatchEnd(void);
+
 // ---- Files -------------------------------------------------------------------
 struct PlatFile;
 // Opens a file for reading bytes by its UTF-16 path, or null.

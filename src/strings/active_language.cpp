@@ -1,10 +1,10 @@
 // Choosing the active language by its ID.
+#include "strings/active_language.h"
+
 #include "config/language_list.h"
 #include "frame/context.h"
 
-extern "C" int32_t QVRLANGW_CALL SetActiveLanguage(TlsHandle handle, int32_t languageId) {
-    LanguageContext *context = LookupContext(handle);
-    if (context == nullptr) return 0;
+int32_t ChooseLanguage(LanguageContext *context, int32_t languageId) {
     if (context->languageCount <= 0 || context->languages == nullptr) return 0;
     int32_t position = 0;
     while (position < context->languageCount && context->languages[position].id != languageId) ++position;
@@ -19,9 +19,8 @@ extern "C" int32_t QVRLANGW_CALL SetActiveLanguage(TlsHandle handle, int32_t lan
     return 1;
 }
 
-extern "C" int32_t QVRLANGW_CALL GetActiveLanguage(TlsHandle handle, int32_t *languageId) {
-    LanguageContext *context = LookupContext(handle);
-    if (context == nullptr || languageId == nullptr) return 0;
+int32_t ReportActiveLanguage(const LanguageContext *context, int32_t *languageId) {
+    if (languageId == nullptr) return 0;
     if (context->languages != nullptr && context->activeIndex >= 0 && context->activeIndex < context->languageCount)
         *languageId = context->languages[context->activeIndex].id;
     return 1;

@@ -1,4 +1,6 @@
 // Naming the MLG file and looking texts up.
+#include "strings/lookup.h"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -51,9 +53,7 @@ int32_t CopyEntry(const StringEntry *entry, WChar *buffer, int32_t capacity) {
 
 }  // namespace
 
-extern "C" int32_t QVRLANGW_CALL SetMLGFile(TlsHandle handle, const QvrWChar *path) {
-    LanguageContext *context = LookupContext(handle);
-    if (context == nullptr) return 0;
+int32_t RecordMlgPath(LanguageContext *context, const WChar *path) {
     if (path == nullptr) return 0;
     const size_t length = WideLength(path);
     if (length == 0) return 0;
@@ -77,18 +77,13 @@ extern "C" int32_t QVRLANGW_CALL SetMLGFile(TlsHandle handle, const QvrWChar *pa
     return 1;
 }
 
-extern "C" int32_t QVRLANGW_CALL GetLanguageStringW(TlsHandle handle, uint32_t number, QvrWChar *buffer,
-                                                    int32_t capacity) {
-    LanguageContext *context = LookupContext(handle);
-    if (context == nullptr || buffer == nullptr) return 0;
+int32_t LookupTextW(LanguageContext *context, uint32_t number, WChar *buffer, int32_t capacity) {
+    if (buffer == nullptr) return 0;
     if (context->stringsStale == 1) return ReloadAndCopy(context, number, buffer, capacity);
     return CopyEntry(Search(context, number), buffer, capacity);
 }
 
-extern "C" int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint32_t number, char *buffer,
-                                                    int32_t bufferSize) {
-    LanguageContext *context = LookupContext(handle);
-    if (context == nullptr) return 0;
+int32_t LookupTextA(LanguageContext *context, uint32_t number, char *buffer, int32_t bufferSize) {
     if (context->languages == nullptr) return 0;
     if (context->activeIndex < 0 || context->activeIndex >= context->languageCount) return 0;
     const int32_t codePage = context->languages[context->activeIndex].codePage;

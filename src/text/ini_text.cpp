@@ -276,9 +276,23 @@ bool CanCreateKey(const U16 &key) {
     return key.find(u'=') == U16::npos;
 }
 
-// The key of the table: both names folded, apart by a line end, which no name
-// can hold.
-U16 TableKey(const U16 &foldedSection, const U16 &foldedKey) { return foldedSection + u'\n' + foldedKey; }
+// Appends `name` trimmed and folded.
+void AppendFolded(const U16 &name, U16 &out) {
+    size_t b = 0, e = name.size();
+    while (b < e && IsBlank(name[b])) ++b;
+    while (e > b && IsBlank(name[e - 1])) --e;
+    for (size_t i = b; i < e; ++i) out.push_back(static_cast<char16_t>(AsciiLower(name[i])));
+}
+
+// The key of the table for a section and a key name: both trimmed and folded,
+// apart by a line end, which no name in a file can hold.
+void TableKey(const U16 &section, const U16 &key, U16 &out) {
+    out.clear();
+    out.reserve(section.size() + 1 + key.size());
+    AppendFolded(section, out);
+    out.push_back(u'\n');
+    AppendFolded(key, out);
+}
 
 }  // namespace
 
@@ -298,20 +312,20 @@ void IniText::Index() {
     // and in later sections of a name seen before are out of reach.
     std::unordered_map<U16, bool> sectionsSeen;
     bool reachable = false;
-    U16 section, name;
+    U16 section, name, tableKey;
     for (size_t pos = 0; pos < c.units;) {
         Line line = ReadLine(c, pos);
         pos = line.next;
         if (line.kind == Line::kHeader) {
             section.clear();
             c.Decode(line.nameBegin, line.nameEnd, SIZE_MAX, section);
-            section = Folded(section);
-            reachable = sectionsSeen.emplace(section, true).second;
+            reachable = sectionsSeen.emplace(Folded(section), true).second;
         } else if (line.kind == Line::kKey && reachable) {
             name.clear();
             c.Decode(line.nameBegin, line.nameEnd, SIZE_MAX, name);
+            TableKey(section, name, tableKey);
             // The first key of a name wins.
-            table->values.emplace(TableKey(section, Folded(name)), std::make_pair(line.valueBegin, line.valueEnd));
+            table->values.emplace(tableKey, std::make_pair(line.valueBegin, line.valueEnd));
         }
     }
     keys_ = std::move(table);
@@ -321,7 +335,9 @@ bool IniText::Find(const U16 &section, const U16 &key, size_t limit, U16 &value)
     const Contents &c = *contents_;
     size_t b, e;
     if (keys_ != nullptr) {
-        auto it = keys_->values.find(TableKey(Folded(Trimmed(section)), Folded(Trimmed(key))));
+        U16 tableKey;
+        TableKey(section, key, tableKey);
+        auto it = keys_->values.find(tableKey);
         if (it == keys_->values.end()) return false;
         b = it->second.first;
         e = it->second.second;

@@ -175,6 +175,24 @@ void LoadAndExpect(TestContext &context, Outcome outcome, const std::vector<Entr
     }
 }
 
+// A load of `context` (which holds the previous table) with the n-th call of
+// `kind` failing; `hit` says whether the load got as far as that call.
+struct FaultedLoad {
+    int result;
+    bool hit;
+    StringEntry *previous;  // the table before the load
+};
+FaultedLoad LoadWithFault(TestContext &context, PlatFault kind, uint32_t n) {
+    FaultedLoad load;
+    load.previous = context->strings;
+    context->stringsStale = kStaleSentinel;
+    PlatFaultArm(kind, n);
+    load.result = LoadStringTable(context.get());
+    load.hit = PlatFaultCalls(kind) >= n;
+    PlatFaultArm(kind, 0);
+    return load;
+}
+
 // ---- The example file -------------------------------------------------------
 
 TEST(MlgExample, WriterProducesTheNinetyByteExample) {
@@ -643,21 +661,16 @@ TEST(MlgWindow, ShortReadAtAnyPointKeepsTheEarlierTable) {
         LoadPreviousTable(context, dir);
         context.SetPath(dir.Path("reads.mlg"));
         context->activeIndex = 1;
-        PlatFaultArm(kPlatFaultFileRead, n);
-        StringEntry *const previous = context->strings;
-        context->stringsStale = kStaleSentinel;
-        const int result = LoadStringTable(context.get());
-        const bool hit = PlatFaultCalls(kPlatFaultFileRead) >= n;
-        PlatFaultArm(kPlatFaultFileRead, 0);
+        const FaultedLoad load = LoadWithFault(context, kPlatFaultFileRead, n);
         const std::string what = "read " + std::to_string(n) + " short";
-        if (!hit) {
-            EXPECT_EQ(result, 1) << what;
+        if (!load.hit) {
+            EXPECT_EQ(load.result, 1) << what;
             EXPECT_EQ(context->stringsStale, 0) << what;
             EXPECT_EQ(context.Entries(), Expected(records)) << what;
             break;
         }
-        EXPECT_EQ(result, 0) << what;
-        EXPECT_EQ(context->strings, previous) << what;
+        EXPECT_EQ(load.result, 0) << what;
+        EXPECT_EQ(context->strings, load.previous) << what;
         EXPECT_EQ(context.Entries(), kExample0) << what;
         EXPECT_EQ(context->stringsStale, kStaleSentinel) << what;
     }
@@ -665,34 +678,6 @@ TEST(MlgWindow, ShortReadAtAnyPointKeepsTheEarlierTable) {
     // each of them was made to fail once.
     EXPECT_GT(n, 4u) << "the block was read in fewer reads than its size needs";
     EXPECT_LT(n, 100u) << "the load kept reading";
-}
-
-// The file layer's positioned read, which the loader relies on: bytes from
-// the offset asked for, fewer at the end of the file, none past it, and no
-// read depending on an earlier one.
-TEST(MlgWindow, FileLayerReadsAtTheOffsetAskedFor) {
-    TempDir dir;
-    qvrtest::WriteFile(dir.Path("ten.bin"), std::string("0123456789"));
-    PlatFile *file = PlatFileOpenWide(Wide(dir.Path("ten.bin")).c_str());
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(PlatFileSize(file), 10);
-    struct Case {
-        uint64_t offset;
-        size_t bytes;
-        const char *expected;
-    };
-    const Case cases[] = {
-        {6, 3, "678"}, {0, 4, "0123"}, {6, 10, "6789"}, {9, 1, "9"},
-        {10, 1, ""}, {11, 4, ""}, {uint64_t(1) << 40, 4, ""}, {3, 0, ""}, {2, 3, "234"},
-    };
-    for (const Case &c : cases) {
-        const std::string what = std::to_string(c.bytes) + " bytes at " + std::to_string(c.offset);
-        std::string buffer(16, '#');
-        const size_t got = PlatFileReadAt(file, c.offset, &buffer[0], c.bytes);
-        EXPECT_EQ(buffer.substr(0, got), c.expected) << what;
-        EXPECT_EQ(buffer.substr(got), std::string(16 - got, '#')) << what << ": written past what arrived";
-    }
-    PlatFileClose(file);
 }
 
 // ---- Opening phase --------------------------------------------------------------
@@ -824,21 +809,17 @@ TEST(MlgFaults, EveryAllocationFailureLeavesADocumentedState) {
         LoadPreviousTable(context, dir);
         context.SetPath(dir.Path("example.mlg"));
         context->activeIndex = 1;
-        PlatFaultArm(kPlatFaultAlloc, n);
-        StringEntry *const previous = context->strings;
-        context->stringsStale = kStaleSentinel;
-        const int result = LoadStringTable(context.get());
-        const bool hit = PlatFaultCalls(kPlatFaultAlloc) >= n;
-        PlatFaultArm(kPlatFaultAlloc, 0);
+        const FaultedLoad load = LoadWithFault(context, kPlatFaultAlloc, n);
+        const int result = load.result;
         const std::string what = "allocation " + std::to_string(n) + " failing";
-        if (!hit) {
+        if (!load.hit) {
             reachedEnd = true;
             EXPECT_EQ(result, 1) << what;
             EXPECT_EQ(context->stringsStale, 0) << what;
             EXPECT_EQ(context.Entries(), kExample1) << what;
         } else if (n == 1) {
             EXPECT_EQ(result, 0) << what;
-            EXPECT_EQ(context->strings, previous) << what;
+            EXPECT_EQ(context->strings, load.previous) << what;
             EXPECT_EQ(context.Entries(), kExample0) << what;
             EXPECT_EQ(context->stringsStale, kStaleSentinel) << what;
         } else {

@@ -2,8 +2,8 @@
 // natively against the POSIX layer and under Wine against the Win32 layer.
 // Thread-local slots (their values per thread, after they are freed, indexes
 // never allocated), the module file name and short buffers, the shared
-// block's alignment, profile reads cut to capacity, the INI write that
-// creates a file or fails, files by wide path. What only one system does is
+// block's alignment, profile reads cut to capacity, the INI write that adds
+// a key or fails, files by wide path. What only one system does is
 // tested in tests/posix and tests/win32.
 #include <gtest/gtest.h>
 
@@ -206,14 +206,16 @@ TEST(PlatformContract, IniReadCutsToCapacityLessOne) {
 
 // Whether a write creates a missing file differs between the layers (the
 // POSIX one never does); both add the section and key to a file that exists.
-TEST(PlatformContract, IniWriteAddsToAnExistingFileOrFails) {
+TEST(PlatformContract, IniWriteAddsTheKeyOrFails) {
     TempDir dir;
-    qvrtest::WriteFile(dir.Path("new.ini"), "");
-    const WString path = qvrtest::Wide(dir.Path("new.ini"));
+    qvrtest::WriteFile(dir.Path("old.ini"), std::string("[other]\r\nx=1\r\n"));
+    const WString path = qvrtest::Wide(dir.Path("old.ini"));
     ASSERT_EQ(PlatIniWrite(path.c_str(), W("main"), W("DefaultLanguage"), W("3")), 1);
     PlatChar value[8];
     EXPECT_EQ(PlatIniRead(path.c_str(), W("main"), W("DefaultLanguage"), W("ERROR"), value, 8), 1u);
     EXPECT_EQ(WString(value), W("3"));
+    EXPECT_EQ(PlatIniRead(path.c_str(), W("other"), W("x"), W("ERROR"), value, 8), 1u) << "the other key went";
+    EXPECT_EQ(WString(value), W("1"));
     // A file in a directory that does not exist.
     const WString unreachable = qvrtest::Wide(dir.Path("no-such-dir")) + PlatPathSeparator() + W("x.ini");
     EXPECT_EQ(PlatIniWrite(unreachable.c_str(), W("main"), W("DefaultLanguage"), W("3")), 0);

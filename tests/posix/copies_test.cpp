@@ -22,17 +22,6 @@ using qvrtest::HoldingChild;
 using qvrtest::InChild;
 using qvrtest::LoadedLibrary;
 
-// The ID of the active language of a new handle, "none" when it writes none
-// (no list was loaded).
-std::string ActiveOfNewHandle(LoadedLibrary &lib) {
-    TlsHandle h = lib.Initialize();
-    if (h == QVRLANGW_INVALID_HANDLE) return "no handle";
-    int32_t id = INT32_MIN;
-    std::string active = lib.GetActive(h, &id) != 1 ? "refused" : id == INT32_MIN ? "none" : std::to_string(id);
-    lib.UnInitialize(h);
-    return active;
-}
-
 class Copies : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -58,7 +47,7 @@ class Copies : public ::testing::Test {
         TlsHandle h = lib.Initialize();
         if (lib.SetIniFile(h, qvrtest::Wide(ini).c_str()) != 1) return Failed(step, "switch to " + ini + " refused");
         lib.UnInitialize(h);
-        std::string active = ActiveOfNewHandle(lib);
+        std::string active = lib.ActiveOfNewHandle();
         if (active != id) return Failed(step, "after the switch a new handle shows " + active);
         return 0;
     }
@@ -74,7 +63,7 @@ class Copies : public ::testing::Test {
     int Shows(const std::string &path, const std::string &id, int step) {
         LoadedLibrary lib(path);
         if (!lib.Loaded()) return Failed(step, "load " + path + ": " + lib.Error());
-        std::string active = ActiveOfNewHandle(lib);
+        std::string active = lib.ActiveOfNewHandle();
         if (active != id) return Failed(step, path + ": a new handle shows " + active + ", not " + id);
         return 0;
     }
@@ -92,10 +81,10 @@ TEST_F(Copies, TwoCopiesInOneProcessEachKeepTheirOwnOverride) {
         if (!a.Loaded() || !b.Loaded()) return Failed(2, "load: " + a.Error() + b.Error());
         if (int r = Switch(a, iniA_, "4301", 3)) return r;
         // No INI file lies beside copy b, and a's override is not b's.
-        std::string active = ActiveOfNewHandle(b);
+        std::string active = b.ActiveOfNewHandle();
         if (active != "none") return Failed(4, "copy b follows copy a's override: " + active);
         if (int r = Switch(b, iniB_, "4302", 5)) return r;
-        active = ActiveOfNewHandle(a);
+        active = a.ActiveOfNewHandle();
         if (active != "4301") return Failed(6, "copy a follows copy b's override: " + active);
         Off(a);
         Off(b);

@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <stdint.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -103,6 +104,17 @@ class LoadedLibrary {
         QvrWChar buffer[256];
         if (GetStringW(handle, number, buffer, 255) != 1) return "<0>";
         return ToUtf8(WString(buffer));
+    }
+
+    // The ID of the active language of a new handle, "none" when it writes
+    // none (no list was loaded).
+    std::string ActiveOfNewHandle() const {
+        TlsHandle h = Initialize();
+        if (h == QVRLANGW_INVALID_HANDLE) return "no handle";
+        int32_t id = INT32_MIN;
+        std::string active = GetActive(h, &id) != 1 ? "refused" : id == INT32_MIN ? "none" : std::to_string(id);
+        UnInitialize(h);
+        return active;
     }
 
     decltype(&::InitializeQVRlagTls) Initialize = nullptr;

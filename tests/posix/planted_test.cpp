@@ -44,16 +44,6 @@ std::string Describe(const std::string &path) {
     return text;
 }
 
-// The ID of the active language of a new handle, "none" when it writes none.
-std::string ActiveOfNewHandle(LoadedLibrary &lib) {
-    TlsHandle h = lib.Initialize();
-    if (h == QVRLANGW_INVALID_HANDLE) return "no handle";
-    int32_t id = INT32_MIN;
-    std::string active = lib.GetActive(h, &id) != 1 ? "refused" : id == INT32_MIN ? "none" : std::to_string(id);
-    lib.UnInitialize(h);
-    return active;
-}
-
 class Planted : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -83,7 +73,7 @@ class Planted : public ::testing::Test {
         if (!lib.Loaded()) return Failed(2, "load: " + lib.Error());
         TlsHandle h = lib.Initialize();
         if (lib.SetIniFile(h, qvrtest::Wide(ini_).c_str()) != 1) return Failed(3, "switch refused");
-        std::string active = ActiveOfNewHandle(lib);
+        std::string active = lib.ActiveOfNewHandle();
         lib.SetIniFile(h, qvrtest::Wide(dir_.Path("absent.ini")).c_str());
         lib.UnInitialize(h);
         if (active != "4401") return Failed(4, "after the switch a new handle shows " + active);
@@ -189,7 +179,7 @@ TEST_F(Planted, TheObjectsTheLibraryMadeAreItsOwnAndUsedAgain) {
     ASSERT_TRUE(holder.Ready());
     EXPECT_EQ(InChild([&] {
                   LoadedLibrary lib(library_);
-                  std::string active = ActiveOfNewHandle(lib);
+                  std::string active = lib.ActiveOfNewHandle();
                   return active == "4401" ? 0 : Failed(3, "the second process shows " + active);
               }),
               "exit 0");
@@ -206,7 +196,7 @@ TEST_F(Planted, AMissingOverrideDoesNotLoadAnotherUsersFileOfOtherCase) {
         if (!lib.Loaded()) return Failed(2, "load: " + lib.Error());
         TlsHandle h = lib.Initialize();
         int32_t result = lib.SetIniFile(h, qvrtest::Wide(dir_.Path("app.ini")).c_str());
-        std::string active = ActiveOfNewHandle(lib);
+        std::string active = lib.ActiveOfNewHandle();
         lib.UnInitialize(h);
         if (result != 0) return Failed(3, "the switch to a missing app.ini answered 1");
         if (active != "none") return Failed(4, "a new handle shows " + active);

@@ -151,6 +151,10 @@ TEST_F(MlgtoolTest, TheIniIsReadInEveryEncodingTheLibraryReads) {
         EXPECT_EQ(Run({"dump", Path("s.mlg"), "--ini", Path("l.ini")}).out,
                   "id,aux,English,\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n1,0,Yes,\xE3\x81\xAF\xE3\x81\x84\r\n");
     }
+    // A file name is bytes, UTF-8 or not, as the library takes it.
+    WriteFile(Path("l-caf\xE9.ini"), text);
+    Result c = Run({"check", Path("s.mlg"), "--ini", Path("l-caf\xE9.ini")});
+    EXPECT_EQ(c.status, 0) << c.out << c.err;
 }
 
 TEST_F(MlgtoolTest, BuildErrorsNameTheLineAndLeaveNoOutput) {
@@ -576,6 +580,12 @@ TEST_F(MlgtoolTest, PoImportErrorsNameTheLineAndWriteNothing) {
         {"charset other than UTF-8", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
                                      "msgid \"One\"\nmsgstr \"Eins\"\n",
          true, 0, "msgconv"},
+        // Lines found past other entries, with CRLF line ends and a quote
+        // and a backslash in the contexts.
+        {"one number twice, further down",
+         ours + "#: id:2\nmsgid \"Two\"\nmsgstr \"Zwei\"\n\n#: id:1\nmsgctxt \"a\\\"b\"\nmsgid \"One\"\nmsgstr \"Eins\"\n\n"
+                "#: id:1\r\nmsgctxt \"c\\\\d\"\r\nmsgid \"One\"\r\nmsgstr \"Eins\"\r\n",
+         false, 16, "text 1 appears twice: on line 11 and on line 16"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);

@@ -4,6 +4,10 @@
 #define QVR_INI_FIXTURES_INTERNAL
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "codepage.h"
 #include "commands/dump.h"
 #include "commands/get.h"
@@ -16,6 +20,8 @@
 #include "ini_file.h"
 #include "ini_fixtures.h"
 #include "json_out.h"
+#include "mlg_file.h"
+#include "mlg_reader.h"
 #include "mlg_text.h"
 #include "mlg_writer.h"
 #include "po_io.h"
@@ -271,11 +277,11 @@ TEST(Ini, TheToolReadsTheCorpusAsTheExportsDo) {
 
 // The code pages check knows are those the library converts: the reference
 // system's table pages (OEM, Mac, KOI8, EUC, Johab and EBCDIC ones too), the
-// pages made by code and the pseudo numbers; nothing else.
+// pages made by code, GB18030 and the pseudo numbers; nothing else.
 TEST(CodePages, KnownAreThoseTheLibraryConverts) {
     std::vector<int32_t> known = {0,   1,   2,   3,   37,  42,  437, 500, 850, 852, 855,   857,   860,   861,  862,
                                   863, 864, 865, 866, 869, 874, 932, 936, 949, 950, 1026,  1361,  10000, 10001,
-                                  20127, 20866, 20932, 20949, 21866, 28591, 28599, 28603, 28605, 65000, 65001};
+                                  20127, 20866, 20932, 20949, 21866, 28591, 28599, 28603, 28605, 54936, 65000, 65001};
     for (int32_t cp = 1250; cp <= 1258; ++cp) known.push_back(cp);
     for (int32_t cp : known) EXPECT_TRUE(IsKnownCodePage(cp)) << cp;
     for (int32_t cp : {-1, 4, 1200, 1201, 12345, 28600, 28602, 28604, 28606, 50220, 51949, 65002})
@@ -974,6 +980,44 @@ TEST(Po, AFatalReportBecomesAToolErrorAndTheNextCallWorks) {
     PoFile back = ReadPoFile(dir.Path("x.po"), c.diagnostics);
     EXPECT_NE(back.get(), nullptr);
     EXPECT_TRUE(c.lines.empty());
+}
+
+// An MLG file is read a window at a time: any piece, at any offset, comes
+// back as the file holds it, and a file read so parses as the same file in
+// memory does, texts across the windows' edges included.
+TEST(MlgFileReads, WindowsGiveTheFileAsItIs) {
+    qvrtest::TempDir dir;
+    std::vector<mlgw::MlgBlock> blocks(3);
+    for (uint16_t n = 0; n < 900; ++n)
+        for (size_t p = 0; p < blocks.size(); ++p)
+            blocks[p].records.push_back({0, n, std::u16string(300 + (n * 7 + p) % 2000, static_cast<char16_t>(u'a' + p))});
+    const std::vector<uint8_t> bytes = mlgw::WriteMlg(blocks);
+    ASSERT_GT(bytes.size(), size_t{3} << 20);
+    qvrtest::WriteFile(dir.Path("big.mlg"), bytes);
+
+    MlgFile file(dir.Path("big.mlg"));
+    EXPECT_EQ(file.Size(), bytes.size());
+    EXPECT_FALSE(file.TooLarge());
+    const std::pair<uint64_t, size_t> pieces[] = {
+        {0, 8}, {bytes.size() - 1, 1}, {(1u << 20) - 3, 6}, {5, 3u << 20}, {1u << 20, 1u << 20}, {17, 0}, {0, bytes.size()}};
+    for (const auto &piece : pieces) {
+        SCOPED_TRACE(std::to_string(piece.first) + "+" + std::to_string(piece.second));
+        const uint8_t *got = file.Read(piece.first, piece.second);
+        EXPECT_TRUE(std::equal(got, got + piece.second, bytes.begin() + static_cast<long>(piece.first)));
+    }
+    const mlgw::MlgImage fromFile = mlgw::ParseMlg(file), inMemory = mlgw::ParseMlg(bytes);
+    ASSERT_TRUE(fromFile.faults.empty());
+    ASSERT_EQ(fromFile.blocks.size(), inMemory.blocks.size());
+    for (size_t p = 0; p < inMemory.blocks.size(); ++p) {
+        ASSERT_EQ(fromFile.blocks[p].records.size(), inMemory.blocks[p].records.size());
+        for (size_t i = 0; i < inMemory.blocks[p].records.size(); ++i)
+            ASSERT_EQ(fromFile.blocks[p].records[i].text, inMemory.blocks[p].records[i].text) << p << " " << i;
+    }
+
+    // A file that gets shorter while it is read is an error, not a short read.
+    MlgFile shrinking(dir.Path("big.mlg"));
+    ASSERT_EQ(truncate(dir.Path("big.mlg").c_str(), 100), 0);
+    EXPECT_THROW(shrinking.Read(bytes.size() - 10, 10), ToolError);
 }
 
 }  // namespace

@@ -211,6 +211,13 @@ TEST_F(WorkflowTest, RoundTripsThroughPoAndMsgmergeAreByteExact) {
         i = Run({"po-import", merged, "--into", Path("app.csv"), "--ini", Path("app.ini"), "-o", Path("back.csv")});
         ASSERT_EQ(i.status, 0) << i.err;
         EXPECT_TRUE(ReadFile(Path("back.csv")) == source);
+        // Saved by an editor with Windows line ends: the same again.
+        WriteFile(Path("crlf.po"), Crlf(ReadFile(po)));
+        i = Run({"po-import", Path("crlf.po"), "--into", Path("app.csv"), "--ini", Path("app.ini"), "-o",
+                 Path("back.csv")});
+        ASSERT_EQ(i.status, 0) << i.err;
+        EXPECT_EQ(i.err.find("matching no text"), std::string::npos) << i.err;
+        EXPECT_TRUE(ReadFile(Path("back.csv")) == source);
     }
     // A language that did not record what its translations were made from
     // starts to: the import adds its column, with today's English.

@@ -68,6 +68,17 @@ TEST(CodePageTables, TheSystemHasExactlyTheTablePages) {
     }
 }
 
+// GB18030 comes from glibc because the reference has none; once the system
+// converts 54936, its table should be dumped from the system like the rest.
+TEST(CodePageTables, TheSystemHasNoGb18030) {
+    const wchar_t text[] = L"a\x4E2D";
+    char bytes[8];
+    EXPECT_EQ(WideCharToMultiByte(54936, 0, text, 2, bytes, sizeof bytes, nullptr, nullptr), 0)
+        << "the system converts 54936: dump it from the system (tools/cpdump)";
+    ASSERT_NE(CodePageFind(54936), nullptr);
+    EXPECT_EQ(CodePageFind(54936)->kind, kCodePageGb18030);
+}
+
 // The pseudo numbers stand for the code pages of this (Western) system.
 TEST(CodePageTables, PseudoCodePagesAreThoseOfTheSystem) {
     if (GetACP() != 1252) GTEST_SKIP() << "the system's ANSI code page is " << GetACP() << ", not Western";
@@ -191,7 +202,7 @@ std::string Outcome(Convert convert, int32_t size) {
 
 TEST(CodePageTables, RandomTextsAtEveryBufferSizeConvertAsTheWin32Layer) {
     std::vector<int32_t> numbers = TableNumbers();
-    numbers.insert(numbers.end(), {0, 1, 2, 3, 42, 65000, 65001, 1200, 54936, 12345, -1});
+    numbers.insert(numbers.end(), {0, 1, 2, 3, 42, 65000, 65001, 1200, 12345, -1});
     for (int32_t cp : numbers) {
         const CodePage *page = CodePageFind(cp);
         TextMaker maker(page != nullptr ? page : CodePageFind(1252), uint32_t(cp) * 7919u + 1);

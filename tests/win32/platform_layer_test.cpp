@@ -1,8 +1,9 @@
 // The Win32 platform layer where Windows behaviour meets the contract of
 // platform/platform.h: the version query and the wide file route it selects,
 // the file name of a module other than the library's, the shared block as a
-// data section, code page conversion cut at whole characters. The contract
-// that both layers share is tested in tests/platform.
+// data section, a profile write that makes a missing file, code page
+// conversion cut at whole characters. The contract that both layers share is
+// tested in tests/platform.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -84,6 +85,18 @@ TEST(Win32Layer, SharedBlockIsTheSharedSectionOfTheModuleHoldingTheCode) {
     ASSERT_NE(VirtualQuery(block, &info, sizeof info), 0u);
     EXPECT_TRUE(info.Protect == PAGE_READWRITE || info.Protect == PAGE_WRITECOPY || info.Protect == PAGE_EXECUTE_READWRITE)
         << "protection " << info.Protect;
+}
+
+// ---- Profile writes ------------------------------------------------------------------
+
+// The profile API makes a missing file (the POSIX layer never does).
+TEST(Win32Layer, IniWriteCreatesAMissingFile) {
+    qvrtest::TempDir dir;
+    const std::wstring path = qvrtest::Wide(dir.Path("new.ini"));
+    ASSERT_EQ(PlatIniWrite(path.c_str(), L"main", L"DefaultLanguage", L"3"), 1);
+    wchar_t value[8];
+    EXPECT_EQ(PlatIniRead(path.c_str(), L"main", L"DefaultLanguage", L"ERROR", value, 8), 1u);
+    EXPECT_EQ(std::wstring(value), L"3");
 }
 
 // ---- Code pages ------------------------------------------------------------------------

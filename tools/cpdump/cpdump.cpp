@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "array_writer.h"
+
 namespace {
 
 std::vector<UINT> g_pages;
@@ -48,27 +50,6 @@ unsigned UnitOf(UINT cp, uint16_t code) {
     const int n = MultiByteToWideChar(cp, 0, bytes, length, units, 4);
     return n == 1 ? static_cast<unsigned>(units[0]) : 0xFFFFu;
 }
-
-// Numbers, comma-separated, in lines of at most 100 columns.
-class Writer {
-  public:
-    void Item(unsigned value, bool hex = false) {
-        char text[16];
-        std::snprintf(text, sizeof text, hex ? "0x%04X," : "%u,", value);
-        const size_t length = std::strlen(text);
-        if (column_ != 0 && column_ + 1 + length > 100) Break();
-        std::printf("%s%s", column_ == 0 ? "    " : " ", text);
-        column_ += (column_ == 0 ? 4 : 1) + length;
-    }
-    void Break() {
-        if (column_ != 0) std::printf("\n");
-        column_ = 0;
-    }
-
-  private:
-    size_t column_ = 0;
-};
-
 struct Row {
     UINT cp;
     unsigned maxBytes;
@@ -91,7 +72,7 @@ Row DumpPage(UINT cp, unsigned slot) {
     }
     Row row{cp, info.MaxCharSize, defaultCode, UnitOf(cp, defaultCode), slot, 0, 0};
     if (row.defaultUnit == 0xFFFF) Fail("the default char reads back as no unit", cp, defaultCode);
-    Writer w;
+    ArrayWriter w;
 
     std::printf("\n// %u: runs of the units that do not become the default char 0x%X: first unit,\n"
                 "// count, then their codes.\nconst uint16_t kMap%u[] = {\n",
@@ -173,7 +154,7 @@ int main(int argc, char **argv) {
     for (const Row &r : rows) {
         char text[16] = "nullptr";
         if (r.maxBytes == 1) std::snprintf(text, sizeof text, "kText%u", r.cp);
-        std::printf("    {%u, %s, 0x%X, 0x%04X, %u, kMap%u, %u, kFit%u, %u, %s},\n", r.cp,
+        std::printf("    {%u, %s, 0x%X, 0x%04X, %u, kMap%u, %u, kFit%u, %u, %s, nullptr},\n", r.cp,
                     r.maxBytes == 1 ? "kCodePageSbcs" : "kCodePageDbcs", r.defaultCode, r.defaultUnit, r.slot,
                     r.cp, static_cast<unsigned>(r.mapSize), r.cp, static_cast<unsigned>(r.fitSize), text);
     }

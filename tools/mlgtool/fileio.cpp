@@ -78,18 +78,11 @@ std::string ReadWholeFile(const std::string &path) {
     return out;
 }
 
-unsigned long long FileSize(const std::string &path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) throw ToolError(path, 0, "cannot open: " + Errno());
-    if (S_ISDIR(st.st_mode)) throw ToolError(path, 0, "is a directory");
-    return static_cast<unsigned long long>(st.st_size);
-}
-
-void WriteStandardOutput(const std::string &bytes) {
+void WriteStandardOutput(std::string_view bytes) {
     if (!WriteAll(1, bytes.data(), bytes.size())) throw ToolError("", 0, "cannot write standard output: " + Errno());
 }
 
-void WriteFileAtomically(const std::string &path, const std::string &bytes) {
+void WriteFileAtomically(const std::string &path, std::string_view bytes) {
     if (path == "-") {
         WriteStandardOutput(bytes);
         return;

@@ -6,6 +6,7 @@
 #include "diag.h"
 #include "fileio.h"
 #include "mlg_text.h"
+#include "text/utf8.h"
 
 namespace mlgtool {
 
@@ -40,10 +41,11 @@ std::string ScanText(const std::string &bytes) {
     return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
 }
 
-WideText Wide(const std::string &utf8, const std::string &file) {
+// A path as the library takes it: file names are bytes, and bytes that are
+// not UTF-8 travel as the codec's byte units, as the POSIX layer reads them.
+WideText Wide(const std::string &path) {
     std::u16string units;
-    if (!mlgw::Utf8ToUtf16(utf8, units))
-        throw ToolError(file, 0, "the path is not UTF-8, which the library's INI reader needs");
+    TextUtf8ToUtf16(path.data(), path.size(), TextInvalid::kBytes, units);
     return WideText(units.begin(), units.end());
 }
 
@@ -116,7 +118,7 @@ std::string IniLineIndex::Value(const std::string &section, const std::string &k
 
 IniConfig ReadIniConfig(const std::string &path) {
     const IniLineIndex lines(ReadWholeFile(path));  // also names a file that cannot be read
-    const WideText widePath = Wide(path, path);
+    const WideText widePath = Wide(path);
     ListOwner owner;
     LanguageList &list = owner.list;
     ReadLanguageList(widePath.c_str(), widePath.c_str(), kListReadWithoutDefault, &list);

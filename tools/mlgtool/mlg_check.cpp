@@ -38,9 +38,9 @@ struct CheckText {
     size_t line = 0;
 };
 
-struct CheckBlock {
-    bool loads = false;
-    std::optional<uint64_t> offset;
+// The texts of one block, with what they point into.
+struct BlockTexts {
+    mlgw::MlgReadBlock storage;
     std::vector<CheckText> texts;  // in file order, duplicates included
 };
 
@@ -56,15 +56,35 @@ std::string Clip(const std::u16string &text) {
     return out + (shown.size() < text.size() ? "...\"" : "\"");
 }
 
+// Two passes over the blocks of an MLG file: the first reads every block
+// without its texts (the faults, which blocks load, the numbers each holds),
+// the second reads each block that loads with its texts, checks it and lets
+// it go; only the reference block stays, for the comparisons. A CSV source
+// gives its columns as the blocks.
 class Checker {
   public:
     using FormatOf = std::function<FormatChoice(uint16_t number, const std::u16string &reference)>;
 
-    Checker(const IniConfig *ini, std::string sourceFile) : ini_(ini), sourceFile_(std::move(sourceFile)) {}
+    explicit Checker(const IniConfig *ini) : ini_(ini) {}
 
-    CheckReport Run(const mlgw::MlgImage &image) {
+    // `scanner` null: a file whose contents are not examined (`image` holds
+    // its header alone).
+    CheckReport Run(const mlgw::MlgImage &image, mlgw::MlgScanner *scanner) {
         image_ = &image;
-        for (const mlgw::MlgFault &f : image.faults) {
+        std::vector<mlgw::MlgFault> faults = image.faults;
+        where_.resize(65536);
+        rowLine_.clear();
+        if (scanner && image.hasBound) {
+            blocks_.resize(size_t{image.bound} + 1);
+            for (size_t p = 0; p < blocks_.size(); ++p) {
+                const mlgw::MlgReadBlock b = scanner->Block(static_cast<uint16_t>(p), false, faults);
+                blocks_[p].loads = b.loads;
+                blocks_[p].offset = b.offset;
+                if (!b.loads) continue;
+                for (const mlgw::MlgReadRecord &r : b.records) Holds(r.number, p);
+            }
+        }
+        for (const mlgw::MlgFault &f : faults) {
             Diagnostic d;
             d.code = f.code;
             d.offset = f.offset;
@@ -73,29 +93,39 @@ class Checker {
             Add(std::move(d));
         }
         if (ini_) CheckIni();
-        std::vector<CheckBlock> blocks(image.blocks.size());
-        for (size_t p = 0; p < image.blocks.size(); ++p) {
-            blocks[p].loads = image.blocks[p].loads;
-            blocks[p].offset = image.blocks[p].offset;
-            for (const mlgw::MlgReadRecord &r : image.blocks[p].records)
-                blocks[p].texts.push_back(CheckText{r.number, &r.text, r.offset, 0});
-        }
-        CheckTexts(blocks, [](uint16_t, const std::u16string &reference) {
-            FormatGuess g = DetectFormat(reference);
-            return FormatChoice{g.format, false, g.evidence};
-        });
+        CheckTexts(
+            [&](int p, BlockTexts &out) {
+                std::vector<mlgw::MlgFault> again;  // taken in the first pass
+                out.storage = scanner->Block(static_cast<uint16_t>(p), true, again);
+                for (const mlgw::MlgReadRecord &r : out.storage.records)
+                    out.texts.push_back(CheckText{r.number, &r.text, r.offset, 0});
+            },
+            [](uint16_t, const std::u16string &reference) {
+                FormatGuess g = DetectFormat(reference);
+                return FormatChoice{g.format, false, g.evidence};
+            });
         return std::move(report_);
     }
 
     CheckReport Run(const TextTable &table) {
+        sourceFile_ = table.file;
         if (ini_) CheckIni();
-        std::vector<CheckBlock> blocks(table.languages.size());
+        where_.resize(65536);
+        rowLine_.assign(65536, 0);
+        blocks_.resize(table.languages.size());
         for (size_t p = 0; p < table.languages.size(); ++p) {
-            blocks[p].loads = true;
-            for (const auto &t : table.languages[p].texts)
-                blocks[p].texts.push_back(CheckText{t.first, &t.second.text, std::nullopt, t.second.line});
+            blocks_[p].loads = true;
+            for (const auto &t : table.languages[p].texts) {
+                Holds(t.first, p);
+                if (!rowLine_[t.first]) rowLine_[t.first] = t.second.line;
+            }
         }
-        CheckTexts(blocks, [&](uint16_t number, const std::u16string &) { return FormatOfText(table, number); });
+        CheckTexts(
+            [&](int p, BlockTexts &out) {
+                for (const auto &t : table.languages[p].texts)
+                    out.texts.push_back(CheckText{t.first, &t.second.text, std::nullopt, t.second.line});
+            },
+            [&](uint16_t number, const std::u16string &) { return FormatOfText(table, number); });
         for (size_t p = 1; p < table.languages.size(); ++p)
             for (const auto &t : table.languages[p].texts) {
                 const TranslationStatus s = StatusOf(table, p, t.first);
@@ -111,6 +141,13 @@ class Checker {
     }
 
   private:
+    using BlockSource = std::function<void(int position, BlockTexts &out)>;
+
+    void Holds(uint16_t number, size_t p) {
+        std::vector<uint16_t> &in = where_[number];
+        if (in.empty() || in.back() != p) in.push_back(static_cast<uint16_t>(p));
+    }
+
     std::string Lang(int p) const {
         std::string s = "position " + std::to_string(p);
         if (ini_ && p >= 0 && static_cast<size_t>(p) < ini_->languages.size())
@@ -205,38 +242,42 @@ class Checker {
                              "block of position " + std::to_string(p) + " belongs to no language of " + ini_->file);
     }
 
-    void CheckTexts(const std::vector<CheckBlock> &blocks, const FormatOf &formatOf) {
+    // first[n]: index of the first text of number n in `b`, or -1.
+    static void IndexFirst(const BlockTexts &b, std::vector<int32_t> &first) {
+        first.assign(65536, -1);
+        for (size_t i = 0; i < b.texts.size(); ++i)
+            if (first[b.texts[i].number] < 0) first[b.texts[i].number] = static_cast<int32_t>(i);
+    }
+
+    void CheckTexts(const BlockSource &read, const FormatOf &formatOf) {
         // Blocks that load; the lowest is the reference.
-        std::vector<int> loads;
-        for (size_t p = 0; p < blocks.size(); ++p)
-            if (blocks[p].loads) loads.push_back(static_cast<int>(p));
-        if (loads.empty()) return;
-        std::map<uint16_t, std::set<int>> where;  // number -> positions holding it
-        std::map<uint16_t, const CheckText *> row;  // number -> a text of it, for its line
-        std::vector<std::map<uint16_t, const CheckText *>> first(blocks.size());
-        for (int p : loads)
-            for (const CheckText &r : blocks[p].texts) {
-                where[r.number].insert(p);
-                row.emplace(r.number, &r);
-                first[p].emplace(r.number, &r);
-            }
-        const int ref = loads.front();
-        std::map<uint16_t, FormatChoice> formats;
-        for (const auto &r : first[ref]) formats.emplace(r.first, formatOf(r.first, *r.second->text));
-        for (int p : loads) {
-            const CheckBlock &b = blocks[p];
+        int ref = -1;
+        for (size_t p = 0; p < blocks_.size() && ref < 0; ++p)
+            if (blocks_[p].loads) ref = static_cast<int>(p);
+        if (ref < 0) return;
+        BlockTexts refBlock;
+        read(ref, refBlock);
+        std::vector<int32_t> refFirst, first;
+        IndexFirst(refBlock, refFirst);
+        std::map<uint16_t, FormatChoice> formats;  // of the reference texts, as they are compared
+        for (int p = ref; p < static_cast<int>(blocks_.size()); ++p) {
+            if (!blocks_[p].loads) continue;
+            BlockTexts own;
+            if (p != ref) read(p, own);
+            const BlockTexts &b = p == ref ? refBlock : own;
+            IndexFirst(b, first);
             const int32_t cp = ini_ && static_cast<size_t>(p) < ini_->languages.size()
                                    ? ini_->languages[p].codePage
                                    : 0;
             const bool checkCp = ini_ && static_cast<size_t>(p) < ini_->languages.size() && IsKnownCodePage(cp);
-            for (const CheckText &r : b.texts) {
+            for (size_t i = 0; i < b.texts.size(); ++i) {
+                const CheckText &r = b.texts[i];
                 const std::u16string &text = *r.text;
                 const std::string what = "text " + std::to_string(r.number) + " of " + Lang(p);
-                const CheckText *firstOne = first[p][r.number];
-                if (firstOne != &r) {
+                if (first[r.number] != static_cast<int32_t>(i)) {
                     Warning("duplicate-number", r, p,
-                            what + " appears again (first at offset " + std::to_string(firstOne->offset.value_or(0)) +
-                                "): lookups find either");
+                            what + " appears again (first at offset " +
+                                std::to_string(b.texts[first[r.number]].offset.value_or(0)) + "): lookups find either");
                     continue;
                 }
                 size_t zero = text.find(u'\0');
@@ -258,22 +299,24 @@ class Checker {
                                     " cannot be written in code page " + std::to_string(cp) +
                                     " (the narrow lookup loses it)");
                 }
-                if (p != ref) {
-                    auto refIt = first[ref].find(r.number);
-                    if (refIt != first[ref].end())
-                        Compare(*refIt->second->text, r, formats.at(r.number), ref, p, what);
+                if (p != ref && refFirst[r.number] >= 0) {
+                    const std::u16string &reference = *refBlock.texts[refFirst[r.number]].text;
+                    auto f = formats.find(r.number);
+                    if (f == formats.end()) f = formats.emplace(r.number, formatOf(r.number, reference)).first;
+                    Compare(reference, r, f->second, ref, p, what);
                 }
             }
-            for (const auto &w : where) {
-                if (w.second.count(p)) continue;
-                std::vector<std::string> in;
-                for (int q : w.second) in.push_back(std::to_string(q));
+            for (size_t n = 0; n < where_.size(); ++n) {
+                const std::vector<uint16_t> &in = where_[n];
+                if (in.empty() || first[n] >= 0) continue;
                 std::string list;
-                for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + in[i];
-                CheckText at = *row.at(w.first);
-                at.offset = b.offset;
+                for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + std::to_string(in[i]);
+                CheckText at;
+                at.number = static_cast<uint16_t>(n);
+                at.offset = blocks_[p].offset;
+                at.line = rowLine_.empty() ? 0 : rowLine_[n];
                 Warning("missing-text", at, p,
-                        "text " + std::to_string(w.first) + " is missing in " + Lang(p) + " (present in position" +
+                        "text " + std::to_string(n) + " is missing in " + Lang(p) + " (present in position" +
                             (in.size() > 1 ? "s " : " ") + list + ")");
             }
         }
@@ -302,9 +345,17 @@ class Checker {
                         DescribeBlanks(a.trailing));
     }
 
-    const mlgw::MlgImage *image_ = nullptr;
+    struct BlockState {
+        bool loads = false;
+        std::optional<uint64_t> offset;  // an MLG block's; none for a CSV column
+    };
+
+    const mlgw::MlgImage *image_ = nullptr;  // an MLG file's header; nullptr for a CSV source
     const IniConfig *ini_;
-    std::string sourceFile_;  // the CSV source; "" for an MLG file
+    std::string sourceFile_;                  // the CSV source; "" for an MLG file
+    std::vector<BlockState> blocks_;          // per position, from the first pass
+    std::vector<std::vector<uint16_t>> where_;  // per number: the loading positions that hold it
+    std::vector<size_t> rowLine_;             // CSV: per number, its row
     CheckReport report_;
 };
 
@@ -312,9 +363,13 @@ const char *Name(Severity s) { return s == Severity::Error ? "error" : "warning"
 
 }  // namespace
 
-CheckReport CheckMlg(const mlgw::MlgImage &image, const IniConfig *ini) { return Checker(ini, "").Run(image); }
+CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini) {
+    return Checker(ini).Run(scanner.Header(), &scanner);
+}
 
-CheckReport CheckSource(const TextTable &table, const IniConfig *ini) { return Checker(ini, table.file).Run(table); }
+CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini) { return Checker(ini).Run(header, nullptr); }
+
+CheckReport CheckSource(const TextTable &table, const IniConfig *ini) { return Checker(ini).Run(table); }
 
 void ApplyFilter(CheckReport &report, const CheckFilter &filter) {
     std::vector<Diagnostic> shown;

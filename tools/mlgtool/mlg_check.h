@@ -47,8 +47,11 @@ struct CheckReport {
 // "codepage-loss", "missing-text", "placeholder-mismatch",
 // "accelerator-mismatch", "blank-mismatch". Texts are compared with those of
 // the reference, the lowest position that loads (normally 0); placeholders
-// by the format DetectFormat finds in the reference text.
-CheckReport CheckMlg(const mlgw::MlgImage &image, const IniConfig *ini);
+// by the format DetectFormat finds in the reference text. The blocks are read
+// from `scanner` one at a time (at most two are held).
+CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini);
+// A file whose contents are not examined: `header` holds its size and faults.
+CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini);
 
 // The same text checks on a CSV source, located by its lines, with the
 // placeholder formats the source declares, and "stale-translation" for

@@ -190,14 +190,29 @@ bool StartsWith(const std::string &s, size_t pos, const char *word) {
     return next == ' ' || next == '\t' || next == '"';
 }
 
+// The text number of an "id:N" reference, or nothing. In a file with CRLF
+// line ends libgettextpo keeps the CR of the last reference of a line in
+// its name ("id:7\r", no line): that one counts too.
+std::optional<uint16_t> IdReference(po_filepos_t pos) {
+    const std::string name = po_filepos_file(pos);
+    const size_t line = po_filepos_start_line(pos);
+    uint16_t n;
+    if (name == "id" && line <= 65535) return static_cast<uint16_t>(line);
+    if (line == static_cast<size_t>(-1) && name.size() > 4 && name.compare(0, 3, "id:") == 0 && name.back() == '\r' &&
+        ParseU16(name.substr(3, name.size() - 4), n))
+        return n;
+    return std::nullopt;
+}
+
 // The number an mlgtool export gave an entry: its "id:N" reference, or a
 // msgctxt that is a number. ToolError for two different "id:" references.
 std::optional<uint16_t> NumberOf(po_message_t m, const std::string &file, size_t line) {
     std::optional<uint16_t> number;
     po_filepos_t pos;
     for (int i = 0; (pos = po_message_filepos(m, i)) != nullptr; ++i) {
-        const size_t n = po_filepos_start_line(pos);
-        if (std::strcmp(po_filepos_file(pos), "id") != 0 || n > 65535) continue;
+        const std::optional<uint16_t> id = IdReference(pos);
+        if (!id) continue;
+        const size_t n = *id;
         if (number && *number != n)
             throw ToolError(file, line, "the entry names two texts, id:" + std::to_string(*number) + " and id:" +
                                             std::to_string(n));

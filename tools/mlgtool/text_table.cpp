@@ -1,10 +1,12 @@
 #include "text_table.h"
 
+#include <map>
 #include <set>
 
 #include "csv_io.h"
 #include "diag.h"
 #include "fileio.h"
+#include "mlg_file.h"
 #include "mlg_text.h"
 
 namespace mlgtool {
@@ -207,7 +209,8 @@ TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const
                 throw ToolError(file, row.line, "text " + number + " in column \"" + column + "\": " + NotUtf8(bad));
             if (out.size() > mlgw::kMaxTextUnits)
                 throw ToolError(file, row.line, "text " + number + " in column \"" + column + "\" has " +
-                                                    std::to_string(out.size()) + " UTF-16 code units (at most 65535)");
+                                                    std::to_string(out.size()) + " UTF-16 code units (at most " +
+                                                    std::to_string(mlgw::kMaxTextUnits) + ")");
             return out;
         };
         for (size_t i = 2; i < columns.size(); ++i) {
@@ -219,10 +222,10 @@ TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const
                 t.aux = aux;
                 t.line = row.line;
                 t.text = text(*f, c.name);
-                size += 6 + 2 * uint64_t{t.text.size()};
+                size += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{t.text.size()};
                 if (size >= mlgw::kMaxFileSize)
-                    throw ToolError(file, row.line, "the MLG file reaches 512 MiB with this row; the library refuses "
-                                                    "files of that size");
+                    throw ToolError(file, row.line, std::string("the MLG file reaches ") + kMlgMaxFileSizeText +
+                                                        " with this row: " + kMlgRefusedSizeMessage);
                 auto inserted = table.languages[c.position].texts.emplace(id, std::move(t));
                 if (!inserted.second)
                     throw ToolError(file, row.line, "text number " + number + " appears twice in column \"" + c.name +
@@ -357,75 +360,88 @@ std::string DescribeColumnPlaces(const TextTable &table) {
     return out;
 }
 
-TextTable TableFromMlg(const mlgw::MlgImage &image, const std::string &file, const IniConfig *ini,
+TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini,
                        Diagnostics &diagnostics) {
-    if (!image.faults.empty()) {
-        const mlgw::MlgFault &f = image.faults.front();
+    mlgw::MlgScanner scanner(bytes);
+    const mlgw::MlgImage &header = scanner.Header();
+    // First every block without its texts, for the faults; then block by
+    // block into the table.
+    std::vector<mlgw::MlgFault> faults = header.faults;
+    const size_t blocks = header.hasBound ? size_t{header.bound} + 1 : 0;
+    for (size_t p = 0; p < blocks && faults.empty(); ++p) scanner.Block(static_cast<uint16_t>(p), false, faults);
+    if (!faults.empty()) {
+        const mlgw::MlgFault &f = faults.front();
         throw ToolError(file, 0, "offset " + std::to_string(f.offset) + ": " + f.message + " [" + f.code +
                                      "] (run \"mlgtool check\" for every fault)");
     }
     TextTable table;
     table.file = file;
-    table.languages.resize(image.blocks.size());
-    for (size_t p = 0; p < image.blocks.size(); ++p) {
+    table.languages.resize(blocks);
+    for (size_t p = 0; p < blocks; ++p) {
         TableLanguage &lang = table.languages[p];
         lang.name = ini && p < ini->languages.size() ? ini->languages[p].name : std::to_string(p);
-        for (const mlgw::MlgReadRecord &r : image.blocks[p].records) {
-            auto inserted = lang.texts.emplace(r.number, TableText{r.aux, r.text, 0, r.offset});
+        mlgw::MlgReadBlock block = scanner.Block(static_cast<uint16_t>(p), true, faults);
+        for (mlgw::MlgReadRecord &r : block.records) {
+            auto inserted = lang.texts.emplace(r.number, TableText{r.aux, std::move(r.text), 0, r.offset});
             if (!inserted.second)
                 diagnostics.Warn(file, 0, "offset " + std::to_string(r.offset) + ": text " + std::to_string(r.number) +
-                                  " appears again in position " + std::to_string(p) + "; the first one is kept");
+                                              " appears again in position " + std::to_string(p) +
+                                              "; the first one is kept");
         }
     }
     return table;
 }
 
-std::vector<mlgw::MlgBlock> TableToBlocks(const TextTable &table) {
+std::vector<mlgw::MlgBlock> TableToBlocks(TextTable &&table) {
     std::vector<mlgw::MlgBlock> blocks(table.languages.size());
-    for (size_t p = 0; p < blocks.size(); ++p)
-        for (const auto &t : table.languages[p].texts)
-            blocks[p].records.push_back(mlgw::MlgRecord{t.second.aux, t.first, t.second.text, std::nullopt});
+    for (size_t p = 0; p < blocks.size(); ++p) {
+        std::map<uint16_t, TableText> &texts = table.languages[p].texts;
+        blocks[p].records.reserve(texts.size());
+        for (auto &t : texts)
+            blocks[p].records.push_back(mlgw::MlgRecord{t.second.aux, t.first, std::move(t.second.text), std::nullopt});
+        texts.clear();
+    }
     return blocks;
 }
 
 mlgw::MlgImage ReadMlgImage(const std::string &path) {
-    unsigned long long size = FileSize(path);
-    if (size >= mlgw::kMaxFileSize) {
-        mlgw::MlgImage image;
-        image.size = size;
-        image.faults.push_back(mlgw::MlgFault{"file-too-large", 0, -1, -1,
-                                              "file of " + std::to_string(size) +
-                                                  " bytes: the loader refuses files of 512 MiB or more "
-                                                  "(contents not examined)"});
-        return image;
-    }
-    std::string bytes = ReadWholeFile(path);
-    return mlgw::ParseMlg(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    MlgFile file(path);
+    if (file.TooLarge()) return TooLargeImage(file.Size());
+    return mlgw::ParseMlg(file);
 }
 
 TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics, bool *isMlg) {
-    std::string bytes = ReadWholeFile(path);
-    const bool mlg = bytes.compare(0, 2, "QV") == 0;
+    auto isMagic = [](const uint8_t *b) { return b[0] == kMlgMagic0 && b[1] == kMlgMagic1; };
+    if (path != "-") {
+        // An MLG file is read a block at a time, not whole.
+        MlgFile file(path);
+        if (file.Size() >= 2 && isMagic(file.Read(0, 2))) {
+            if (isMlg) *isMlg = true;
+            if (file.TooLarge()) throw ToolError(path, 0, std::string("file of ") + kMlgMaxFileSizeText + " or more: " + kMlgRefusedSizeMessage);
+            return ReadMlgTable(file, path, ini, diagnostics);
+        }
+    }
+    const std::string bytes = ReadWholeFile(path);
+    const bool mlg = bytes.size() >= 2 && isMagic(reinterpret_cast<const uint8_t *>(bytes.data()));
     if (isMlg) *isMlg = mlg;
     if (!mlg) return ReadCsvSource(bytes, path, ini);
-    if (bytes.size() >= mlgw::kMaxFileSize)
-        throw ToolError(path, 0, "file of 512 MiB or more: the library refuses it");
-    return TableFromMlg(mlgw::ParseMlg(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), path, ini,
-                        diagnostics);
+    if (bytes.size() >= mlgw::kMaxFileSize) throw ToolError(path, 0, std::string("file of ") + kMlgMaxFileSizeText + " or more: " + kMlgRefusedSizeMessage);
+    mlgw::MlgMemoryBytes memory(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    return ReadMlgTable(memory, path, ini, diagnostics);
 }
 
-void WriteTableFile(const TextTable &table, const std::string &path, bool asMlg, Diagnostics &diagnostics) {
+void WriteTableFile(TextTable &&table, const std::string &path, bool asMlg, Diagnostics &diagnostics) {
     if (!asMlg) {
         WriteFileAtomically(path, WriteCsvSource(table, diagnostics));
         return;
     }
     std::vector<uint8_t> bytes;
     try {
-        bytes = mlgw::WriteMlg(TableToBlocks(table));
+        bytes = mlgw::WriteMlg(TableToBlocks(std::move(table)));
     } catch (const mlgw::MlgWriteError &e) {
         throw ToolError(path, 0, e.what());
     }
-    WriteFileAtomically(path, std::string(bytes.begin(), bytes.end()));
+    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
 }
 
 }  // namespace mlgtool

@@ -91,15 +91,17 @@ TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const
 // surrogates (written as U+FFFD).
 std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics);
 
-// A faultless MLG image as a table. Duplicate numbers in a block: the first
-// record is kept, with a warning in `diagnostics`. Column names: the INI's
-// NAME when given, else the position. ToolError naming the first fault
-// otherwise.
-TextTable TableFromMlg(const mlgw::MlgImage &image, const std::string &file, const IniConfig *ini,
+// The table of a faultless MLG file, read a block at a time (every block
+// first without its texts, for the faults). Duplicate numbers in a block:
+// the first record is kept, with a warning in `diagnostics`. Column names:
+// the INI's NAME when given, else the position. ToolError naming the first
+// fault otherwise.
+TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini,
                        Diagnostics &diagnostics);
 
-// The MLG blocks of a table, records sorted by number.
-std::vector<mlgw::MlgBlock> TableToBlocks(const TextTable &table);
+// The MLG blocks of a table, records sorted by number; the texts move out of
+// the table.
+std::vector<mlgw::MlgBlock> TableToBlocks(TextTable &&table);
 
 // "column "English" is position 0, ..." for a table read without an INI
 // file whose language columns are named other than by position; "" else.
@@ -114,11 +116,12 @@ bool LooksLikeCsvSource(const std::string &bytes);
 TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics,
                         bool *isMlg = nullptr);
 
-// Writes a table as CSV or MLG to `path`, atomically.
-void WriteTableFile(const TextTable &table, const std::string &path, bool asMlg, Diagnostics &diagnostics);
+// Writes a table as CSV or MLG to `path`, atomically; the table is used up.
+void WriteTableFile(TextTable &&table, const std::string &path, bool asMlg, Diagnostics &diagnostics);
 
-// Reads an MLG file into an image; a file of 512 MiB or more gets only its
-// file-too-large fault (its contents are never read).
+// Reads an MLG file into an image (a window at a time: the file is never
+// held whole); a file of 512 MiB or more gets only its file-too-large fault
+// (its contents are never read).
 mlgw::MlgImage ReadMlgImage(const std::string &path);
 
 // Parses a decimal 0..65535; false otherwise.

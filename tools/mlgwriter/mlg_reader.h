@@ -71,10 +71,51 @@ struct MlgImage {
     std::vector<MlgFault> faults;     // in file order of discovery
 };
 
-// Parses `size` bytes at `data`. A file of 512 MiB or more gets its
-// file-too-large fault and is still parsed.
+// The bytes of an MLG file, read where the reader asks: from memory, or from
+// a file a piece at a time, so that a file need not be held whole.
+class MlgBytes {
+  public:
+    virtual ~MlgBytes() = default;
+    virtual uint64_t Size() const = 0;
+    // The `length` bytes at `offset`, which lie within Size(); the pointer
+    // stays good until the next call. A source that cannot read them throws.
+    virtual const uint8_t *Read(uint64_t offset, size_t length) = 0;
+};
+
+// Bytes in memory (not copied).
+class MlgMemoryBytes : public MlgBytes {
+  public:
+    MlgMemoryBytes(const uint8_t *data, size_t size) : data_(data), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    const uint8_t *Read(uint64_t offset, size_t) override { return data_ + offset; }
+
+  private:
+    const uint8_t *data_;
+    size_t size_;
+};
+
+// Reads the header of an MLG file at once, then one block at a time, as
+// asked: a caller holds only the blocks it keeps.
+class MlgScanner {
+  public:
+    explicit MlgScanner(MlgBytes &bytes);
+    // Size, magic, bound and the faults of the file as a whole; no blocks.
+    const MlgImage &Header() const { return header_; }
+    // Block `position` (at most the bound): its table entry, header and
+    // records (their texts only when `texts`; the rest is read either way),
+    // and whether it loads. Its faults are appended to `faults`.
+    MlgReadBlock Block(uint16_t position, bool texts, std::vector<MlgFault> &faults);
+
+  private:
+    MlgBytes &bytes_;
+    MlgImage header_;
+};
+
+// Parses `size` bytes at `data`, or every block of `bytes`. A file of 512 MiB
+// or more gets its file-too-large fault and is still parsed.
 MlgImage ParseMlg(const uint8_t *data, size_t size);
 MlgImage ParseMlg(const std::vector<uint8_t> &bytes);
+MlgImage ParseMlg(MlgBytes &bytes);
 
 class MlgReadError : public std::runtime_error {
   public:

@@ -1,4 +1,5 @@
-// UTF-8 <-> UTF-16 for MLG texts (std only, for mlgtool and the tests).
+// UTF-8 <-> UTF-16 for MLG texts, in the forms mlgtool and the tests want,
+// over the system's one codec (src/text/utf8.h).
 #ifndef MLG_TEXT_H
 #define MLG_TEXT_H
 

@@ -1,9 +1,8 @@
 // Code pages through the tables of src/codepages, which reproduce the
-// bytes of the Windows call; iconv only for the texts the system takes in
-// its own encodings (file names in UTF-8 or the locale's, the message box).
+// bytes of the Windows call; iconv only for file names in the locale's
+// character set, the POSIX stand-in for the system's ANSI code page.
 #include <errno.h>
 #include <iconv.h>
-#include <string.h>
 
 #include <string>
 
@@ -52,24 +51,6 @@ bool PosixFromUtf16(const PlatChar *text, const char *encoding, std::string &out
     }
     iconv_close(cd);
     return ok;
-}
-
-bool PosixUtf8ToUtf16(const char *text, PlatChar *buffer, uint32_t capacity) {
-    if (capacity == 0) return false;
-    iconv_t cd = iconv_open(PosixUtf16Name(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    char *in = const_cast<char *>(text);
-    size_t inLeft = strlen(text);
-    char *out = reinterpret_cast<char *>(buffer);
-    size_t outLeft = (size_t(capacity) - 1) * sizeof(PlatChar);
-    size_t r = iconv(cd, &in, &inLeft, &out, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1) || inLeft != 0) {
-        buffer[0] = 0;
-        return false;
-    }
-    *reinterpret_cast<PlatChar *>(out) = 0;
-    return true;
 }
 
 int PlatWideToCodePage(int32_t codePage, const PlatChar *text, size_t units, char *buffer, int32_t bufferSize) {

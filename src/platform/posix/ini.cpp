@@ -1,6 +1,8 @@
 // INI files: the reading and writing that the Windows build gets from the
 // profile API, made of the INI text rules (src/text/ini_text.h) and the file
-// access of ini_file.cpp.
+// access of ini_file.cpp; and batches of reads that read the file once.
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/platform.h"
@@ -25,6 +27,25 @@ bool Text(const PlatChar *text, std::u16string &out) {
     return true;
 }
 
+// The calling thread's batch of reads (PlatIniBatchBegin): the file read once
+// with its keys noted. Made and freed within one call of the core, so none
+// outlives it, and nothing has to run when a thread ends.
+struct Batch {
+    std::u16string path;
+    bool current = false;           // answers for `path`: not written since
+    std::unique_ptr<IniText> text;  // null: there was no file to read
+};
+thread_local Batch *t_batch __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local uint32_t t_batchDepth __attribute__((tls_model("initial-exec"))) = 0;
+
+// The batch that answers for `path`, or null.
+Batch *BatchFor(const PlatChar *path) {
+    Batch *batch = t_batch;
+    if (batch == nullptr || !batch->current) return nullptr;
+    size_t n = BoundedLength(path, batch->path.size());
+    return n == batch->path.size() && batch->path.compare(0, n, path, n) == 0 ? batch : nullptr;
+}
+
 uint32_t CopyOut(const char16_t *text, size_t length, PlatChar *buffer, uint32_t capacity) {
     size_t n = length < capacity - 1 ? length : capacity - 1;
     for (size_t i = 0; i < n; ++i) buffer[i] = text[i];
@@ -40,10 +61,18 @@ uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatCh
     try {
         std::string file, bytes;
         std::u16string sectionName, keyName, value;
-        if (path != nullptr && section != nullptr && key != nullptr && PosixPathBytes(path, file) &&
-            Text(section, sectionName) && Text(key, keyName) && PosixIniLoad(file, bytes) &&
-            IniText(std::move(bytes)).Find(sectionName, keyName, capacity - 1, value))
-            return CopyOut(value.data(), value.size(), buffer, capacity);
+        Batch *batch = path != nullptr ? BatchFor(path) : nullptr;
+        bool found = false;
+        if (path == nullptr || section == nullptr || key == nullptr || !Text(section, sectionName) ||
+            !Text(key, keyName)) {
+            found = false;
+        } else if (batch != nullptr) {
+            found = batch->text != nullptr && batch->text->Find(sectionName, keyName, capacity - 1, value);
+        } else {
+            found = PosixPathBytes(path, file) && PosixIniLoad(file, bytes) &&
+                    IniText(std::move(bytes)).Find(sectionName, keyName, capacity - 1, value);
+        }
+        if (found) return CopyOut(value.data(), value.size(), buffer, capacity);
     } catch (...) {
         // Out of memory: answer with the default text.
     }
@@ -55,6 +84,8 @@ int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *
                  const PlatChar *value) {
     if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
     if (path == nullptr || section == nullptr || key == nullptr || value == nullptr) return 0;
+    // The batch's reading of this file is out of date from here on.
+    if (Batch *batch = BatchFor(path)) batch->current = false;
     try {
         std::string file;
         std::u16string sectionName, keyName, text;
@@ -67,4 +98,27 @@ int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *
     } catch (...) {
         return 0;
     }
+}
+
+void PlatIniBatchBegin(const PlatChar *path) {
+    if (t_batchDepth++ != 0 || path == nullptr) return;
+    try {
+        std::unique_ptr<Batch> batch(new Batch);
+        std::string file, bytes;
+        if (!PosixPathBytes(path, file) || !Text(path, batch->path)) return;
+        if (PosixIniLoad(file, bytes)) {
+            batch->text.reset(new IniText(std::move(bytes)));
+            batch->text->Index();
+        }
+        batch->current = true;
+        t_batch = batch.release();
+    } catch (...) {
+        // Out of memory: the reads read the file each time.
+    }
+}
+
+void PlatIniBatchEnd(void) {
+    if (t_batchDepth == 0 || --t_batchDepth != 0) return;
+    delete t_batch;
+    t_batch = nullptr;
 }

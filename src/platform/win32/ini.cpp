@@ -53,3 +53,8 @@ int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *
     IniAccessLock lock;
     return WritePrivateProfileStringW(section, key, value, path) == TRUE ? 1 : 0;
 }
+
+// The profile API reads the file itself for every key.
+void PlatIniBatchBegin(const PlatChar *path) { (void)path; }
+
+void PlatIniBatchEnd(void) {}

@@ -8,13 +8,13 @@ namespace mlgtool {
 
 int RunBuild(const BuildOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
-    const TextTable table = ReadCsvSource(ReadWholeFile(o.source), o.source, ini ? &*ini : nullptr);
+    TextTable table = ReadCsvSource(ReadWholeFile(o.source), o.source, ini ? &*ini : nullptr);
     if (!ini) {
         const std::string places = DescribeColumnPlaces(table);
         if (!places.empty())
             diagnostics.Note(o.source, 0, "without --ini the language columns go by their place: " + places);
     }
-    WriteTableFile(table, o.output, true, diagnostics);
+    WriteTableFile(std::move(table), o.output, true, diagnostics);
     return 0;
 }
 

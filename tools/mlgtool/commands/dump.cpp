@@ -3,22 +3,30 @@
 #include "fileio.h"
 #include "ini_file.h"
 #include "listing.h"
+#include "mlg_file.h"
 #include "text_table.h"
 
 namespace mlgtool {
 
 int RunDump(const DumpOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
-    const mlgw::MlgImage image = ReadMlgImage(o.file);
-    if (o.position >= 0 && (!image.hasBound || static_cast<unsigned long>(o.position) > image.bound))
+    MlgFile file(o.file);
+    const mlgw::MlgImage header = file.TooLarge() ? TooLargeImage(file.Size()) : mlgw::MlgScanner(file).Header();
+    if (o.position >= 0 && (!header.hasBound || static_cast<unsigned long>(o.position) > header.bound))
         throw ToolError(o.file, 0, "no language position " + std::to_string(o.position) + " (the language bound is " +
-                                       (image.hasBound ? std::to_string(image.bound) : std::string("missing")) + ")");
+                                       (header.hasBound ? std::to_string(header.bound) : std::string("missing")) + ")");
     if (o.format == "listing") {
+        const mlgw::MlgImage image = file.TooLarge() ? header : mlgw::ParseMlg(file);
         WriteFileAtomically(o.output, FormatListing(image, o.file, o.position));
         return 0;
     }
+    if (file.TooLarge()) {
+        const mlgw::MlgFault &f = header.faults.front();
+        throw ToolError(o.file, 0, "offset " + std::to_string(f.offset) + ": " + f.message + " [" + f.code +
+                                       "] (run \"mlgtool check\" for every fault)");
+    }
     const size_t before = diagnostics.Warnings();
-    TextTable table = TableFromMlg(image, o.file, ini ? &*ini : nullptr, diagnostics);
+    TextTable table = ReadMlgTable(file, o.file, ini ? &*ini : nullptr, diagnostics);
     if (o.position >= 0) {
         TableLanguage only = std::move(table.languages[o.position]);
         if (only.name == std::to_string(o.position) || !ini) only.name = std::to_string(o.position);

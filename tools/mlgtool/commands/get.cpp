@@ -1,24 +1,34 @@
 #include "commands/get.h"
 
+#include <optional>
+#include <vector>
+
 #include "fileio.h"
 #include "mlg_text.h"
-#include "text_table.h"
+#include "mlg_file.h"
+#include "mlg_reader.h"
 
 namespace mlgtool {
 
 int RunGet(const GetOptions &o, Diagnostics &diagnostics) {
-    const mlgw::MlgImage image = ReadMlgImage(o.file);
+    MlgFile file(o.file);
     const long p = o.position < 0 ? 0 : o.position;
     if (o.number > 65535) throw ToolError("text number " + std::to_string(o.number) + " is not from 0 to 65535");
-    for (const mlgw::MlgFault &f : image.faults)
-        if (f.position < 0 || f.position == p)
-            throw ToolError(o.file, 0, "offset " + std::to_string(f.offset) + ": " + f.message + " [" + f.code + "]");
-    if (!image.hasBound || static_cast<unsigned long>(p) > image.bound)
+    // The header and the one block: faults elsewhere do not matter here.
+    std::optional<mlgw::MlgScanner> scanner;
+    const mlgw::MlgImage header = file.TooLarge() ? TooLargeImage(file.Size()) : scanner.emplace(file).Header();
+    std::vector<mlgw::MlgFault> faults = header.faults;
+    mlgw::MlgReadBlock block;
+    if (faults.empty() && header.hasBound && static_cast<unsigned long>(p) <= header.bound)
+        block = scanner->Block(static_cast<uint16_t>(p), true, faults);
+    for (const mlgw::MlgFault &f : faults)
+        throw ToolError(o.file, 0, "offset " + std::to_string(f.offset) + ": " + f.message + " [" + f.code + "]");
+    if (!header.hasBound || static_cast<unsigned long>(p) > header.bound)
         throw ToolError(o.file, 0, "position " + std::to_string(p) + " is above the language bound " +
-                                       std::to_string(image.bound));
+                                       std::to_string(header.bound));
     const mlgw::MlgReadRecord *found = nullptr;
     size_t count = 0;
-    for (const mlgw::MlgReadRecord &r : image.blocks[p].records)
+    for (const mlgw::MlgReadRecord &r : block.records)
         if (r.number == o.number && count++ == 0) found = &r;
     if (!found) {
         diagnostics.Note(o.file, 0, "no text " + std::to_string(o.number) + " in position " + std::to_string(p));

@@ -17,7 +17,7 @@ int RunPoImport(const PoImportOptions &o, Diagnostics &diagnostics) {
     settings.verbose = o.verbose;
     settings.keepStates = !isMlg;
     ImportPo(o.po, settings, table, diagnostics);
-    WriteTableFile(table, o.output.empty() ? o.into : o.output, isMlg, diagnostics);
+    WriteTableFile(std::move(table), o.output.empty() ? o.into : o.output, isMlg, diagnostics);
     return 0;
 }
 
