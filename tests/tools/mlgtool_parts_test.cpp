@@ -832,6 +832,10 @@ TEST(Exchange, ImportRefusesWhatIsNoTranslationOfTheTable) {
         u.number = n;
         return u;
     };
+    auto plural = [](IncomingUnit u) {
+        u.plural = true;
+        return u;
+    };
     struct Row {
         const char *name;
         std::vector<IncomingUnit> units;
@@ -840,7 +844,8 @@ TEST(Exchange, ImportRefusesWhatIsNoTranslationOfTheTable) {
     };
     const Row rows[] = {
         {"a number twice", {numbered(1, "One", 5), numbered(1, "Two", 9)}, 9, "text 1 appears twice: on line 5 and on line 9"},
-        {"most numbers carry other texts", {numbered(1, "Eins", 5), numbered(2, "Two", 9), numbered(3, "Drei", 13)}, 0,
+        {"most numbers carry other texts",
+         {numbered(1, "Eins", 5), numbered(2, "Two", 9), numbered(3, "Drei", 13), plural(Unit(17, "%d", "x"))}, 0,
          "only 1 of 3 entries carry the reference text"},
         {"numbers the table lacks", {numbered(7, "One", 5), numbered(8, "Two", 9)}, 0, "only 0 of 2 entries"},
         {"half of them is enough", {numbered(1, "One", 5), numbered(2, "Zwei", 9)}, 0, nullptr},
@@ -863,6 +868,7 @@ TEST(Exchange, ImportRefusesWhatIsNoTranslationOfTheTable) {
             EXPECT_EQ(e.line, r.line);
             EXPECT_NE(std::string(e.what()).find(r.phrase), std::string::npos) << e.what();
             EXPECT_TRUE(t.languages[1].texts.empty());  // nothing changed
+            EXPECT_TRUE(c.lines.empty()) << c.lines.front();  // the error alone: no warning before it
         }
     }
 }

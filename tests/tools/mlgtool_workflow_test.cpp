@@ -369,16 +369,16 @@ TEST_F(WorkflowTest, MigrationFromAGettextProjectMatchesByContextAndText) {
     Result r = Run({"po-import", Path("upstream.po"), "--into", Path("src.csv"), "--lang", "1", "-o", Path("de.csv")});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string po = Path("upstream.po");
+    // In file order; charset=utf8 is UTF-8: no word about it.
     const std::vector<std::string> lines = {
-        // charset=utf8 is UTF-8: no word about it.
-        po + ":47: warning: entry \"%d file\" has plural forms, which MLG texts have not; left out (carry each form "
-             "as a text number of its own)",
         // Two contexts of one English text, and two texts without keys for
         // it: which is which is not clear, and nothing is guessed.
         po + ":31: warning: entry \"Open\" (context \"menu item\") fits texts 20 and 21, which other entries (line "
              "36) translate differently; left out (give the texts keys equal to the entries' contexts)",
         po + ":36: warning: entry \"Open\" (context \"ticket state\") fits texts 20 and 21, which other entries "
              "(line 31) translate differently; left out (give the texts keys equal to the entries' contexts)",
+        po + ":47: warning: entry \"%d file\" has plural forms, which MLG texts have not; left out (carry each form "
+             "as a text number of its own)",
         po + ": position 1 (Deutsch): 5 of 10 entries taken (5 texts, 1 of them stale), 1 untranslated, 2 "
              "ambiguous, 1 matching no text, 1 with plural forms; 6 texts have no translation",
     };

@@ -91,8 +91,6 @@ ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &unit
         const IncomingUnit &u = units[i];
         if (u.plural) {
             ++report.plural;
-            diagnostics.Warn(file, u.line, DescribeUnit(u) + " has plural forms, which MLG texts have not; left out "
-                                           "(carry each form as a text number of its own)");
             continue;
         }
         if (!u.number) continue;
@@ -256,7 +254,11 @@ ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &unit
         for (uint16_t n : a.second) losers[n].push_back(a.first);
     for (size_t i = 0; i < units.size(); ++i) {
         const IncomingUnit &u = units[i];
-        if (u.plural) continue;
+        if (u.plural) {
+            diagnostics.Warn(file, u.line, DescribeUnit(u) + " has plural forms, which MLG texts have not; left out "
+                                           "(carry each form as a text number of its own)");
+            continue;
+        }
         if (!matched[i]) {
             ++report.unmatched;
             if (o.verbose) diagnostics.Note(file, u.line, DescribeUnit(u) + " matches no text of " + table.file);
