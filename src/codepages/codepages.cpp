@@ -316,10 +316,16 @@ const CodePage *FindTable(int32_t number) {
 // again.
 std::atomic<const CodePage *> g_lastFound{nullptr};
 
+// Whether `unit` lies in one of the page's best-fit ranges, which are in
+// ascending order.
 bool InFit(const CodePage *page, char16_t unit) {
-    for (size_t i = 0; i + 1 < page->fitSize; i += 2)
-        if (unit >= page->fit[i] && unit - page->fit[i] < page->fit[i + 1]) return true;
-    return false;
+    size_t low = 0, high = page->fitSize / 2;  // ranges
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (page->fit[2 * mid] <= unit) low = mid + 1;
+        else high = mid;
+    }
+    return low > 0 && unit - page->fit[2 * (low - 1)] < page->fit[2 * (low - 1) + 1];
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr uint32_t kAnsiPathCapacity = 2048;
 // The loader reads the file through one window of at most this many bytes
 // (fewer for a smaller file); a text longer than the window is read straight
 // into its own block.
-constexpr uint32_t kMlgReadWindow = 64 * 1024;
+constexpr uint32_t kMlgReadWindow = 32 * 1024;
 
 // Loads the block of the context's activeIndex into its string table, sorted
 // by text number, each entry's `length` the code units before its text's

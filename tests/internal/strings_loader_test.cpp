@@ -602,11 +602,11 @@ TEST(MlgText, LengthEndsAtTheFirstZeroUnitWhereverItIs) {
 }
 
 TEST(MlgWindow, BlocksOfEverySizeLoadWholeWhereverTheyLie) {
-    static_assert(kMlgReadWindow == 65536, "the long texts below are sized against a window of 64 KiB");
+    const size_t windowUnits = kMlgReadWindow / kMlgUnitSize;
     std::vector<mlgw::MlgRecord> longTexts = ManyRecords(1, 5);
-    longTexts.push_back(LongRecord(100, 32767));  // 2 bytes less than the window
-    longTexts.push_back(LongRecord(101, 32768));  // exactly the window
-    longTexts.push_back(LongRecord(102, 32769));  // 2 bytes more: read into its own block
+    longTexts.push_back(LongRecord(100, windowUnits - 1));  // 2 bytes less than the window
+    longTexts.push_back(LongRecord(101, windowUnits));      // exactly the window
+    longTexts.push_back(LongRecord(102, windowUnits + 1));  // 2 bytes more: read into its own block
     longTexts.push_back(LongRecord(103, 65535, 40000));  // the longest text, a zero inside
     const std::vector<mlgw::MlgRecord> tail = ManyRecords(200, 3);
     longTexts.insert(longTexts.end(), tail.begin(), tail.end());
@@ -674,7 +674,7 @@ TEST(MlgWindow, ShortReadAtAnyPointKeepsTheEarlierTable) {
         EXPECT_EQ(context.Entries(), kExample0) << what;
         EXPECT_EQ(context->stringsStale, kStaleSentinel) << what;
     }
-    // A block of some 250 KB and a text of 80,000 bytes take several reads;
+    // A block of some 470 KB and a text of 80,000 bytes take several reads;
     // each of them was made to fail once.
     EXPECT_GT(n, 4u) << "the block was read in fewer reads than its size needs";
     EXPECT_LT(n, 100u) << "the load kept reading";

@@ -200,9 +200,6 @@ TEST(Ini, Windows1252NamesReadAsTheLibraryReadsThem) {
     IniConfig c = ParseIni(text);
     ASSERT_EQ(c.languages.size(), 1u);
     EXPECT_EQ(c.languages[0].name, "Fran\xC3\xA7" "ais \xE2\x82\xAC\xC2\x81\xC5\xB8");
-    EXPECT_EQ(AnsiByteToUnit(1252, 0x80), u'\u20AC');
-    EXPECT_EQ(AnsiByteToUnit(932, 0x80), u'\uFFFD') << "not a single-byte page";
-    EXPECT_EQ(AnsiByteToUnit(437, 0x80), u'\u00C7');
 }
 
 TEST(Ini, ListsTheLibraryRefusesAreErrors) {

@@ -6,11 +6,6 @@ namespace mlgtool {
 
 bool IsKnownCodePage(int32_t codePage) { return CodePageFind(codePage) != nullptr; }
 
-char16_t AnsiByteToUnit(int32_t codePage, uint8_t byte) {
-    const CodePage *page = CodePageFind(codePage);
-    return page != nullptr ? CodePageByteToUnit(page, byte) : char16_t{0xFFFD};
-}
-
 CodePageResult CheckCodePage(int32_t codePage, std::u16string_view text, size_t *badIndex) {
     const CodePage *page = CodePageFind(codePage);
     if (page == nullptr) return CodePageResult::Unknown;

@@ -15,11 +15,6 @@ namespace mlgtool {
 // Western installation.
 bool IsKnownCodePage(int32_t codePage);
 
-// The unit that `byte` reads back as in single-byte `codePage` (as the
-// library reads an INI file that is not Unicode: 1252); U+FFFD for a code
-// page that is unknown or not single-byte.
-char16_t AnsiByteToUnit(int32_t codePage, uint8_t byte);
-
 enum class CodePageResult { Ok, Unrepresentable, Unknown };
 
 // Whether `text` comes out of a narrow lookup in `codePage` whole: bytes that

@@ -36,7 +36,7 @@ std::vector<size_t> MapColumns(const std::vector<std::string> &names, const std:
                                const IniConfig *ini, size_t &positions) {
     std::vector<size_t> pos(names.size());
     for (size_t c = 0; c < names.size(); ++c) {
-        uint16_t number;
+        uint16_t number = 0;
         bool numeric = ParseU16(names[c], number);
         if (ini) {
             size_t found = ini->languages.size();
