@@ -21,6 +21,9 @@
 #include "commands/pseudo.h"
 #include "commands/stats.h"
 #include "commands/track.h"
+#include "commands/report.h"
+#include "commands/xliff_export.h"
+#include "commands/xliff_import.h"
 #include "diag.h"
 
 #ifndef MLGTOOL_VERSION
@@ -55,6 +58,9 @@ struct AllOptions {
     StatsOptions stats;
     PseudoOptions pseudo;
     TrackOptions track;
+    XliffExportOptions xliffExport;
+    XliffImportOptions xliffImport;
+    ReportOptions report;
 };
 
 void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
@@ -145,6 +151,41 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
                       "text numbers whose translations are current again (the reference change needs none new)")
         ->type_name("NUMBER")->delimiter(',')->check(CLI::Range(0, 65535));
     AddIni(track, o.track.ini, "INI file (column names of the source)");
+
+    CLI::App *xliffExport = AddCommand(app, "xliff-export", "Write one language pair as an XLIFF file for CAT tools",
+                                       o.xliffExport, RunXliffExport, chosen);
+    xliffExport->add_option("INPUT", o.xliffExport.input, "MLG file or CSV source")->required()->type_name("FILE");
+    xliffExport->add_option("--lang", o.xliffExport.position, "language position to export")->required()
+        ->type_name("POSITION")->check(CLI::Range(0, 65535));
+    xliffExport->add_option("--reference", o.xliffExport.reference, "position of the source texts (default 0)")
+        ->type_name("POSITION")->check(CLI::Range(0, 65535));
+    xliffExport->add_option("--version", o.xliffExport.version, "XLIFF version: 2.0 (default) or 1.2")
+        ->check(CLI::IsMember({"2.0", "1.2"}));
+    xliffExport->add_option("-o,--output", o.xliffExport.output, "XLIFF file to write (default: standard output)")
+        ->type_name("XLIFF");
+    AddIni(xliffExport, o.xliffExport.ini, "INI file (column names of a CSV source; the language tags)");
+
+    CLI::App *xliffImport = AddCommand(app, "xliff-import",
+                                       "Put the translations of an XLIFF file into a CSV source or MLG file",
+                                       o.xliffImport, RunXliffImport, chosen);
+    xliffImport->add_option("XLIFF", o.xliffImport.xliff, "XLIFF 2.0 or 1.2 file")->required()->type_name("XLIFF");
+    xliffImport->add_option("--into", o.xliffImport.into, "the CSV source or MLG file to update")->required()
+        ->type_name("FILE");
+    xliffImport->add_option("-o,--output", o.xliffImport.output, "where to write the result (default: the --into file)")
+        ->type_name("FILE");
+    xliffImport->add_option("--lang", o.xliffImport.position,
+                            "language position (default: the file's X-MLG-Position note)")
+        ->type_name("POSITION")->check(CLI::Range(0, 65535));
+    xliffImport->add_flag("--use-fuzzy", o.xliffImport.useFuzzy,
+                          "take units that need review (initial, needs-review-...) as finished translations");
+    xliffImport->add_flag("--verbose", o.xliffImport.verbose, "name each unit that matches no text");
+    AddIni(xliffImport, o.xliffImport.ini, "INI file (column names of a CSV source)");
+
+    CLI::App *report = AddCommand(app, "report", "Write a self-contained HTML report of a catalog: progress per "
+                                  "language, the check findings, every text side by side", o.report, RunReport, chosen);
+    report->add_option("INPUT", o.report.input, "MLG file or CSV source")->required()->type_name("FILE");
+    report->add_option("-o,--output", o.report.output, "HTML file to write")->required()->type_name("HTML");
+    AddIni(report, o.report.ini, "INI file: language names and code pages (characters lost in each)");
 }
 
 int Run(int argc, char **argv, Diagnostics &diagnostics) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "diag.h"
+#include "ini_file.h"
+#include "mlg_check.h"
 
 namespace mlgtool {
 
@@ -22,6 +24,10 @@ struct CheckOptions {
 // filtered out); ToolError when the files cannot be read, or a CSV source
 // has an error of its own.
 int RunCheck(const CheckOptions &options, Diagnostics &diagnostics);
+
+// Every finding of the MLG file or CSV source at `path` (told apart by its
+// first bytes), unfiltered; *size gets the file's size.
+CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *size = nullptr);
 
 }  // namespace mlgtool
 
