@@ -3,9 +3,6 @@
 // screenshot of each page in the build tree (artifacts/).
 #include <gtest/gtest.h>
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,53 +13,20 @@
 #include "mlg_writer.h"
 #include "mlgtool_run.h"
 #include "test_support.h"
+#include "xml_query.h"
 
 namespace {
 
+using mlgtest::Crlf;
 using mlgtest::MlgtoolTest;
 using mlgtest::Quote;
 using mlgtest::Result;
 using qvrtest::ReadFile;
 using qvrtest::WriteFile;
 
-std::string Crlf(const std::string &lf) {
-    std::string out;
-    for (char c : lf) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
-
-// An HTML page as libxml2 reads it, with XPath over it.
-struct Page {
-    explicit Page(const std::string &html)
-        : doc(htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                             HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET)) {
-        EXPECT_NE(doc, nullptr);
-    }
-    ~Page() { xmlFreeDoc(doc); }
-    Page(const Page &) = delete;
-    Page &operator=(const Page &) = delete;
-
-    std::vector<xmlNodePtr> Find(const std::string &path) const {
-        std::vector<xmlNodePtr> out;
-        if (!doc) return out;
-        xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
-        xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST path.c_str(), ctx);
-        if (r && r->nodesetval)
-            for (int i = 0; i < r->nodesetval->nodeNr; ++i) out.push_back(r->nodesetval->nodeTab[i]);
-        xmlXPathFreeObject(r);
-        xmlXPathFreeContext(ctx);
-        return out;
-    }
-    // The text of the one node at `path` ("<none>" or "<several>" else).
-    std::string Text(const std::string &path) const {
-        std::vector<xmlNodePtr> n = Find(path);
-        if (n.size() != 1) return n.empty() ? "<none>" : "<several>";
-        xmlChar *c = xmlNodeGetContent(n[0]);
-        std::string s = c ? reinterpret_cast<char *>(c) : "";
-        xmlFree(c);
-        return s;
-    }
-    xmlDocPtr doc;
+// An HTML page as libxml2 reads it.
+struct Page : mlgtest::XmlQuery {
+    explicit Page(const std::string &html) : XmlQuery(html, Kind::Html) {}
 };
 
 // The cell of a summary row: its td of class `cls`.

@@ -96,6 +96,13 @@ class MlgtoolTest : public ::testing::Test {
     TempDir dir_, capture_;
 };
 
+// A text with CR LF line ends, as the tool writes CSV files.
+inline std::string Crlf(const std::string &lf) {
+    std::string out;
+    for (char c : lf) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
 inline std::u16string U(const std::string &utf8) {
     std::u16string w;
     EXPECT_TRUE(mlgw::Utf8ToUtf16(utf8, w)) << utf8;

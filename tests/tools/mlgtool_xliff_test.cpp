@@ -3,11 +3,6 @@
 // a CAT tool's work imitated by editing the files with libxml2.
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -18,10 +13,13 @@
 #include "mlg_writer.h"
 #include "mlgtool_run.h"
 #include "test_support.h"
+#include "xml_query.h"
 
 namespace {
 
+using mlgtest::Crlf;
 using mlgtest::MlgtoolTest;
+using mlgtest::Prop;
 using mlgtest::Quote;
 using mlgtest::Result;
 using mlgtest::U;
@@ -37,12 +35,6 @@ struct Version {
     const char *ns;
 };
 const Version kVersions[] = {{"2.0", kNs20}, {"1.2", kNs12}};
-
-std::string Crlf(const std::string &lf) {
-    std::string out;
-    for (char c : lf) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 const char kIni[] = "[main]\nNumberLangs=3\nDefaultLanguage=0\n"
                     "[Lang000]\nNAME=English\nID=1033\nACP=1252\n"
@@ -90,57 +82,9 @@ std::vector<MlgBlock> EdgeBlocks() {
 }
 
 // libxml2 in the test, as a CAT tool would use it.
-struct Doc {
-    explicit Doc(const std::string &bytes)
-        : doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, XML_PARSE_NONET)) {
-        EXPECT_NE(doc, nullptr);
-    }
-    ~Doc() { xmlFreeDoc(doc); }
-    Doc(const Doc &) = delete;
-    Doc &operator=(const Doc &) = delete;
-
-    // Nodes matching `path`, the XLIFF namespace bound to "x".
-    std::vector<xmlNodePtr> Find(const std::string &path, const char *ns) const {
-        std::vector<xmlNodePtr> out;
-        xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
-        xmlXPathRegisterNs(ctx, BAD_CAST "x", BAD_CAST ns);
-        xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST path.c_str(), ctx);
-        if (r && r->nodesetval)
-            for (int i = 0; i < r->nodesetval->nodeNr; ++i) out.push_back(r->nodesetval->nodeTab[i]);
-        xmlXPathFreeObject(r);
-        xmlXPathFreeContext(ctx);
-        return out;
-    }
-    xmlNodePtr One(const std::string &path, const char *ns) const {
-        std::vector<xmlNodePtr> n = Find(path, ns);
-        EXPECT_EQ(n.size(), 1u) << path;
-        return n.empty() ? nullptr : n[0];
-    }
-    std::string Text(const std::string &path, const char *ns) const {
-        xmlNodePtr n = One(path, ns);
-        if (!n) return "";
-        xmlChar *c = xmlNodeGetContent(n);
-        std::string s = c ? reinterpret_cast<char *>(c) : "";
-        xmlFree(c);
-        return s;
-    }
-    std::string Bytes() const {
-        xmlChar *mem = nullptr;
-        int size = 0;
-        xmlDocDumpMemoryEnc(doc, &mem, &size, "UTF-8");
-        std::string s(reinterpret_cast<char *>(mem), static_cast<size_t>(size));
-        xmlFree(mem);
-        return s;
-    }
-    xmlDocPtr doc;
+struct Doc : mlgtest::XmlQuery {
+    Doc(const std::string &bytes, const char *ns) : XmlQuery(bytes, Kind::Xml, ns) {}
 };
-
-std::string Prop(xmlNodePtr n, const char *name) {
-    xmlChar *v = xmlGetProp(n, BAD_CAST name);
-    std::string s = v ? reinterpret_cast<char *>(v) : "";
-    xmlFree(v);
-    return s;
-}
 
 class XliffTest : public MlgtoolTest {
   protected:
@@ -193,10 +137,10 @@ TEST_F(XliffTest, BothVersionsRoundTripByteExactAndValidate) {
                       .status,
                   0);
         EXPECT_EQ(ReadFile(Path("back.csv")), TrackedSource());
-        Doc d(fromCsv);
+        Doc d(fromCsv, v.ns);
         const std::string root = v.ns == kNs20 ? "/x:xliff/@" : "/x:xliff/x:file/@";
-        EXPECT_EQ(d.Text(root + (v.ns == kNs20 ? "srcLang" : "source-language"), v.ns), "en-US");
-        EXPECT_EQ(d.Text(root + (v.ns == kNs20 ? "trgLang" : "target-language"), v.ns), "de-DE");
+        EXPECT_EQ(d.Text(root + (v.ns == kNs20 ? "srcLang" : "source-language")), "en-US");
+        EXPECT_EQ(d.Text(root + (v.ns == kNs20 ? "trgLang" : "target-language")), "de-DE");
     }
 }
 
@@ -241,18 +185,11 @@ TEST_F(XliffTest, UnitsCarryNumbersNotesKeysAndStates) {
     for (const Expect &r : rows) {
         SCOPED_TRACE(r.name);
         const char *ns = std::string(r.version) == "2.0" ? kNs20 : kNs12;
-        Doc d(files[r.version]);
-        if (r.path.rfind("count(", 0) == 0) {
-            xmlXPathContextPtr ctx = xmlXPathNewContext(d.doc);
-            xmlXPathRegisterNs(ctx, BAD_CAST "x", BAD_CAST ns);
-            xmlXPathObjectPtr o = xmlXPathEvalExpression(BAD_CAST r.path.c_str(), ctx);
-            ASSERT_NE(o, nullptr);
-            EXPECT_EQ(std::to_string(static_cast<int>(o->floatval)), r.value);
-            xmlXPathFreeObject(o);
-            xmlXPathFreeContext(ctx);
-        } else {
-            EXPECT_EQ(d.Text(r.path, ns), r.value);
-        }
+        Doc d(files[r.version], ns);
+        if (r.path.rfind("count(", 0) == 0)
+            EXPECT_EQ(std::to_string(static_cast<int>(d.Number(r.path))), r.value);
+        else
+            EXPECT_EQ(d.Text(r.path), r.value);
     }
 }
 
@@ -281,31 +218,31 @@ TEST_F(XliffTest, PlaceholdersAreInlineCodes) {
         const bool v2 = v.ns == kNs20;
         for (const Row &r : rows) {
             SCOPED_TRACE(std::string(v.name) + " " + r.name);
-            Doc d(r.csv ? fromCsv : fromMlg);
+            Doc d(r.csv ? fromCsv : fromMlg, v.ns);
             const std::string unit = v2 ? "//x:unit[@id='" + std::string(r.unit) + "']"
                                         : "//x:trans-unit[@id='" + std::string(r.unit) + "']";
             const std::string source = unit + (v2 ? "/x:segment/x:source" : "/x:source");
-            std::vector<xmlNodePtr> codes = d.Find(source + (v2 ? "/x:ph" : "/x:x"), v.ns);
+            std::vector<xmlNodePtr> codes = d.Find(source + (v2 ? "/x:ph" : "/x:x"));
             ASSERT_EQ(codes.size(), r.codes.size());
             for (size_t i = 0; i < codes.size(); ++i) {
                 if (v2) {
                     const std::string ref = Prop(codes[i], "dataRef");
-                    EXPECT_EQ(d.Text(unit + "/x:originalData/x:data[@id='" + ref + "']", v.ns), r.codes[i]);
+                    EXPECT_EQ(d.Text(unit + "/x:originalData/x:data[@id='" + ref + "']"), r.codes[i]);
                     EXPECT_EQ(Prop(codes[i], "equiv"), r.codes[i]);
                 } else {
                     EXPECT_EQ(Prop(codes[i], "equiv-text"), r.codes[i]);
                 }
             }
-            EXPECT_EQ(d.Text(source, v.ns), r.text);
+            EXPECT_EQ(d.Text(source), r.text);
         }
         // A translation that reorders positional arguments: each code of the
         // target is the source's code of the same placeholder.
-        Doc d(fromMlg);
+        Doc d(fromMlg, v.ns);
         const std::string target = v2 ? "//x:unit[@id='5']/x:segment/x:target/x:ph"
                                       : "//x:trans-unit[@id='5']/x:target/x:x";
         const std::string source = v2 ? "//x:unit[@id='5']/x:segment/x:source/x:ph"
                                       : "//x:trans-unit[@id='5']/x:source/x:x";
-        std::vector<xmlNodePtr> s = d.Find(source, v.ns), t = d.Find(target, v.ns);
+        std::vector<xmlNodePtr> s = d.Find(source), t = d.Find(target);
         ASSERT_EQ(s.size(), 2u);
         ASSERT_EQ(t.size(), 2u);
         EXPECT_EQ(Prop(t[0], "id"), Prop(s[1], "id"));
@@ -321,20 +258,20 @@ TEST_F(XliffTest, CatEditsComeBackIntoTheSource) {
     for (const Version &v : kVersions) {
         SCOPED_TRACE(v.name);
         const bool v2 = v.ns == kNs20;
-        Doc d(Export(Path("src.csv"), v, "cat.xlf"));
+        Doc d(Export(Path("src.csv"), v, "cat.xlf"), v.ns);
         auto unit = [&](const char *id) {
             return (v2 ? "//x:unit[@id='" : "//x:trans-unit[@id='") + std::string(id) + "']";
         };
         auto targetOf = [&](const char *id) { return unit(id) + (v2 ? "/x:segment/x:target" : "/x:target"); };
         auto setState = [&](const char *id, const char *state) {
-            xmlNodePtr n = d.One(v2 ? unit(id) + "/x:segment" : targetOf(id), v.ns);
+            xmlNodePtr n = d.One(v2 ? unit(id) + "/x:segment" : targetOf(id));
             ASSERT_NE(n, nullptr);
             xmlSetProp(n, BAD_CAST "state", BAD_CAST state);
         };
         // Text 1: a new wording around the code, reviewed.
-        xmlNodePtr t1 = d.One(targetOf("1"), v.ns);
+        xmlNodePtr t1 = d.One(targetOf("1"));
         ASSERT_NE(t1, nullptr);
-        xmlNodePtr code = d.One(targetOf("1") + (v2 ? "/x:ph" : "/x:x"), v.ns);
+        xmlNodePtr code = d.One(targetOf("1") + (v2 ? "/x:ph" : "/x:x"));
         ASSERT_NE(code, nullptr);
         xmlUnlinkNode(code);
         for (xmlNodePtr c = t1->children; c;) {
@@ -348,14 +285,14 @@ TEST_F(XliffTest, CatEditsComeBackIntoTheSource) {
         xmlAddChild(t1, xmlNewText(BAD_CAST " &\xC3\xB6" "ffnen..."));
         setState("1", v2 ? "reviewed" : "signed-off");
         // Text 5 (stale): corrected and confirmed.
-        xmlNodeSetContent(d.One(targetOf("5"), v.ns), BAD_CAST "Ausgew\xC3\xA4hlte Dateien l\xC3\xB6schen?");
+        xmlNodeSetContent(d.One(targetOf("5")), BAD_CAST "Ausgew\xC3\xA4hlte Dateien l\xC3\xB6schen?");
         setState("5", v2 ? "final" : "translated");
         // Text 7: translated, but left for review.
         xmlNodePtr t7;
         if (v2) {
-            t7 = xmlNewChild(d.One(unit("7") + "/x:segment", v.ns), nullptr, BAD_CAST "target", nullptr);
+            t7 = xmlNewChild(d.One(unit("7") + "/x:segment"), nullptr, BAD_CAST "target", nullptr);
         } else {
-            xmlNodePtr source = d.One(unit("7") + "/x:source", v.ns);
+            xmlNodePtr source = d.One(unit("7") + "/x:source");
             t7 = xmlAddNextSibling(source, xmlNewDocNode(d.doc, source->ns, BAD_CAST "target", nullptr));
         }
         xmlNodeSetContent(t7, BAD_CAST "Sag &quot;&lt;b&gt;&amp;amp;&lt;/b&gt;&quot; ]]&gt;");
@@ -478,9 +415,9 @@ TEST_F(XliffTest, CharactersXmlCannotHold) {
         EXPECT_NE(e.err.find("text 2 holds an unpaired surrogate"), std::string::npos) << e.err;
         const bool v2 = v.ns == kNs20;
         EXPECT_EQ(e.err.find("text 1 holds") == std::string::npos, v2) << e.err;
-        Doc d(ReadFile(Path("c.xlf")));
+        Doc d(ReadFile(Path("c.xlf")), v.ns);
         if (v2) {
-            std::vector<xmlNodePtr> cps = d.Find("//x:unit[@id='1']/x:segment/x:source/x:cp", v.ns);
+            std::vector<xmlNodePtr> cps = d.Find("//x:unit[@id='1']/x:segment/x:source/x:cp");
             ASSERT_EQ(cps.size(), 4u);
             EXPECT_EQ(Prop(cps[0], "hex"), "0000");
             EXPECT_EQ(Prop(cps[3], "hex"), "FFFF");

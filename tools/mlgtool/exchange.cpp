@@ -312,4 +312,14 @@ std::string DescribeImport(const ImportReport &r) {
     return s;
 }
 
+ImportReport ImportUnitsAndNote(TextTable &table, const std::vector<IncomingUnit> &units, const ImportSettings &o,
+                                const std::string &file, Diagnostics &diagnostics) {
+    ImportReport report = ImportUnits(table, units, o, file, diagnostics);
+    const std::string name = table.languages[o.position].name;
+    diagnostics.Note(file, 0, "position " + std::to_string(o.position) +
+                                  (name != std::to_string(o.position) ? " (" + name + ")" : "") + ": " +
+                                  DescribeImport(report));
+    return report;
+}
+
 }  // namespace mlgtool

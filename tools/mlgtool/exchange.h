@@ -100,6 +100,11 @@ ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &unit
 // "12 of 15 entries taken (13 texts, 2 of them stale), 1 ambiguous, ...".
 std::string DescribeImport(const ImportReport &report);
 
+// ImportUnits, then its summary as a note on `file` that names the language
+// ("position 1 (Deutsch): 12 of 15 entries taken ...").
+ImportReport ImportUnitsAndNote(TextTable &table, const std::vector<IncomingUnit> &units,
+                                const ImportSettings &settings, const std::string &file, Diagnostics &diagnostics);
+
 }  // namespace mlgtool
 
 #endif

@@ -467,11 +467,7 @@ PoImportResult ImportPo(const std::string &poPath, const ImportPoSettings &o, Te
     settings.verbose = o.verbose;
     PoImportResult result;
     result.position = position;
-    result.report = ImportUnits(table, units, settings, poPath, diagnostics);
-    const std::string name = table.languages[position].name;
-    diagnostics.Note(poPath, 0, "position " + std::to_string(position) +
-                                    (name != std::to_string(position) ? " (" + name + ")" : "") + ": " +
-                                    DescribeImport(result.report));
+    result.report = ImportUnitsAndNote(table, units, settings, poPath, diagnostics);
     return result;
 }
 

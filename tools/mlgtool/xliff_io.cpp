@@ -556,11 +556,7 @@ XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings
     settings.verbose = o.verbose;
     XliffImportResult result;
     result.position = position;
-    result.report = ImportUnits(table, units, settings, path, diagnostics);
-    const std::string name = table.languages[position].name;
-    diagnostics.Note(path, 0, "position " + std::to_string(position) +
-                                  (name != std::to_string(position) ? " (" + name + ")" : "") + ": " +
-                                  DescribeImport(result.report));
+    result.report = ImportUnitsAndNote(table, units, settings, path, diagnostics);
     return result;
 }
 
