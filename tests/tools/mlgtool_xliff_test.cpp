@@ -379,6 +379,10 @@ TEST_F(XliffTest, ImportRefusesBadFilesWithTheirPlace) {
         {"element of another namespace", edit("Reconnect</source>", "Re<b xmlns=\"urn:x\">connect</b></source>"),
          0, "element <b> of another namespace"},
         {"external entity", withEntity, 0, "entity reference &s;"},
+        {"code point of a surrogate", edit("Reconnect</source>", "Reconnect<cp hex=\"D800\"/></source>"), 0,
+         "<cp hex=\"D800\"> is no Unicode character"},
+        {"code point not in hexadecimal", edit("Reconnect</source>", "Reconnect<cp hex=\"+41\"/></source>"), 0,
+         "<cp hex=\"+41\"> is no Unicode character"},
         {"no position", edit("<note category=\"X-MLG-Position\">1</note>", ""), 0, "no X-MLG-Position note"},
     };
     for (const Row &r : rows) {

@@ -1,6 +1,6 @@
 #include "xliff_io.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -171,9 +171,14 @@ struct UnitReader {
 
     void AppendCp(const xmlNode *cp, std::string &out) const {
         const std::string hex = Attribute(cp, "hex");
-        char *end = nullptr;
-        const unsigned long c = hex.empty() || hex.size() > 6 ? 0x110000 : std::strtoul(hex.c_str(), &end, 16);
-        if (c > 0x10FFFF || (end && *end) || (c >= 0xD800 && c <= 0xDFFF))
+        unsigned long c = hex.empty() || hex.size() > 6 ? 0x110000 : 0;
+        for (char h : hex) {
+            const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                              : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            c = digit < 0 ? 0x110000 : c * 16 + static_cast<unsigned long>(digit);
+            if (c > 0x10FFFF) break;
+        }
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             Fail(cp, "<cp hex=\"" + hex + "\"> is no Unicode character outside the surrogates");
         AppendCodePoint(out, static_cast<char32_t>(c));
     }
