@@ -14,16 +14,18 @@ configure_native() {  # dir, extra cmake args...
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
+# The Windows builds share the libraries they compile for mlgtool.exe
+# (cmake/MlgtoolDeps.cmake), one copy per architecture.
 configure_win32() {  # dir, extra cmake args...
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" "$@" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DQVRLANGW_DEPS_DIR="$BUILD/deps" "$@" >/dev/null
 }
 
 configure_win64() {  # dir, extra cmake args...
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" "$@" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" -DQVRLANGW_DEPS_DIR="$BUILD/deps" "$@" >/dev/null
 }
 
 wine_prefix() {  # makes the Wine prefix once

@@ -88,7 +88,8 @@ for bits in 32 64; do
   top="QVRlangW-$VERSION-win$bits"
   expect_in "$zip" "$PK/win$bits.list" "$top/bin/QVRlangW.dll" "$top/lib/QVRlangW.lib" "$top/lib/libQVRlangW.dll.a" \
     "$top/lib/QVRlangW.def" "$top/include/QVRlangW.h" "$top/include/QVRlangW_version.h" \
-    "$top/lib/cmake/QVRlangW/QVRlangWConfig.cmake" "$top/share/doc/QVRlangW/LICENSE" "$top/share/doc/QVRlangW/README.md"
+    "$top/lib/cmake/QVRlangW/QVRlangWConfig.cmake" "$top/share/doc/QVRlangW/LICENSE" "$top/share/doc/QVRlangW/README.md" \
+    "$top/bin/mlgtool.exe"
 done
 
 echo

@@ -17,16 +17,32 @@ PACKAGES=(
   nlohmann-json3-dev                         # mlgtool: JSON output
   gettext                                    # msgfmt, to check the PO files mlgtool writes
   valgrind                                   # leak checks
+  dpkg-dev make                              # apt-get source, configure and make: mlgtool.exe's libraries
 )
+
+# Debian ships libcsv and libgettextpo for Linux only; the Windows build of
+# mlgtool compiles them from Debian's source packages (apt-get source), which
+# needs deb-src entries for the same archives as the binary ones.
+DEB_SOURCES=/etc/apt/sources.list.d/debian.sources
+DEB_SRC_SOURCES=/etc/apt/sources.list.d/debian-src.sources
+need_src=0
+if [ -f "$DEB_SOURCES" ] && [ ! -f "$DEB_SRC_SOURCES" ] && ! grep -qs '^Types:.*deb-src' "$DEB_SOURCES"; then
+  need_src=1
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ $need_src -eq 0 ] && exit 0
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if [ $need_src -eq 1 ]; then
+  echo "setup: adding deb-src entries ($DEB_SRC_SOURCES)"
+  sed -e 's/^Types:.*/Types: deb-src/' "$DEB_SOURCES" | $SUDO tee "$DEB_SRC_SOURCES" >/dev/null
+fi
+[ ${#missing[@]} -eq 0 ] && { $SUDO apt-get update -qq; exit 0; }
 echo "setup: installing ${missing[*]}"
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386

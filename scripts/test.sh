@@ -52,7 +52,8 @@ step "short fuzz runs (libFuzzer)"
 # needs a display; everything else runs the same with it.
 for bits in 32 64; do
   step "Windows build (MinGW, $bits-bit)"
-  "configure_win$bits" "$BUILD/win$bits" -DQVRLANGW_SAMPLE_MLG="$BUILD/native/demo/sample.mlg"
+  "configure_win$bits" "$BUILD/win$bits" -DQVRLANGW_SAMPLE_MLG="$BUILD/native/demo/sample.mlg" \
+    -DQVRLANGW_NATIVE_MLGTOOL="$BUILD/native/bin/mlgtool"
   cmake --build "$BUILD/win$bits" -j "$JOBS"
   step "Windows tests under $bits-bit Wine"
   use_wine "$bits"

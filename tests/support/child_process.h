@@ -17,12 +17,22 @@ std::string ProgramPath(const std::string &name);
 // The file of the running program.
 std::string SelfProgram();
 
+// Where a child's standard streams go: files (UTF-8 paths), made anew or
+// emptied; an empty name leaves that stream the test's own. `emptyInput`
+// gives it an empty standard input instead of the test's.
+struct ChildStreams {
+    std::string output, error;
+    bool emptyInput = false;
+};
+
 class ChildProcess {
   public:
-    // Starts `program` (UTF-8 path) with `args` after its name; each argument
-    // arrives whole, whatever blanks or quotes it holds. Started() tells
-    // whether the process could be made.
-    ChildProcess(const std::string &program, const std::vector<std::string> &args);
+    // Starts `program` (UTF-8 path; on POSIX a bare name is looked up in
+    // PATH) with `args` after its name; each argument arrives whole, whatever
+    // blanks or quotes it holds. Started() tells whether the process could
+    // be made.
+    ChildProcess(const std::string &program, const std::vector<std::string> &args,
+                 const ChildStreams &streams = ChildStreams());
     // Waits for the process when it still runs.
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
@@ -41,6 +51,18 @@ class ChildProcess {
     intptr_t process_ = 0;  // the process handle (Windows) or id
     int status_ = -1;
 };
+
+class TempDir;
+
+// A program run to its end as a user's shell would run it: standard input
+// empty, standard output and error caught (through files in `capture`).
+struct ProgramResult {
+    bool started = false;  // false: the program could not be run at all
+    int status = -1;       // as ChildProcess::Wait gives it
+    std::string out, err;  // the bytes written to standard output and error
+};
+ProgramResult RunProgram(const std::string &program, const std::vector<std::string> &args,
+                         const TempDir &capture);
 
 }  // namespace qvrtest
 

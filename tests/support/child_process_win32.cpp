@@ -30,6 +30,13 @@ void AppendQuoted(std::wstring &line, const std::wstring &arg) {
 
 HANDLE HandleOf(intptr_t process) { return reinterpret_cast<HANDLE>(process); }
 
+// A file handle the child inherits, or INVALID_HANDLE_VALUE.
+HANDLE Inheritable(const std::wstring &path, bool write) {
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
 std::string ProgramPath(const std::string &name) { return BinDir() + "\\" + name + ".exe"; }
@@ -41,7 +48,8 @@ std::string SelfProgram() {
     return ToUtf8(WString(name, name + n));
 }
 
-ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args) {
+ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args,
+                           const ChildStreams &streams) {
     const std::wstring file = Wide(program);
     std::wstring line;
     AppendQuoted(line, file);
@@ -53,12 +61,30 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     buffer.push_back(0);
     STARTUPINFOW si{};
     si.cb = sizeof si;
+    const bool redirect = streams.emptyInput || !streams.output.empty() || !streams.error.empty();
+    HANDLE own[3] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+    if (redirect) {
+        // Every stream is handed over then: the test's own, or a file.
+        if (streams.emptyInput) own[0] = Inheritable(L"NUL", false);
+        if (!streams.output.empty()) own[1] = Inheritable(Wide(streams.output), true);
+        if (!streams.error.empty()) own[2] = Inheritable(Wide(streams.error), true);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = streams.emptyInput ? own[0] : GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = streams.output.empty() ? GetStdHandle(STD_OUTPUT_HANDLE) : own[1];
+        si.hStdError = streams.error.empty() ? GetStdHandle(STD_ERROR_HANDLE) : own[2];
+    }
+    const bool opened = (!streams.emptyInput || own[0] != INVALID_HANDLE_VALUE) &&
+                        (streams.output.empty() || own[1] != INVALID_HANDLE_VALUE) &&
+                        (streams.error.empty() || own[2] != INVALID_HANDLE_VALUE);
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(file.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (opened && CreateProcessW(file.c_str(), buffer.data(), nullptr, nullptr, redirect ? TRUE : FALSE, 0, nullptr,
+                                 nullptr, &si, &pi)) {
         CloseHandle(pi.hThread);
         process_ = reinterpret_cast<intptr_t>(pi.hProcess);
         started_ = true;
     }
+    for (HANDLE h : own)
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }
 
 ChildProcess::~ChildProcess() { Wait(); }

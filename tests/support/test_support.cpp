@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "child_process.h"
+
 namespace qvrtest {
 
 WString FromUtf8(const std::string &s) {
@@ -88,6 +90,24 @@ std::string Hex(const std::string &bytes) {
         out += digits[c & 15];
     }
     return out;
+}
+
+ProgramResult RunProgram(const std::string &program, const std::vector<std::string> &args,
+                         const TempDir &capture) {
+    ChildStreams streams;
+    streams.output = capture.Path("stdout");
+    streams.error = capture.Path("stderr");
+    streams.emptyInput = true;
+    ProgramResult r;
+    {
+        ChildProcess child(program, args, streams);
+        r.started = child.Started();
+        if (!r.started) return r;
+        r.status = child.Wait();
+    }
+    r.out = ReadFile(streams.output);
+    r.err = ReadFile(streams.error);
+    return r;
 }
 
 }  // namespace qvrtest

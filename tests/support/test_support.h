@@ -19,6 +19,14 @@
 
 namespace qvrtest {
 
+// Whether the test runs as a Windows program (under Wine or on Windows), for
+// the few tests whose premise only one kind of system has.
+#if defined(_WIN32)
+inline constexpr bool kWindowsProgram = true;
+#else
+inline constexpr bool kWindowsProgram = false;
+#endif
+
 using WString = std::basic_string<QvrWChar>;
 
 // UTF-8 <-> UTF-16 for test data (unpaired surrogates are kept as they are).

@@ -2,18 +2,16 @@
 // made by each test in a temporary directory.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "child_process.h"
 #include "mlg_fixtures.h"
 #include "mlg_reader.h"
 #include "mlg_text.h"
@@ -24,7 +22,7 @@
 namespace {
 
 using mlgtest::MlgtoolTest;
-using mlgtest::Quote;
+using mlgtest::FileNames;
 using mlgtest::Result;
 using mlgtest::U;
 using mlgw::MlgBlock;
@@ -141,10 +139,22 @@ TEST_F(MlgtoolTest, TheIniIsReadInEveryEncodingTheLibraryReads) {
     const std::pair<const char *, std::string> encodings[] = {
         {"UTF-8", text}, {"UTF-8 with BOM", "\xEF\xBB\xBF" + text}, {"UTF-16LE", utf16(false)}, {"UTF-16BE", utf16(true)}};
     WriteFile(Path("s.csv"), "id,aux,\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E,English\n1,0,\xE3\x81\xAF\xE3\x81\x84,Yes\n");
+    // On Windows the library reads INI files through the profile API: UTF-16LE
+    // with BOM as Unicode, a file without BOM in the ANSI code page (1252
+    // here), where the UTF-8 name matches no column; what it makes of the
+    // other two differs between Windows releases and Wine.
+    const bool windows = qvrtest::kWindowsProgram;
     for (const auto &e : encodings) {
         SCOPED_TRACE(e.first);
+        const std::string encoding = e.first;
+        if (windows && encoding != "UTF-8" && encoding != "UTF-16LE") continue;
         WriteFile(Path("l.ini"), e.second);
         Result b = Run({"build", Path("s.csv"), "--ini", Path("l.ini"), "-o", Path("s.mlg")});
+        if (windows && encoding == "UTF-8") {
+            EXPECT_EQ(b.status, 2);
+            EXPECT_NE(b.err.find("names no language"), std::string::npos) << b.err;
+            continue;
+        }
         ASSERT_EQ(b.status, 0) << b.err;
         Result c = Run({"check", Path("s.mlg"), "--ini", Path("l.ini")});
         EXPECT_EQ(c.status, 0) << c.out;
@@ -202,12 +212,7 @@ TEST_F(MlgtoolTest, BuildErrorsNameTheLineAndLeaveNoOutput) {
         EXPECT_NE(res.err.find(r.phrase), std::string::npos) << res.err;
         EXPECT_EQ(ReadFile(out), "previous");
         // Nothing else was left in the directory: no temporary file.
-        size_t files = 0;
-        if (DIR *d = opendir(dir.Root().c_str())) {
-            while (dirent *e = readdir(d)) files += e->d_name[0] != '.';
-            closedir(d);
-        }
-        EXPECT_EQ(files, 3u);
+        EXPECT_EQ(FileNames(dir.Root()).size(), 3u);
     }
     // Without an earlier output, none appears.
     WriteFile(Path("bad.csv"), std::string("id,aux,0\n1,0,a\n1,0,b\n"));
@@ -319,12 +324,18 @@ TEST_F(MlgtoolTest, CheckNamesTheFieldThatHoldsAWrongValue) {
 // File names are bytes: JSON output stays valid for one that is not UTF-8 or
 // holds control characters (those bytes come out as U+FFFD and \u escapes).
 TEST_F(MlgtoolTest, CheckJsonIsValidForAnyFileName) {
-    const std::string file = WriteMlgFile("caf\xE9 \x01\"q\".mlg", qvrtest::ExamplePrefix(7));
+    // A POSIX name may hold bytes that are not UTF-8, quotes and control
+    // characters; a Windows name cannot, but its path has backslashes and
+    // may hold any character of UTF-16.
+    const bool windows = qvrtest::kWindowsProgram;
+    const std::string name = windows ? "caf\xC3\xA9 \xF0\x9F\x98\x80 {'q'}.mlg" : "caf\xE9 \x01\"q\".mlg";
+    const std::string reported = windows ? name : "caf\xEF\xBF\xBD \x01\"q\".mlg";
+    const std::string file = WriteMlgFile(name, qvrtest::ExamplePrefix(7));
     Result r = Run({"check", file, "--format", "json"});
     EXPECT_EQ(r.status, 2);
     ASSERT_TRUE(nlohmann::json::accept(r.out)) << r.out;
     const nlohmann::json j = nlohmann::json::parse(r.out);
-    EXPECT_EQ(j["file"], Path("caf\xEF\xBF\xBD \x01\"q\".mlg"));
+    EXPECT_EQ(j["file"], Path(reported));
     EXPECT_EQ(j["errors"], 1);
     EXPECT_EQ(j["diagnostics"][0]["code"], "no-bound");
 }
@@ -334,7 +345,7 @@ TEST_F(MlgtoolTest, CheckKnowsTheSizeLimit) {
     const std::string at = Path("at.mlg"), below = Path("below.mlg");
     for (const auto &f : {std::make_pair(at, mlgw::kMaxFileSize), std::make_pair(below, mlgw::kMaxFileSize - 1)}) {
         WriteFile(f.first, std::string("QV"));
-        ASSERT_EQ(truncate(f.first.c_str(), static_cast<off_t>(f.second)), 0);
+        std::filesystem::resize_file(std::filesystem::u8path(f.first), f.second);
     }
     Result r = Run({"check", at});
     EXPECT_EQ(r.status, 2);
@@ -493,8 +504,10 @@ TEST_F(MlgtoolTest, MlgToPoToMlgRoundTrips) {
     // The empty reference text gets its number as context: it is no header.
     EXPECT_NE(po.find("#: id:1\nmsgctxt \"1\"\nmsgid \"\"\nmsgstr \"\"\n"), std::string::npos) << po;
     EXPECT_NE(po.find("\"X-MLG-Position: 1\\n\""), std::string::npos);
-    if (std::system("command -v msgfmt >/dev/null 2>&1") == 0) {
-        EXPECT_EQ(std::system(("msgfmt -c -o /dev/null " + Quote(Path("de.po"))).c_str()), 0);
+    // gettext's own check, where msgfmt is installed (not inside Wine).
+    Result fmt = qvrtest::RunProgram("msgfmt", {"-c", "-o", capture_.Path("de.mo"), Path("de.po")}, capture_);
+    if (fmt.started) {
+        EXPECT_EQ(fmt.status, 0) << fmt.err;
     }
     TempDir other;  // the same file name elsewhere, for the same PO header
     const std::string back = other.Path("t.mlg");
@@ -509,6 +522,7 @@ TEST_F(MlgtoolTest, MlgToPoToMlgRoundTrips) {
 // libgettextpo does not report a write that fails part way (a full disk):
 // the tool finds the cut file and fails, leaving the old output as it was.
 TEST_F(MlgtoolTest, PoExportThatCannotBeWrittenWholeFailsAndKeepsTheOldFile) {
+    if (qvrtest::kWindowsProgram) GTEST_SKIP() << "needs a POSIX shell's file size limit (ulimit -f)";
     std::vector<mlgw::MlgRecord> records;
     for (uint16_t n = 0; n < 40; ++n) records.push_back({0, n, u"a text of some thirty units"});
     const std::string mlg = WriteMlgFile("t.mlg", mlgw::WriteMlg({MlgBlock(records), MlgBlock(records)}));
@@ -682,6 +696,49 @@ TEST_F(MlgtoolTest, PseudoColumnKeepsMarksAndChecksClean) {
     // Run again on its own output: the column is replaced, not added.
     ASSERT_EQ(Run({"pseudo", Path("p.csv"), "-o", Path("p2.csv")}).status, 0);
     EXPECT_TRUE(ReadFile(Path("p2.csv")) == out);
+}
+
+// File names in several scripts and outside the BMP reach every command,
+// libgettextpo's reads and writes included, and messages name them in UTF-8.
+TEST_F(MlgtoolTest, UnicodeFileNamesWorkInEveryCommand) {
+    const std::string csv = "Quelle-Gr\xC3\xB6\xC3\x9F" "e-\xE6\x97\xA5\xE6\x9C\xAC.csv";  // Quelle-Größe-日本.csv
+    const std::string ini = "Sprachen-\xCE\xA9.ini";                                           // Sprachen-Ω.ini
+    const std::string mlg = "Texte-\xD0\xA0\xD1\x83\xD1\x81-\xF0\x9F\x98\x80.mlg";            // Texte-Рус-😀.mlg
+    const std::string po = "\xC3\x9C" "bersetzung-\xE4\xB8\xAD.po";                           // Übersetzung-中.po
+    const std::string back = "zur\xC3\xBC" "ck.csv", again = "wieder-\xCE\xB5.mlg", pseudo = "pseudo-\xC3\xA9.csv";
+    WriteFile(Path(ini), "[main]\nNumberLangs=2\nDefaultLanguage=0\n[Lang000]\nNAME=English\nID=1033\nACP=1252\n"
+                         "[Lang001]\nNAME=Deutsch\nID=1031\nACP=1252\n");
+    const std::string source = "id,aux,English,Deutsch\r\n1,0,Size,Gr\xC3\xB6\xC3\x9F" "e\r\n2,0,&Open,\xC3\x96&ffnen\r\n";
+    WriteFile(Path(csv), source);
+
+    Result b = Run({"build", Path(csv), "--ini", Path(ini), "-o", Path(mlg)});
+    ASSERT_EQ(b.status, 0) << b.err;
+    Result d = Run({"dump", Path(mlg), "--ini", Path(ini), "-o", Path(back)});
+    ASSERT_EQ(d.status, 0) << d.err;
+    EXPECT_TRUE(ReadFile(Path(back)) == source);
+    EXPECT_EQ(Run({"check", Path(mlg), "--ini", Path(ini)}).status, 0);
+    EXPECT_EQ(Run({"get", Path(mlg), "1", "--lang", "1"}).out, "Gr\xC3\xB6\xC3\x9F" "e\n");
+    EXPECT_EQ(Run({"stats", Path(mlg), "--ini", Path(ini)}).status, 0);
+    Result e = Run({"po-export", Path(mlg), "--lang", "1", "--ini", Path(ini), "-o", Path(po)});
+    ASSERT_EQ(e.status, 0) << e.err;
+    Result i = Run({"po-import", Path(po), "--into", Path(mlg), "-o", Path(again)});
+    ASSERT_EQ(i.status, 0) << i.err;
+    EXPECT_TRUE(ReadFile(Path(again)) == ReadFile(Path(mlg)));
+    ASSERT_EQ(Run({"pseudo", Path(csv), "-o", Path(pseudo)}).status, 0);
+    EXPECT_EQ(Files(), (std::set<std::string>{csv, ini, mlg, po, back, again, pseudo}));
+
+    // An error names the file and line in UTF-8; a PO file libgettextpo
+    // cannot parse is named as well.
+    const std::string bad = "Fehler-\xC3\x9F.csv";  // Fehler-ß.csv
+    WriteFile(Path(bad), std::string("id,aux,0\n1,0,a\n1,0,b\n"));
+    Result f = Run({"build", Path(bad), "-o", Path("never.mlg")});
+    EXPECT_EQ(f.status, 2);
+    EXPECT_EQ(f.err.rfind(Path(bad) + ":3: error: ", 0), 0u) << f.err;
+    WriteFile(Path(po), std::string("msgctxt \"1\"\nmsgid \"Size\"\nmsgstr \"Gr\n"));
+    Result p = Run({"po-import", Path(po), "--into", Path(mlg), "--lang", "1", "-o", Path("never.mlg")});
+    EXPECT_EQ(p.status, 2);
+    EXPECT_EQ(p.err.rfind(Path(po) + ":", 0), 0u) << p.err;
+    EXPECT_FALSE(qvrtest::FileExists(Path("never.mlg")));
 }
 
 TEST_F(MlgtoolTest, HelpVersionAndUsageErrors) {

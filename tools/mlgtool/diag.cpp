@@ -1,6 +1,6 @@
 #include "diag.h"
 
-#include <cstdio>
+#include "os.h"
 
 namespace mlgtool {
 
@@ -17,10 +17,7 @@ std::string FormatMessage(const std::string &file, size_t line, const char *seve
 }
 
 Diagnostics::Diagnostics()
-    : sink_([](const std::string &line) {
-          const std::string text = line + "\n";
-          std::fwrite(text.data(), 1, text.size(), stderr);
-      }) {}
+    : sink_([](const std::string &line) { WriteStandard(StandardStream::Error, line + "\n"); }) {}
 
 Diagnostics::Diagnostics(Sink sink) : sink_(std::move(sink)) {}
 

@@ -2,6 +2,8 @@
 #ifndef MLGTOOL_FILEIO_H
 #define MLGTOOL_FILEIO_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,27 @@ void WriteFileAtomically(const std::string &path, std::string_view bytes);
 
 // Writes `bytes` to standard output. Throws ToolError.
 void WriteStandardOutput(std::string_view bytes);
+
+// A file opened for reading at any offset, without reading it whole.
+class InputFile {
+  public:
+    // ToolError naming `path` when it cannot be opened or is a directory.
+    explicit InputFile(const std::string &path);
+    ~InputFile();
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
+
+    // Its size when it was opened.
+    uint64_t Size() const { return size_; }
+    // Reads up to `length` bytes from `offset` into `buffer`; fewer only at
+    // the end of the file. ToolError when a read fails.
+    size_t ReadAt(uint64_t offset, uint8_t *buffer, size_t length);
+
+  private:
+    std::string path_;
+    intptr_t handle_ = -1;  // the descriptor, or the Windows file handle
+    uint64_t size_ = 0;
+};
 
 // A temporary file that belongs to the object: removed when the object goes,
 // however its scope is left, unless it was renamed into place.

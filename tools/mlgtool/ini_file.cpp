@@ -6,6 +6,7 @@
 #include "diag.h"
 #include "fileio.h"
 #include "mlg_text.h"
+#include "os.h"
 #include "text/utf8.h"
 
 namespace mlgtool {
@@ -118,7 +119,7 @@ std::string IniLineIndex::Value(const std::string &section, const std::string &k
 
 IniConfig ReadIniConfig(const std::string &path) {
     const IniLineIndex lines(ReadWholeFile(path));  // also names a file that cannot be read
-    const WideText widePath = Wide(path);
+    const WideText widePath = Wide(LibraryFilePath(path));
     ListOwner owner;
     LanguageList &list = owner.list;
     ReadLanguageList(widePath.c_str(), widePath.c_str(), kListReadWithoutDefault, &list);

@@ -7,10 +7,11 @@
 // including bad arguments.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <functional>
 #include <new>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "commands/build.h"
 #include "commands/check.h"
@@ -22,6 +23,7 @@
 #include "commands/stats.h"
 #include "commands/track.h"
 #include "diag.h"
+#include "os.h"
 
 #ifndef MLGTOOL_VERSION
 #define MLGTOOL_VERSION "0"
@@ -155,17 +157,28 @@ int Run(int argc, char **argv, Diagnostics &diagnostics) {
     app.set_version_flag("--version", std::string("mlgtool ") + MLGTOOL_VERSION);
     app.require_subcommand(1, 1);
     app.fallthrough(false);
+    // Options are "-x" and "--name" on every system; CLI11 would also take
+    // "/name" on Windows, and so an absolute path for an option.
+    app.allow_windows_style_options(false);
     AllOptions options;
     Command chosen;
     Wire(app, options, chosen);
+    // Help and version go out as every other output does (os.h).
+    auto print = [&app](const CLI::ParseError &e) {
+        std::ostringstream out, err;
+        const int status = app.exit(e, out, err);
+        WriteStandard(StandardStream::Output, out.str());
+        WriteStandard(StandardStream::Error, err.str());
+        return status;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
-        return app.exit(e);
+        return print(e);
     } catch (const CLI::CallForAllHelp &e) {
-        return app.exit(e);
+        return print(e);
     } catch (const CLI::CallForVersion &e) {
-        return app.exit(e);
+        return print(e);
     } catch (const CLI::ParseError &e) {
         diagnostics.Error("", 0, std::string(e.what()) + "\nRun \"mlgtool --help\" or \"mlgtool COMMAND --help\".");
         return 2;
@@ -188,9 +201,13 @@ int Run(int argc, char **argv, Diagnostics &diagnostics) {
 int main(int argc, char **argv) {
     Diagnostics diagnostics;
     try {
-        return Run(argc, argv, diagnostics);
+        std::vector<std::string> args = StartProgram(argc, argv);
+        std::vector<char *> pointers;
+        for (std::string &a : args) pointers.push_back(&a[0]);
+        pointers.push_back(nullptr);
+        return Run(static_cast<int>(args.size()), pointers.data(), diagnostics);
     } catch (...) {
-        std::fputs("mlgtool: error: unexpected failure\n", stderr);
+        WriteStandard(StandardStream::Error, "mlgtool: error: unexpected failure\n");
     }
     return 2;
 }

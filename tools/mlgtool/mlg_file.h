@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio.h"
 #include "mlg_reader.h"
 
 namespace mlgtool {
@@ -21,15 +22,14 @@ class MlgFile : public mlgw::MlgBytes {
     MlgFile(const MlgFile &) = delete;
     MlgFile &operator=(const MlgFile &) = delete;
 
-    uint64_t Size() const override { return size_; }
+    uint64_t Size() const override { return file_.Size(); }
     const uint8_t *Read(uint64_t offset, size_t length) override;
     // The library refuses the file for its size: read nothing of it.
-    bool TooLarge() const { return size_ >= mlgw::kMaxFileSize; }
+    bool TooLarge() const { return file_.Size() >= mlgw::kMaxFileSize; }
 
   private:
     std::string path_;
-    int fd_ = -1;
-    uint64_t size_ = 0;
+    InputFile file_;
     std::vector<uint8_t> window_;
     uint64_t windowStart_ = 0;
     size_t windowLength_ = 0;

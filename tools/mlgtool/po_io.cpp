@@ -13,6 +13,7 @@
 #include "diag.h"
 #include "fileio.h"
 #include "mlg_text.h"
+#include "os.h"
 #include "placeholders.h"
 
 namespace mlgtool {
@@ -125,18 +126,12 @@ void ThrowCollected(PoSession &session, const std::string &file) {
     throw ToolError(errors[0].file.empty() ? file : errors[0].file, errors[0].line, message);
 }
 
-// A temporary file for libgettextpo to write: beside `near`, or in $TMPDIR
-// (else /tmp) for standard output.
+// A temporary file for libgettextpo to write: beside `near`, or in the
+// system's temporary directory for standard output.
 std::string TempPattern(const std::string &near) {
-    std::string dir = ".";
-    size_t slash = near.rfind('/');
-    if (near == "-") {
-        const char *t = std::getenv("TMPDIR");
-        dir = t && *t ? t : "/tmp";
-    } else if (slash != std::string::npos) {
-        dir = near.substr(0, slash == 0 ? 1 : slash);
-    }
-    return dir + "/.mlgtool-po.XXXXXX";
+    const size_t name = FileNameStart(near);
+    const std::string dir = near == "-" ? TemporaryDirectory() : name == 0 ? std::string() : near.substr(0, name);
+    return dir + ".mlgtool-po.XXXXXX";
 }
 
 // One message of an export, as given to libgettextpo.

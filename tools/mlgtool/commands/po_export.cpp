@@ -1,6 +1,7 @@
 #include "commands/po_export.h"
 
 #include "ini_file.h"
+#include "os.h"
 #include "po_io.h"
 #include "text_table.h"
 
@@ -10,8 +11,7 @@ namespace {
 
 // The file name without directory and extension: the PO header's project.
 std::string BaseName(const std::string &path) {
-    size_t slash = path.rfind('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string base = path.substr(FileNameStart(path));
     size_t dot = base.rfind('.');
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }

@@ -1,7 +1,10 @@
+// The POSIX side of mlgtool's system calls (os.h, fileio.h).
 #include "fileio.h"
+#include "os.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,6 +32,53 @@ bool WriteAll(int fd, const char *data, size_t size) {
 }
 
 }  // namespace
+
+std::vector<std::string> StartProgram(int argc, char **argv) { return std::vector<std::string>(argv, argv + argc); }
+
+size_t FileNameStart(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+InputFile::InputFile(const std::string &path) : path_(path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ToolError(path, 0, "cannot open: " + Errno());
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || S_ISDIR(st.st_mode)) {
+        const std::string why = known ? "is a directory" : "cannot open: " + Errno();
+        ::close(fd);
+        throw ToolError(path, 0, why);
+    }
+    handle_ = fd;
+    size_ = static_cast<uint64_t>(st.st_size);
+}
+
+InputFile::~InputFile() { ::close(static_cast<int>(handle_)); }
+
+size_t InputFile::ReadAt(uint64_t offset, uint8_t *buffer, size_t length) {
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(static_cast<int>(handle_), buffer + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw ToolError(path_, 0, "cannot read: " + Errno());
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+std::string LibraryFilePath(const std::string &path) { return path; }
+
+std::string TemporaryDirectory() {
+    const char *t = std::getenv("TMPDIR");
+    std::string dir = t && *t ? t : "/tmp";
+    return dir.back() == '/' ? dir : dir + "/";
+}
+
+bool WriteStandard(StandardStream stream, std::string_view bytes) {
+    return WriteAll(stream == StandardStream::Output ? 1 : 2, bytes.data(), bytes.size());
+}
 
 TempFile::TempFile(std::string pattern, const std::string &owner) : path_(std::move(pattern)) {
     fd_ = ::mkstemp(&path_[0]);
@@ -79,7 +129,7 @@ std::string ReadWholeFile(const std::string &path) {
 }
 
 void WriteStandardOutput(std::string_view bytes) {
-    if (!WriteAll(1, bytes.data(), bytes.size())) throw ToolError("", 0, "cannot write standard output: " + Errno());
+    if (!WriteStandard(StandardStream::Output, bytes)) throw ToolError("", 0, "cannot write standard output: " + Errno());
 }
 
 void WriteFileAtomically(const std::string &path, std::string_view bytes) {

@@ -1,0 +1,114 @@
+# mlgtool.exe (under Wine) and the Linux mlgtool, run on the same inputs with
+# the same command lines, write the same bytes: every output file, standard
+# output, standard error and exit status.
+#
+#   cmake -DWINDOWS_TOOL=<mlgtool.exe> -DEMULATOR=<wine> -DLINUX_TOOL=<mlgtool>
+#         -DSOURCE_DIR=<project> -DWORK_DIR=<scratch directory> -P same_output.cmake
+#
+# Both run in a directory of their own with relative file names, so that
+# messages naming a file read the same.
+
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT LINUX_TOOL OR NOT EXISTS "${LINUX_TOOL}")
+  message("SKIPPED: no Linux mlgtool to compare with (configure with -DQVRLANGW_NATIVE_MLGTOOL=<path>)")
+  return()
+endif()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(sides linux windows)
+set(run_linux "${LINUX_TOOL}")
+set(run_windows ${EMULATOR} "${WINDOWS_TOOL}")
+
+# A source with what a CSV field can hold: quotes, commas, CR LF and LF
+# inside quoted fields, blanks at both ends, characters of several scripts
+# and outside the BMP, empty and missing cells, the extreme numbers.
+set(edge "id,aux,0,1,2\r\n"
+  "0,65535,\"\",,\r\n"
+  "1,0,\"He said \"\"hi\"\",\r\nthen\nleft\", x ,\"a,b\"\r\n"
+  "2,1,Größe,Размер,サイズ\r\n"
+  "3,0,😀𝄞,\"«ü»\",\"\"\"\"\r\n"
+  "65535,2,last,,\r\n")
+string(REPLACE ";" "" edge "${edge}")
+
+foreach(side IN LISTS sides)
+  file(MAKE_DIRECTORY "${WORK_DIR}/${side}")
+  file(COPY "${SOURCE_DIR}/examples/sample/sample.csv" "${SOURCE_DIR}/examples/sample/QVRLANG.INI"
+       DESTINATION "${WORK_DIR}/${side}")
+  file(WRITE "${WORK_DIR}/${side}/edge.csv" "${edge}")
+endforeach()
+
+set(steps
+  "build|sample.csv|--ini|QVRLANG.INI|-o|sample.mlg"
+  "build|edge.csv|-o|edge.mlg"
+  "dump|sample.mlg|--ini|QVRLANG.INI|-o|sample-back.csv"
+  "dump|edge.mlg"
+  "dump|edge.mlg|--format|listing"
+  "dump|sample.mlg|--lang|2"
+  "po-export|sample.mlg|--lang|1|--ini|QVRLANG.INI|-o|de.po"
+  "po-export|edge.mlg|--lang|2"
+  "po-import|de.po|--into|sample.mlg|-o|sample-de.mlg"
+  "po-import|de.po|--into|sample.csv|-o|sample-de.csv"
+  "check|sample.mlg|--ini|QVRLANG.INI"
+  "check|sample.mlg|--ini|QVRLANG.INI|--format|json"
+  "check|edge.mlg"
+  "get|sample.mlg|5|--lang|3"
+  "get|edge.mlg|3|--lang|0"
+  "get|edge.mlg|4"
+  "stats|sample.mlg|--ini|QVRLANG.INI"
+  "pseudo|sample.csv|-o|pseudo.csv"
+  "build|pseudo.csv|-o|pseudo.mlg"
+  "build|missing.csv|-o|never.mlg"
+  "po-import|sample.csv|--into|sample.mlg|-o|never.mlg"
+  "frobnicate")
+
+set(failures "")
+set(index 0)
+foreach(step IN LISTS steps)
+  string(REPLACE "|" ";" args "${step}")
+  foreach(side IN LISTS sides)
+    # Output through files, not pipes: a Wine server that the run starts
+    # holds on to its pipes until it exits, seconds later.
+    execute_process(COMMAND ${run_${side}} ${args}
+                    WORKING_DIRECTORY "${WORK_DIR}/${side}"
+                    RESULT_VARIABLE status_${side}
+                    OUTPUT_FILE "${WORK_DIR}/${side}.out"
+                    ERROR_FILE "${WORK_DIR}/${side}.err")
+    # As hex: a text read would lose the difference between CR LF and LF.
+    file(READ "${WORK_DIR}/${side}.out" out_${side} HEX)
+    file(READ "${WORK_DIR}/${side}.err" err_${side} HEX)
+  endforeach()
+  string(REPLACE "|" " " shown "${step}")
+  foreach(what status out err)
+    if(NOT "${${what}_linux}" STREQUAL "${${what}_windows}")
+      string(APPEND failures "mlgtool ${shown}: ${what} differs (bytes in hex)\n  Linux:   ${${what}_linux}\n"
+                             "  Windows: ${${what}_windows}\n")
+    endif()
+  endforeach()
+  math(EXPR index "${index} + 1")
+endforeach()
+
+# Every file either side made, byte for byte.
+file(GLOB made RELATIVE "${WORK_DIR}/linux" "${WORK_DIR}/linux/*")
+file(GLOB made_windows RELATIVE "${WORK_DIR}/windows" "${WORK_DIR}/windows/*")
+if(NOT made STREQUAL made_windows)
+  string(APPEND failures "the two tools left different files:\n  Linux:   ${made}\n  Windows: ${made_windows}\n")
+endif()
+foreach(name sample.mlg edge.mlg sample-back.csv de.po sample-de.mlg sample-de.csv pseudo.csv pseudo.mlg)
+  if(NOT name IN_LIST made)
+    string(APPEND failures "${name} was not made\n")
+  endif()
+endforeach()
+list(LENGTH made count)
+foreach(name IN LISTS made)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                  "${WORK_DIR}/linux/${name}" "${WORK_DIR}/windows/${name}" RESULT_VARIABLE differ)
+  if(differ)
+    string(APPEND failures "${name}: the two files differ\n")
+  endif()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "mlgtool.exe and the Linux mlgtool disagree:\n${failures}")
+endif()
+message(STATUS "${index} command lines and ${count} files: the same on both")
