@@ -16,66 +16,19 @@
 #include "mlg_reader.h"
 #include "mlg_text.h"
 #include "mlg_writer.h"
+#include "mlgtool_run.h"
 #include "test_support.h"
 
 namespace {
 
+using mlgtest::MlgtoolTest;
+using mlgtest::FileNames;
+using mlgtest::Result;
+using mlgtest::U;
 using mlgw::MlgBlock;
 using qvrtest::ReadFile;
 using qvrtest::TempDir;
 using qvrtest::WriteFile;
-
-using Result = qvrtest::ProgramResult;
-
-// The names in a directory (UTF-8), "." and ".." left out.
-std::set<std::string> FileNames(const std::string &dir) {
-    std::set<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(std::filesystem::u8path(dir)))
-        names.insert(e.path().filename().u8string());
-    return names;
-}
-
-class MlgtoolTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char *tool = std::getenv("MLGTOOL");
-        ASSERT_TRUE(tool && *tool) << "MLGTOOL names no mlgtool binary";
-        tool_ = tool;
-    }
-
-    // `shell` goes before the command in a POSIX shell line that runs it.
-    Result Run(const std::vector<std::string> &args, const std::string &shell = "") {
-        if (!shell.empty()) {
-            std::vector<std::string> line = {"-c", shell + "\"$0\" \"$@\"", tool_};
-            line.insert(line.end(), args.begin(), args.end());
-            return qvrtest::RunProgram("/bin/sh", line, capture_);
-        }
-        Result r = qvrtest::RunProgram(tool_, args, capture_);
-        EXPECT_TRUE(r.started) << tool_;
-        EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
-        return r;
-    }
-
-    std::string Path(const std::string &name) const { return dir_.Path(name); }
-
-    std::string WriteMlgFile(const std::string &name, const std::vector<uint8_t> &bytes) {
-        WriteFile(Path(name), bytes);
-        return Path(name);
-    }
-
-    std::set<std::string> Files() const { return FileNames(dir_.Root()); }
-
-    static std::vector<uint8_t> Bytes(const std::string &s) { return {s.begin(), s.end()}; }
-
-    std::string tool_;
-    TempDir dir_, capture_;
-};
-
-std::u16string U(const std::string &utf8) {
-    std::u16string w;
-    EXPECT_TRUE(mlgw::Utf8ToUtf16(utf8, w)) << utf8;
-    return w;
-}
 
 // A canonical CSV source with the edge texts: empty and missing cells, the
 // longest text, characters outside the BMP, quotes, commas, CRLF and LF

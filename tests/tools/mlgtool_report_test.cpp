@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "mlg_writer.h"
 #include "mlgtool_run.h"
 #include "test_support.h"
@@ -19,7 +20,6 @@ namespace {
 
 using mlgtest::Crlf;
 using mlgtest::MlgtoolTest;
-using mlgtest::Quote;
 using mlgtest::Result;
 using qvrtest::ReadFile;
 using qvrtest::WriteFile;
@@ -74,21 +74,21 @@ class ReportTest : public MlgtoolTest {
 
     // Headless, offline, with a new empty profile; no sandbox only for
     // root, where Chromium refuses to start with it.
-    Result Chromium(const std::string &what, const std::string &url) {
+    Result Chromium(const std::vector<std::string> &what, const std::string &url) {
         qvrtest::TempDir profile;
-        std::string cmd = Quote(chromium_) +
-                          " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking "
-                          "--disable-component-update --disable-sync --user-data-dir=" +
-                          Quote(profile.Root());
-        if (geteuid() == 0) cmd += " --no-sandbox";
-        cmd += " " + what + " " + Quote(url);
-        Result r = Shell(cmd);
-        EXPECT_EQ(r.status, 0) << cmd << "\n" << r.err;
+        std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                         "--disable-background-networking", "--disable-component-update",
+                                         "--disable-sync", "--user-data-dir=" + profile.Root()};
+        if (geteuid() == 0) args.push_back("--no-sandbox");
+        args.insert(args.end(), what.begin(), what.end());
+        args.push_back(url);
+        Result r = qvrtest::RunProgram(chromium_, args, capture_);
+        EXPECT_TRUE(r.started && r.status == 0) << chromium_ << "\n" << r.err;
         return r;
     }
 
     std::string Dom(const std::string &html, const std::string &fragment = "") {
-        return Chromium("--dump-dom", "file://" + html + fragment).out;
+        return Chromium({"--dump-dom"}, "file://" + html + fragment).out;
     }
 
     // A screenshot of the page, kept as artifacts/NAME in the build tree.
@@ -98,7 +98,7 @@ class ReportTest : public MlgtoolTest {
         mkdir(dir, 0777);
         const std::string png = std::string(dir) + "/" + name;
         std::remove(png.c_str());
-        Chromium("--window-size=1280,1400 --screenshot=" + Quote(png), "file://" + html);
+        Chromium({"--window-size=1280,1400", "--screenshot=" + png}, "file://" + html);
         const std::string bytes = ReadFile(png);
         EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8)) << png;
         EXPECT_GT(bytes.size(), 10000u) << png;

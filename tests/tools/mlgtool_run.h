@@ -1,19 +1,19 @@
 // The mlgtool tests' way of running the tool as a user does: the built
-// binary (its path in $MLGTOOL), files made by each test in a temporary
-// directory of its own, and gettext's own programs as independent judges.
+// binary (its path in $MLGTOOL; on Windows mlgtool.exe under Wine), files
+// made by each test in a temporary directory of its own, and gettext's own
+// programs as independent judges.
 #ifndef QVR_TESTS_TOOLS_MLGTOOL_RUN_H
 #define QVR_TESTS_TOOLS_MLGTOOL_RUN_H
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "mlg_text.h"
 #include "test_support.h"
 
@@ -23,15 +23,14 @@ using qvrtest::ReadFile;
 using qvrtest::TempDir;
 using qvrtest::WriteFile;
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using Result = qvrtest::ProgramResult;
 
-inline std::string Quote(const std::string &s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+// The names in a directory (UTF-8), "." and ".." left out.
+inline std::set<std::string> FileNames(const std::string &dir) {
+    std::set<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(std::filesystem::u8path(dir)))
+        names.insert(e.path().filename().u8string());
+    return names;
 }
 
 class MlgtoolTest : public ::testing::Test {
@@ -42,34 +41,27 @@ class MlgtoolTest : public ::testing::Test {
         tool_ = tool;
     }
 
-    // `shell` goes before the command in the shell line that runs it.
+    // `shell` goes before the command in a POSIX shell line that runs it.
     Result Run(const std::vector<std::string> &args, const std::string &shell = "") {
-        std::string cmd = shell + Quote(tool_);
-        for (const std::string &a : args) cmd += " " + Quote(a);
-        Result r = Shell(cmd);
+        if (!shell.empty()) {
+            std::vector<std::string> line = {"-c", shell + "\"$0\" \"$@\"", tool_};
+            line.insert(line.end(), args.begin(), args.end());
+            return qvrtest::RunProgram("/bin/sh", line, capture_);
+        }
+        Result r = qvrtest::RunProgram(tool_, args, capture_);
+        EXPECT_TRUE(r.started) << tool_;
         EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
         return r;
     }
 
-    // Runs a shell command line, standard output and error captured.
-    Result Shell(std::string cmd) {
-        const std::string out = capture_.Path("stdout"), err = capture_.Path("stderr");
-        cmd += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
-        Result r;
-        int rc = std::system(cmd.c_str());
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = ReadFile(out);
-        r.err = ReadFile(err);
-        return r;
-    }
-
     // One of gettext's programs (msgfmt, msgmerge), which the test setup
-    // installs: the PO files the tool writes must satisfy them.
+    // installs, in the C locale so that its words are English: the PO files
+    // the tool writes must satisfy them.
     Result Gettext(const std::string &program, const std::vector<std::string> &args) {
-        std::string cmd = "LC_ALL=C.UTF-8 " + program;
-        for (const std::string &a : args) cmd += " " + Quote(a);
-        Result r = Shell(cmd);
-        EXPECT_NE(r.status, 127) << program << " is missing (Debian package gettext): " << r.err;
+        std::vector<std::string> line = {"LC_ALL=C.UTF-8", program};
+        line.insert(line.end(), args.begin(), args.end());
+        Result r = qvrtest::RunProgram("env", line, capture_);
+        EXPECT_TRUE(r.started && r.status != 127) << program << " is missing (Debian package gettext): " << r.err;
         return r;
     }
 
@@ -80,15 +72,7 @@ class MlgtoolTest : public ::testing::Test {
         return Path(name);
     }
 
-    std::set<std::string> Files() const {
-        std::set<std::string> names;
-        if (DIR *d = opendir(dir_.Root().c_str())) {
-            while (dirent *e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
+    std::set<std::string> Files() const { return FileNames(dir_.Root()); }
 
     static std::vector<uint8_t> Bytes(const std::string &s) { return {s.begin(), s.end()}; }
 

@@ -20,7 +20,6 @@ namespace {
 using mlgtest::Crlf;
 using mlgtest::MlgtoolTest;
 using mlgtest::Prop;
-using mlgtest::Quote;
 using mlgtest::Result;
 using mlgtest::U;
 using mlgw::MlgBlock;
@@ -92,9 +91,10 @@ class XliffTest : public MlgtoolTest {
     void ExpectValid(const std::string &file, const Version &version) {
         const std::string dir = qvrtest::SourceDir() + "/tests/tools/data/xliff/";
         const std::string schema = dir + (version.ns == kNs20 ? "xliff_core_2.0.xsd" : "xliff-core-1.2-strict.xsd");
-        Result r = Shell("XML_CATALOG_FILES=" + Quote(dir + "catalog.xml") + " xmllint --noout --nonet --schema " +
-                         Quote(schema) + " " + Quote(file));
-        EXPECT_NE(r.status, 127) << "xmllint is missing (Debian package libxml2-utils)";
+        Result r = qvrtest::RunProgram(
+            "env", {"XML_CATALOG_FILES=" + dir + "catalog.xml", "xmllint", "--noout", "--nonet", "--schema", schema, file},
+            capture_);
+        EXPECT_TRUE(r.started && r.status != 127) << "xmllint is missing (Debian package libxml2-utils)";
         EXPECT_EQ(r.status, 0) << r.err << ReadFile(file);
         EXPECT_NE(r.err.find(" validates"), std::string::npos) << r.err;
     }
