@@ -4,9 +4,10 @@
 #   mlgtool_dep_json       nlohmann-json, JSON output (header-only)
 #   mlgtool_dep_csv        libcsv, the CSV sources
 #   mlgtool_dep_gettextpo  libgettextpo (from gettext), the PO files
+#   mlgtool_dep_xml2       libxml2, the XLIFF files and the HTML report
 #
 # Natively they are Debian's packages (libcli11-dev, nlohmann-json3-dev,
-# libcsv-dev, libgettextpo-dev). For Windows, the two header-only ones are
+# libcsv-dev, libgettextpo-dev, libxml2-dev). For Windows, the two header-only ones are
 # Debian's headers as they are. Debian ships libcsv and libgettextpo for Linux
 # only, so a MinGW build compiles them from Debian's source packages, at the
 # versions below (those of the Linux packages), with the build's own
@@ -21,6 +22,8 @@ set(QVRLANGW_LIBCSV_DEBIAN_VERSION "3.0.3+dfsg-6" CACHE STRING
     "Debian version of libcsv that a MinGW build of mlgtool compiles")
 set(QVRLANGW_GETTEXT_DEBIAN_VERSION "0.21-12" CACHE STRING
     "Debian version of gettext whose libgettextpo a MinGW build of mlgtool compiles")
+set(QVRLANGW_LIBXML2_DEBIAN_VERSION "2.9.14+dfsg-1.3~deb12u6" CACHE STRING
+    "Debian version of libxml2 that a MinGW build of mlgtool compiles")
 
 function(mlgtool_header_only_dep target header)
   if(NOT WIN32)
@@ -60,14 +63,15 @@ endfunction()
 
 # mlgtool_debian_source_dep(<target> PACKAGE <source package> VERSION <Debian version>
 #   BINARY_PACKAGE <the Linux -dev package> CONFIGURE <configure script, relative to the source>
-#   LIBRARY <built .a, relative to the build directory> HEADER <public header: src/... or build/...>
+#   LIBRARY <built .a, relative to the build directory>
+#   HEADER <public headers or header directories: src/... or build/...>...
 #   [CONFIGURE_ARGS ...] [MAKE_ARGS ...])
 # The work is cmake/debian-dep.sh's, from a recipe written here; the recipe
 # names everything the library depends on, so that another version, compiler
 # or set of options builds anew.
 function(mlgtool_debian_source_dep target)
-  cmake_parse_arguments(D "" "PACKAGE;VERSION;BINARY_PACKAGE;LIBRARY;HEADER;CONFIGURE"
-                        "CONFIGURE_ARGS;MAKE_ARGS" ${ARGN})
+  cmake_parse_arguments(D "" "PACKAGE;VERSION;BINARY_PACKAGE;LIBRARY;CONFIGURE"
+                        "HEADER;CONFIGURE_ARGS;MAKE_ARGS;DEFINES" ${ARGN})
   # The Linux tool and the Windows tool should be built on one version.
   execute_process(COMMAND dpkg-query -W -f=\${Version} ${D_BINARY_PACKAGE}
                   OUTPUT_VARIABLE linux_version ERROR_QUIET RESULT_VARIABLE rc)
@@ -78,7 +82,9 @@ function(mlgtool_debian_source_dep target)
 
   set(root ${QVRLANGW_DEPS_DIR}/${MLGTOOL_DEPS_HOST}/${D_PACKAGE}-${D_VERSION})
   get_filename_component(library_name ${D_LIBRARY} NAME)
-  get_filename_component(header_name ${D_HEADER} NAME)
+  list(GET D_HEADER 0 first_header)
+  get_filename_component(header_name ${first_header} NAME)
+  string(REPLACE ";" " " headers "${D_HEADER}")
   string(REPLACE ";" " " configure_args "${D_CONFIGURE_ARGS}")
   string(REPLACE ";" " " make_args "${D_MAKE_ARGS}")
   file(MAKE_DIRECTORY ${root}/out/include)
@@ -92,7 +98,7 @@ CONFIGURE='@D_CONFIGURE@'
 CONFIGURE_ARGS='@configure_args@'
 MAKE_ARGS='@make_args@'
 LIBRARY='@D_LIBRARY@'
-HEADER='@D_HEADER@'
+HEADER='@headers@'
 ]] @ONLY)
   add_custom_command(OUTPUT ${root}/out/lib/${library_name} ${root}/out/include/${header_name}
     COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/debian-dep.sh ${root}/recipe ${QVRLANGW_DEPS_JOBS}
@@ -102,7 +108,7 @@ HEADER='@D_HEADER@'
   add_custom_target(${target}_build DEPENDS ${root}/out/lib/${library_name} ${root}/out/include/${header_name})
   add_library(${target} STATIC IMPORTED GLOBAL)
   set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${root}/out/lib/${library_name}
-    INTERFACE_INCLUDE_DIRECTORIES ${root}/out/include)
+    INTERFACE_INCLUDE_DIRECTORIES ${root}/out/include INTERFACE_COMPILE_DEFINITIONS "${D_DEFINES}")
   add_dependencies(${target} ${target}_build)
 endfunction()
 
@@ -112,6 +118,14 @@ mlgtool_header_only_dep(mlgtool_dep_json nlohmann/json.hpp nlohmann-json3-dev)
 if(NOT WIN32)
   mlgtool_native_library_dep(mlgtool_dep_csv csv.h csv libcsv-dev)
   mlgtool_native_library_dep(mlgtool_dep_gettextpo gettext-po.h gettextpo libgettextpo-dev)
+  find_package(LibXml2)
+  if(NOT LibXml2_FOUND)
+    message(FATAL_ERROR "mlgtool needs libxml2-dev (apt-get install libxml2-dev), "
+                        "or configure with -DQVRLANGW_TOOLS=OFF")
+  endif()
+  add_library(mlgtool_dep_xml2 INTERFACE IMPORTED GLOBAL)
+  target_include_directories(mlgtool_dep_xml2 INTERFACE ${LIBXML2_INCLUDE_DIRS})
+  target_link_libraries(mlgtool_dep_xml2 INTERFACE ${LIBXML2_LIBRARIES})
   return()
 endif()
 
@@ -152,3 +166,19 @@ mlgtool_debian_source_dep(mlgtool_dep_gettextpo
   MAKE_ARGS -C libgettextpo WOE32_LIBADD=
   LIBRARY libgettextpo/.libs/libgettextpo.a
   HEADER build/libgettextpo/gettext-po.h)
+
+# libxml2: its configure, then only the library, without the parts the tool
+# does not use (network, compression, other character sets: MinGW has no
+# iconv, and the XLIFF files are UTF-8 or UTF-16, which libxml2 reads by
+# itself; threads). Its public headers, the generated xmlversion.h among
+# them, and LIBXML_STATIC for the static archive.
+mlgtool_debian_source_dep(mlgtool_dep_xml2
+  PACKAGE libxml2 VERSION ${QVRLANGW_LIBXML2_DEBIAN_VERSION} BINARY_PACKAGE libxml2-dev
+  CONFIGURE configure
+  CONFIGURE_ARGS --without-python --without-iconv --without-icu --without-zlib --without-lzma --without-http
+    --without-ftp --without-threads --without-thread-alloc --without-modules --without-debug --without-readline
+    --without-history --without-legacy
+  MAKE_ARGS libxml2.la
+  LIBRARY .libs/libxml2.a
+  HEADER src/include/libxml build/include/libxml
+  DEFINES LIBXML_STATIC)

@@ -13,7 +13,8 @@
 #
 # RECIPE sets PACKAGE, VERSION, CC, BUILD_TRIPLE, HOST_TRIPLE, CONFIGURE (the
 # script, relative to src/), CONFIGURE_ARGS, MAKE_ARGS, LIBRARY (relative to
-# build/) and HEADER (relative to the directory).
+# build/) and HEADER (headers or header directories, relative to the
+# directory; directories of one name merge).
 set -eu
 recipe="$1" jobs="$2"
 root="$(cd "$(dirname "$recipe")" && pwd)"
@@ -37,5 +38,7 @@ sh "$here/run-logged.sh" configure.log sh "$root/src/$CONFIGURE" --build="$BUILD
 # shellcheck disable=SC2086
 sh "$here/run-logged.sh" build.log make -j"$jobs" $MAKE_ARGS
 cp "$root/build/$LIBRARY" "$root/out/lib/"
-cp "$root/$HEADER" "$root/out/include/"
+for header in $HEADER; do
+  cp -R "$root/$header" "$root/out/include/"
+done
 cp "$recipe" "$root/out/done"

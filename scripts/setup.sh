@@ -15,6 +15,9 @@ PACKAGES=(
   dpkg-dev                                   # the .deb packages (dpkg-shlibdeps)
   libcli11-dev libgettextpo-dev libcsv-dev   # mlgtool
   nlohmann-json3-dev                         # mlgtool: JSON output
+  libxml2-dev                                # mlgtool: XLIFF files, the HTML report
+  libxml2-utils                              # xmllint, to validate the XLIFF files mlgtool writes
+  chromium fonts-dejavu-core fonts-wqy-microhei # headless browser (and fonts, CJK too) that opens mlgtool's HTML report in the tests
   gettext                                    # msgfmt, to check the PO files mlgtool writes
   valgrind                                   # leak checks
   dpkg-dev make                              # apt-get source, configure and make: mlgtool.exe's libraries

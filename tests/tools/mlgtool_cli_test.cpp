@@ -16,66 +16,19 @@
 #include "mlg_reader.h"
 #include "mlg_text.h"
 #include "mlg_writer.h"
+#include "mlgtool_run.h"
 #include "test_support.h"
 
 namespace {
 
+using mlgtest::MlgtoolTest;
+using mlgtest::FileNames;
+using mlgtest::Result;
+using mlgtest::U;
 using mlgw::MlgBlock;
 using qvrtest::ReadFile;
 using qvrtest::TempDir;
 using qvrtest::WriteFile;
-
-using Result = qvrtest::ProgramResult;
-
-// The names in a directory (UTF-8), "." and ".." left out.
-std::set<std::string> FileNames(const std::string &dir) {
-    std::set<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(std::filesystem::u8path(dir)))
-        names.insert(e.path().filename().u8string());
-    return names;
-}
-
-class MlgtoolTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char *tool = std::getenv("MLGTOOL");
-        ASSERT_TRUE(tool && *tool) << "MLGTOOL names no mlgtool binary";
-        tool_ = tool;
-    }
-
-    // `shell` goes before the command in a POSIX shell line that runs it.
-    Result Run(const std::vector<std::string> &args, const std::string &shell = "") {
-        if (!shell.empty()) {
-            std::vector<std::string> line = {"-c", shell + "\"$0\" \"$@\"", tool_};
-            line.insert(line.end(), args.begin(), args.end());
-            return qvrtest::RunProgram("/bin/sh", line, capture_);
-        }
-        Result r = qvrtest::RunProgram(tool_, args, capture_);
-        EXPECT_TRUE(r.started) << tool_;
-        EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
-        return r;
-    }
-
-    std::string Path(const std::string &name) const { return dir_.Path(name); }
-
-    std::string WriteMlgFile(const std::string &name, const std::vector<uint8_t> &bytes) {
-        WriteFile(Path(name), bytes);
-        return Path(name);
-    }
-
-    std::set<std::string> Files() const { return FileNames(dir_.Root()); }
-
-    static std::vector<uint8_t> Bytes(const std::string &s) { return {s.begin(), s.end()}; }
-
-    std::string tool_;
-    TempDir dir_, capture_;
-};
-
-std::u16string U(const std::string &utf8) {
-    std::u16string w;
-    EXPECT_TRUE(mlgw::Utf8ToUtf16(utf8, w)) << utf8;
-    return w;
-}
 
 // A canonical CSV source with the edge texts: empty and missing cells, the
 // longest text, characters outside the BMP, quotes, commas, CRLF and LF
@@ -440,6 +393,14 @@ TEST_F(MlgtoolTest, CheckWithIniFindsEachSlip) {
     auto setText = [](int p, int i, std::u16string t) {
         return [=](std::vector<MlgBlock> &b) { b[p].records[i].text = t; };
     };
+    // Text 1 in all three languages.
+    auto setFirst = [](const char *en, const char *de, const char *ja) {
+        return [=](std::vector<MlgBlock> &b) {
+            b[0].records[0].text = U(en);
+            b[1].records[0].text = U(de);
+            b[2].records[0].text = U(ja);
+        };
+    };
     const std::vector<Row> rows = {
         {"clean", [](auto &) {}, goodIni, nullptr, 0, -1, -1},
         {"text missing in one language", [](auto &b) { b[2].records.pop_back(); }, goodIni, "missing-text", 1, 2, -2},
@@ -459,6 +420,27 @@ TEST_F(MlgtoolTest, CheckWithIniFindsEachSlip) {
         {"placeholder changed", setText(1, 0, U("\xC3\x96&ffnen %d")), goodIni, "placeholder-mismatch", 1, 1, 0},
         {"accelerator lost", setText(1, 0, U("\xC3\x96" "ffnen %s")), goodIni, "accelerator-mismatch", 1, 1, 0},
         {"trailing blank lost", setText(1, 1, u"Name:"), goodIni, "blank-mismatch", 1, 1, 1},
+        // Placeholders by argument and by format: what translators do right
+        // passes, what they break is found.
+        {"positional arguments reordered",
+         setFirst("&Copy %s to %d", "%2$d: %1$s &kopieren", "%2$d \xE3\x81\xB8 %1$s (&C)"), goodIni, nullptr, 0, -1, -1},
+        {"arguments swapped without positions",
+         setFirst("&Copy %s to %d", "%d: %s &kopieren", "%s \xE3\x81\xB8 %d (&C)"), goodIni, "placeholder-mismatch", 1,
+         1, 0},
+        {"strftime is no printf", setFirst("%I:%M %p", "%H:%M", "%H:%M"), goodIni, nullptr, 0, -1, -1},
+        {"percent before a word", setFirst("Invalid %-encoding", "Ung\xC3\xBCltige %-Kodierung", "\xE7\x84\xA1\xE5\x8A\xB9 %-x"),
+         goodIni, nullptr, 0, -1, -1},
+        {"python name renamed",
+         setFirst("%(count)d files", "%(anzahl)d Dateien", "%(count)d \xE5\x80\x8B"), goodIni, "placeholder-mismatch", 1,
+         1, 0},
+        {"brace field dropped", setFirst("{0} of {1}", "{0} von", "{1} \xE4\xB8\xAD {0}"), goodIni,
+         "placeholder-mismatch", 1, 1, 0},
+        {"character reference is no accelerator",
+         setFirst("Save &amp; close", "Speichern und schlie\xC3\x9F" "en", "\xE4\xBF\x9D\xE5\xAD\x98"), goodIni,
+         nullptr, 0, -1, -1},
+        {"accelerator lost beside a character reference",
+         setFirst("&Save &amp; close", "Speichern &amp; schlie\xC3\x9F" "en", "\xE4\xBF\x9D\xE5\xAD\x98(&S)"), goodIni,
+         "accelerator-mismatch", 1, 1, 0},
         {"leading line break added", setText(1, 2, U("\nGr\xC3\xB6\xC3\x9F" "e")), goodIni, "blank-mismatch", 1, 1, 2},
         {"language without block", [](auto &) {}, iniText(4, "DefaultLanguage=0\n", "", ""), "missing-block", 2, -1,
          -1},
@@ -517,9 +499,10 @@ TEST_F(MlgtoolTest, MlgToPoToMlgRoundTrips) {
     ASSERT_EQ(e.status, 0) << e.err;
     EXPECT_NE(e.err.find("text 7"), std::string::npos) << e.err;  // left out, with a warning
     const std::string po = ReadFile(Path("de.po"));
-    EXPECT_NE(po.find("msgctxt \"4\"\nmsgid \"\"\n\"He said \\\"hi\\\",\\n\"\n\"then left\"\n"), std::string::npos)
-        << po;
-    EXPECT_NE(po.find("#, c-format\nmsgctxt \"5\""), std::string::npos) << po;
+    EXPECT_NE(po.find("#: id:4\nmsgid \"\"\n\"He said \\\"hi\\\",\\n\"\n\"then left\"\n"), std::string::npos) << po;
+    EXPECT_NE(po.find("#: id:5\n#, c-format\nmsgid \"Tab\\there %s\""), std::string::npos) << po;
+    // The empty reference text gets its number as context: it is no header.
+    EXPECT_NE(po.find("#: id:1\nmsgctxt \"1\"\nmsgid \"\"\nmsgstr \"\"\n"), std::string::npos) << po;
     EXPECT_NE(po.find("\"X-MLG-Position: 1\\n\""), std::string::npos);
     // gettext's own check, where msgfmt is installed (not inside Wine).
     Result fmt = qvrtest::RunProgram("msgfmt", {"-c", "-o", capture_.Path("de.mo"), Path("de.po")}, capture_);
@@ -566,9 +549,12 @@ TEST_F(MlgtoolTest, PoImportTakesTranslationsIntoMlgAndCsv) {
     WriteFile(Path("de.po"), po);
     Result c = Run({"po-import", Path("de.po"), "--into", Path("s.csv"), "-o", Path("out.csv")});
     ASSERT_EQ(c.status, 0) << c.err;
-    EXPECT_EQ(ReadFile(Path("out.csv")), "id,aux,0,1\r\n4,9,Four,\r\n5,0,Tab\there,Tabulator\thier\r\n6,0,Six,Sechs\r\n");
+    // Each translation records the reference text it was made from; the
+    // fuzzy one is kept, as stale ("" = made from an unknown earlier text).
+    EXPECT_EQ(ReadFile(Path("out.csv")), "id,aux,0,1,1:from\r\n4,9,Four,Vier?,\"\"\r\n"
+                                         "5,0,Tab\there,Tabulator\thier,Tab\there\r\n6,0,Six,Sechs,\r\n");
     ASSERT_EQ(Run({"po-import", Path("de.po"), "--into", Path("s.csv"), "-o", Path("fz.csv"), "--use-fuzzy"}).status, 0);
-    EXPECT_NE(ReadFile(Path("fz.csv")).find("4,9,Four,Vier?\r\n"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("fz.csv")).find("4,9,Four,Vier?,Four\r\n"), std::string::npos);
 
     ASSERT_EQ(Run({"build", Path("s.csv"), "-o", Path("s.mlg")}).status, 0);
     ASSERT_EQ(Run({"po-import", Path("de.po"), "--into", Path("s.mlg")}).status, 0);  // in place
@@ -581,31 +567,45 @@ TEST_F(MlgtoolTest, PoImportTakesTranslationsIntoMlgAndCsv) {
 
 TEST_F(MlgtoolTest, PoImportErrorsNameTheLineAndWriteNothing) {
     constexpr size_t kAnyLine = static_cast<size_t>(-1);
-    WriteFile(Path("s.csv"), std::string("id,aux,0,1\r\n1,0,One,\r\n"));
+    WriteFile(Path("s.csv"), std::string("id,aux,0,1\r\n1,0,One,\r\n2,0,Two,\r\n"));
     const std::string head = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string ours = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                             "\"X-MLG-Position: 1\\n\"\n\n";
     struct Row {
         const char *name;
         std::string po;
+        bool lang;  // give --lang 1
         size_t line;
         const char *phrase;
     };
     const Row rows[] = {
         // libgettextpo names the line; which one is its business.
-        {"syntax error", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\n", kAnyLine, "within string"},
-        {"context not a number", head + "msgctxt \"one\"\nmsgid \"One\"\nmsgstr \"Eins\"\n", 5, "not a text number"},
-        {"no position", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\"\n", 0, "X-MLG-Position"},
-        // Found past other entries, with CRLF line ends and a quote and a
-        // backslash in the context.
-        {"context with a quote, further down",
-         head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\"\n\nmsgctxt \"a\\\"b\"\nmsgid \"x\"\nmsgstr \"y\"\n\n"
-                "msgctxt \"c\\\\d\"\r\nmsgid \"One\"\r\nmsgstr \"Eins\"\r\n",
-         9, "msgctxt \"a\"b\""},
+        {"syntax error", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\n", true, kAnyLine, "within string"},
+        {"no position", head + "msgctxt \"1\"\nmsgid \"One\"\nmsgstr \"Eins\"\n", false, 0, "X-MLG-Position"},
+        {"one number twice", ours + "#: id:1\nmsgid \"One\"\nmsgstr \"Eins\"\n\n#: id:1\nmsgid \"Two\"\nmsgstr \"Zwei\"\n",
+         false, 11, "text 1 appears twice: on line 7 and on line 11"},
+        {"two numbers in one entry", ours + "#: id:1 id:2\nmsgid \"One\"\nmsgstr \"Eins\"\n", false, 7,
+         "names two texts"},
+        {"another catalog", ours + "#: id:1\nmsgid \"Open\"\nmsgstr \"\xC3\x96" "ffnen\"\n\n#: id:2\nmsgid \"Two\"\n"
+                                   "msgstr \"Zwei\"\n\n#: id:3\nmsgid \"Close\"\nmsgstr \"Schlie\xC3\x9F" "en\"\n",
+         false, 0, "only 1 of 3 entries carry the reference text"},
+        {"a foreign file matching nothing", head + "msgid \"Zero\"\nmsgstr \"Null\"\n", true, 0,
+         "no entry matches a text"},
+        {"charset other than UTF-8", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+                                     "msgid \"One\"\nmsgstr \"Eins\"\n",
+         true, 0, "msgconv"},
+        // Lines found past other entries, with CRLF line ends and a quote
+        // and a backslash in the contexts.
+        {"one number twice, further down",
+         ours + "#: id:2\nmsgid \"Two\"\nmsgstr \"Zwei\"\n\n#: id:1\nmsgctxt \"a\\\"b\"\nmsgid \"One\"\nmsgstr \"Eins\"\n\n"
+                "#: id:1\r\nmsgctxt \"c\\\\d\"\r\nmsgid \"One\"\r\nmsgstr \"Eins\"\r\n",
+         false, 16, "text 1 appears twice: on line 11 and on line 16"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         WriteFile(Path("bad.po"), r.po);
         std::vector<std::string> args = {"po-import", Path("bad.po"), "--into", Path("s.csv"), "-o", Path("o.csv")};
-        if (std::string(r.name) != "no position") args.insert(args.end(), {"--lang", "1"});
+        if (r.lang) args.insert(args.end(), {"--lang", "1"});
         Result res = Run(args);
         EXPECT_EQ(res.status, 2);
         if (r.line == kAnyLine) {
@@ -620,6 +620,8 @@ TEST_F(MlgtoolTest, PoImportErrorsNameTheLineAndWriteNothing) {
             EXPECT_EQ(res.err.rfind(where, 0), 0u) << res.err;
         }
         EXPECT_NE(res.err.find(r.phrase), std::string::npos) << res.err;
+        // One clear error, not one line per entry.
+        EXPECT_EQ(std::count(res.err.begin(), res.err.end(), '\n'), 1) << res.err;
         EXPECT_FALSE(qvrtest::FileExists(Path("o.csv")));
     }
 }
@@ -742,7 +744,7 @@ TEST_F(MlgtoolTest, UnicodeFileNamesWorkInEveryCommand) {
 TEST_F(MlgtoolTest, HelpVersionAndUsageErrors) {
     Result top = Run({"--help"});
     EXPECT_EQ(top.status, 0);
-    for (const char *cmd : {"build", "dump", "check", "po-export", "po-import", "get", "stats", "pseudo"}) {
+    for (const char *cmd : {"build", "dump", "check", "po-export", "po-import", "get", "stats", "pseudo", "track"}) {
         SCOPED_TRACE(cmd);
         EXPECT_NE(top.out.find(cmd), std::string::npos);
         Result h = Run({cmd, "--help"});

@@ -58,6 +58,12 @@ set(steps
   "stats|sample.mlg|--ini|QVRLANG.INI"
   "pseudo|sample.csv|-o|pseudo.csv"
   "build|pseudo.csv|-o|pseudo.mlg"
+  "xliff-export|sample.mlg|--lang|2|--ini|QVRLANG.INI|-o|ja.xlf"
+  "xliff-export|edge.mlg|--lang|1|--version|1.2|-o|edge12.xlf"
+  "xliff-import|ja.xlf|--into|sample.mlg|-o|sample-ja.mlg"
+  "xliff-import|edge12.xlf|--into|edge.mlg|-o|edge-back.mlg"
+  "xliff-import|de.po|--into|sample.mlg|-o|never.mlg"
+  "report|sample.mlg|--ini|QVRLANG.INI|-o|report.html"
   "build|missing.csv|-o|never.mlg"
   "po-import|sample.csv|--into|sample.mlg|-o|never.mlg"
   "frobnicate")
@@ -94,7 +100,8 @@ file(GLOB made_windows RELATIVE "${WORK_DIR}/windows" "${WORK_DIR}/windows/*")
 if(NOT made STREQUAL made_windows)
   string(APPEND failures "the two tools left different files:\n  Linux:   ${made}\n  Windows: ${made_windows}\n")
 endif()
-foreach(name sample.mlg edge.mlg sample-back.csv de.po sample-de.mlg sample-de.csv pseudo.csv pseudo.mlg)
+foreach(name sample.mlg edge.mlg sample-back.csv de.po sample-de.mlg sample-de.csv pseudo.csv pseudo.mlg ja.xlf
+             edge12.xlf sample-ja.mlg edge-back.mlg report.html)
   if(NOT name IN_LIST made)
     string(APPEND failures "${name} was not made\n")
   endif()

@@ -41,9 +41,26 @@ void OnRecord(int, void *user) {
     st.nextRecordLine = st.line + 1;
 }
 
+// The encoding of a file that is not UTF-8 by its first bytes, or nullptr.
+const char *WideEncodingOf(const std::string &b) {
+    if (b.compare(0, 4, std::string("\xFF\xFE\0\0", 4)) == 0) return "UTF-32LE (it starts with the byte order mark FF FE 00 00)";
+    if (b.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0) return "UTF-32BE (it starts with the byte order mark 00 00 FE FF)";
+    if (b.compare(0, 2, "\xFF\xFE") == 0) return "UTF-16LE (it starts with the byte order mark FF FE)";
+    if (b.compare(0, 2, "\xFE\xFF") == 0) return "UTF-16BE (it starts with the byte order mark FE FF)";
+    if (b.size() >= 4 && b[0] != 0 && b[1] == 0 && b[3] == 0) return "UTF-16LE (every other byte is zero)";
+    if (b.size() >= 4 && b[0] == 0 && b[2] == 0 && b[1] != 0) return "UTF-16BE (every other byte is zero)";
+    return nullptr;
+}
+
 }  // namespace
 
+void RefuseWideEncodings(const std::string &bytes, const std::string &file) {
+    if (const char *wide = WideEncodingOf(bytes))
+        throw ToolError(file, 0, std::string("the file is ") + wide + "; mlgtool reads UTF-8: save it as \"CSV UTF-8\"");
+}
+
 std::vector<CsvRecord> ReadCsv(const std::string &bytes, const std::string &file) {
+    RefuseWideEncodings(bytes, file);
     struct csv_parser parser;
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL) != 0)
         throw ToolError(file, 0, "cannot start the CSV parser");

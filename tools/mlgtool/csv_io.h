@@ -6,7 +6,9 @@
 // (nothing is trimmed). A quote inside an unquoted field, anything but a
 // comma or a line end after a closing quote, and a quoted field that is
 // still open at the end of the file are errors naming the line. Blank lines
-// are skipped. A UTF-8 byte order mark at the start is skipped.
+// are skipped. A UTF-8 byte order mark at the start is skipped; a file in
+// UTF-16 or UTF-32 (with or without a byte order mark) is an error that
+// names its encoding.
 //
 // An empty field stays apart from a quoted empty one: the first is read as
 // nullopt (no value), the second as an empty string.
@@ -30,6 +32,9 @@ struct CsvRecord {
     size_t line = 0;  // line on which the record starts, from 1
     std::vector<CsvField> fields;
 };
+
+// ToolError naming the encoding when `bytes` are UTF-16 or UTF-32.
+void RefuseWideEncodings(const std::string &bytes, const std::string &file);
 
 // Parses `bytes`; `file` names the source in errors (ToolError).
 std::vector<CsvRecord> ReadCsv(const std::string &bytes, const std::string &file);

@@ -21,6 +21,10 @@
 #include "commands/po_import.h"
 #include "commands/pseudo.h"
 #include "commands/stats.h"
+#include "commands/track.h"
+#include "commands/report.h"
+#include "commands/xliff_export.h"
+#include "commands/xliff_import.h"
 #include "diag.h"
 #include "os.h"
 
@@ -55,6 +59,10 @@ struct AllOptions {
     GetOptions get;
     StatsOptions stats;
     PseudoOptions pseudo;
+    TrackOptions track;
+    XliffExportOptions xliffExport;
+    XliffImportOptions xliffImport;
+    ReportOptions report;
 };
 
 void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
@@ -76,9 +84,15 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
 
     CLI::App *check = AddCommand(app, "check", "Find every fault the loader would meet, and translation slips",
                                  o.check, RunCheck, chosen);
-    check->add_option("FILE", o.check.file, "MLG file")->required()->type_name("MLG");
+    check->add_option("FILE", o.check.file, "MLG file or CSV source (also reports stale translations)")->required()
+        ->type_name("FILE");
     AddIni(check, o.check.ini, "also check against this INI file's languages and code pages");
     check->add_option("--format", o.check.format, "text (default) or json")->check(CLI::IsMember({"text", "json"}));
+    check->add_option("--code", o.check.codes, "show only warnings of these codes (errors are always shown)")
+        ->type_name("CODE")->delimiter(',');
+    check->add_option("--skip", o.check.skip, "show no warnings of these codes")->type_name("CODE")->delimiter(',');
+    check->add_option("--lang", o.check.positions, "show only warnings of these language positions")
+        ->type_name("POSITION")->delimiter(',')->check(CLI::Range(0, 65535));
 
     CLI::App *poExport = AddCommand(app, "po-export", "Write one language as a gettext PO file", o.poExport,
                                     RunPoExport, chosen);
@@ -100,7 +114,13 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
         ->type_name("FILE");
     poImport->add_option("--lang", o.poImport.position, "language position (default: the PO header's X-MLG-Position)")
         ->type_name("POSITION")->check(CLI::Range(0, 65535));
-    poImport->add_flag("--use-fuzzy", o.poImport.useFuzzy, "take fuzzy entries too");
+    poImport->add_flag("--use-fuzzy", o.poImport.useFuzzy, "take fuzzy entries as finished translations");
+    poImport->add_option("--match", o.poImport.match,
+                         "number: by the id: references of an mlgtool export; source: by msgctxt (the keys) and "
+                         "msgid (the reference texts), for PO files of other projects; auto (default): number "
+                         "when the header has X-MLG-Position")
+        ->check(CLI::IsMember({"auto", "number", "source"}));
+    poImport->add_flag("--verbose", o.poImport.verbose, "name each entry that matches no text");
     AddIni(poImport, o.poImport.ini, "INI file (column names of a CSV source)");
 
     CLI::App *get = AddCommand(app, "get", "Print one text as UTF-8 (reads the file, writes nothing)", o.get, RunGet,
@@ -122,6 +142,52 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
     pseudo->add_option("--name", o.pseudo.name,
                        "header of the new column (default Pseudo; an existing one is replaced)");
     AddIni(pseudo, o.pseudo.ini, "INI file (column names of the source)");
+
+    CLI::App *track = AddCommand(app, "track", "Record in a CSV source which reference text each translation was "
+                                 "made from", o.track, RunTrack, chosen);
+    track->add_option("SOURCE", o.track.source, "CSV source")->required()->type_name("CSV");
+    track->add_option("-o,--output", o.track.output, "CSV file to write (default: the source)")->type_name("CSV");
+    track->add_option("--lang", o.track.positions, "only these language positions (default: all translations)")
+        ->type_name("POSITION")->delimiter(',')->check(CLI::Range(1, 65535));
+    track->add_option("--accept", o.track.accept,
+                      "text numbers whose translations are current again (the reference change needs none new)")
+        ->type_name("NUMBER")->delimiter(',')->check(CLI::Range(0, 65535));
+    AddIni(track, o.track.ini, "INI file (column names of the source)");
+
+    CLI::App *xliffExport = AddCommand(app, "xliff-export", "Write one language pair as an XLIFF file for CAT tools",
+                                       o.xliffExport, RunXliffExport, chosen);
+    xliffExport->add_option("INPUT", o.xliffExport.input, "MLG file or CSV source")->required()->type_name("FILE");
+    xliffExport->add_option("--lang", o.xliffExport.position, "language position to export")->required()
+        ->type_name("POSITION")->check(CLI::Range(0, 65535));
+    xliffExport->add_option("--reference", o.xliffExport.reference, "position of the source texts (default 0)")
+        ->type_name("POSITION")->check(CLI::Range(0, 65535));
+    xliffExport->add_option("--version", o.xliffExport.version, "XLIFF version: 2.0 (default) or 1.2")
+        ->check(CLI::IsMember({"2.0", "1.2"}));
+    xliffExport->add_option("-o,--output", o.xliffExport.output, "XLIFF file to write (default: standard output)")
+        ->type_name("XLIFF");
+    AddIni(xliffExport, o.xliffExport.ini, "INI file (column names of a CSV source; the language tags)");
+
+    CLI::App *xliffImport = AddCommand(app, "xliff-import",
+                                       "Put the translations of an XLIFF file into a CSV source or MLG file",
+                                       o.xliffImport, RunXliffImport, chosen);
+    xliffImport->add_option("XLIFF", o.xliffImport.xliff, "XLIFF 2.0 or 1.2 file")->required()->type_name("XLIFF");
+    xliffImport->add_option("--into", o.xliffImport.into, "the CSV source or MLG file to update")->required()
+        ->type_name("FILE");
+    xliffImport->add_option("-o,--output", o.xliffImport.output, "where to write the result (default: the --into file)")
+        ->type_name("FILE");
+    xliffImport->add_option("--lang", o.xliffImport.position,
+                            "language position (default: the file's X-MLG-Position note)")
+        ->type_name("POSITION")->check(CLI::Range(0, 65535));
+    xliffImport->add_flag("--use-fuzzy", o.xliffImport.useFuzzy,
+                          "take units that need review (initial, needs-review-...) as finished translations");
+    xliffImport->add_flag("--verbose", o.xliffImport.verbose, "name each unit that matches no text");
+    AddIni(xliffImport, o.xliffImport.ini, "INI file (column names of a CSV source)");
+
+    CLI::App *report = AddCommand(app, "report", "Write a self-contained HTML report of a catalog: progress per "
+                                  "language, the check findings, every text side by side", o.report, RunReport, chosen);
+    report->add_option("INPUT", o.report.input, "MLG file or CSV source")->required()->type_name("FILE");
+    report->add_option("-o,--output", o.report.output, "HTML file to write")->required()->type_name("HTML");
+    AddIni(report, o.report.ini, "INI file: language names and code pages (characters lost in each)");
 }
 
 int Run(int argc, char **argv, Diagnostics &diagnostics) {

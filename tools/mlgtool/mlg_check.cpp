@@ -1,24 +1,21 @@
 #include "mlg_check.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "codepage.h"
 #include "json_out.h"
 #include "mlg_text.h"
+#include "placeholders.h"
 #include "text_marks.h"
+#include "translation_state.h"
 
 namespace mlgtool {
 
 namespace {
-
-std::string Join(const std::vector<std::string> &v) {
-    if (v.empty()) return "none";
-    std::string out;
-    for (const std::string &s : v) out += (out.empty() ? "" : " ") + s;
-    return out;
-}
 
 std::string CodePoint(std::u16string_view text, size_t i) {
     uint32_t cp = text[i];
@@ -32,31 +29,59 @@ std::string CodePoint(std::u16string_view text, size_t i) {
     return out;
 }
 
-// Two passes over the blocks: the first reads every block without its texts
-// (the faults, which blocks load, the numbers each holds), the second reads
-// each block that loads with its texts, checks it and lets it go; only the
-// reference block stays, for the comparisons.
+// A text as the checks see it: from an MLG record (with its offset) or a
+// CSV row (with its line).
+struct CheckText {
+    uint16_t number = 0;
+    const std::u16string *text = nullptr;
+    std::optional<uint64_t> offset;
+    size_t line = 0;
+};
+
+// The texts of one block, with what they point into.
+struct BlockTexts {
+    mlgw::MlgReadBlock storage;
+    std::vector<CheckText> texts;  // in file order, duplicates included
+};
+
+std::string Clip(const std::u16string &text) {
+    std::u16string shown = text.size() > 60 ? text.substr(0, 57) : text;
+    std::string out = "\"";
+    for (char c : mlgw::Utf16ToUtf8(shown)) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '"') out += "\\\"";
+        else out += c;
+    }
+    return out + (shown.size() < text.size() ? "...\"" : "\"");
+}
+
+// Two passes over the blocks of an MLG file: the first reads every block
+// without its texts (the faults, which blocks load, the numbers each holds),
+// the second reads each block that loads with its texts, checks it and lets
+// it go; only the reference block stays, for the comparisons. A CSV source
+// gives its columns as the blocks.
 class Checker {
   public:
+    using FormatOf = std::function<FormatChoice(uint16_t number, const std::u16string &reference)>;
+
+    explicit Checker(const IniConfig *ini) : ini_(ini) {}
+
     // `scanner` null: a file whose contents are not examined (`image` holds
     // its header alone).
-    Checker(const mlgw::MlgImage &image, mlgw::MlgScanner *scanner, const IniConfig *ini)
-        : image_(image), scanner_(scanner), ini_(ini) {}
-
-    CheckReport Run() {
-        std::vector<mlgw::MlgFault> faults = image_.faults;
-        if (scanner_ && image_.hasBound) {
-            blocks_.resize(size_t{image_.bound} + 1);
-            where_.resize(65536);
+    CheckReport Run(const mlgw::MlgImage &image, mlgw::MlgScanner *scanner) {
+        image_ = &image;
+        std::vector<mlgw::MlgFault> faults = image.faults;
+        where_.resize(65536);
+        rowLine_.clear();
+        if (scanner && image.hasBound) {
+            blocks_.resize(size_t{image.bound} + 1);
             for (size_t p = 0; p < blocks_.size(); ++p) {
-                const mlgw::MlgReadBlock b = scanner_->Block(static_cast<uint16_t>(p), false, faults);
+                const mlgw::MlgReadBlock b = scanner->Block(static_cast<uint16_t>(p), false, faults);
                 blocks_[p].loads = b.loads;
                 blocks_[p].offset = b.offset;
                 if (!b.loads) continue;
-                for (const mlgw::MlgReadRecord &r : b.records) {
-                    std::vector<uint16_t> &in = where_[r.number];
-                    if (in.empty() || in.back() != p) in.push_back(static_cast<uint16_t>(p));
-                }
+                for (const mlgw::MlgReadRecord &r : b.records) Holds(r.number, p);
             }
         }
         for (const mlgw::MlgFault &f : faults) {
@@ -68,11 +93,61 @@ class Checker {
             Add(std::move(d));
         }
         if (ini_) CheckIni();
-        CheckTexts();
+        CheckTexts(
+            [&](int p, BlockTexts &out) {
+                std::vector<mlgw::MlgFault> again;  // taken in the first pass
+                out.storage = scanner->Block(static_cast<uint16_t>(p), true, again);
+                for (const mlgw::MlgReadRecord &r : out.storage.records)
+                    out.texts.push_back(CheckText{r.number, &r.text, r.offset, 0});
+            },
+            [](uint16_t, const std::u16string &reference) {
+                FormatGuess g = DetectFormat(reference);
+                return FormatChoice{g.format, false, g.evidence};
+            });
+        return std::move(report_);
+    }
+
+    CheckReport Run(const TextTable &table) {
+        sourceFile_ = table.file;
+        if (ini_) CheckIni();
+        where_.resize(65536);
+        rowLine_.assign(65536, 0);
+        blocks_.resize(table.languages.size());
+        for (size_t p = 0; p < table.languages.size(); ++p) {
+            blocks_[p].loads = true;
+            for (const auto &t : table.languages[p].texts) {
+                Holds(t.first, p);
+                if (!rowLine_[t.first]) rowLine_[t.first] = t.second.line;
+            }
+        }
+        CheckTexts(
+            [&](int p, BlockTexts &out) {
+                for (const auto &t : table.languages[p].texts)
+                    out.texts.push_back(CheckText{t.first, &t.second.text, std::nullopt, t.second.line});
+            },
+            [&](uint16_t number, const std::u16string &) { return FormatOfText(table, number); });
+        for (size_t p = 1; p < table.languages.size(); ++p)
+            for (const auto &t : table.languages[p].texts) {
+                const TranslationStatus s = StatusOf(table, p, t.first);
+                if (s.state != TranslationState::Stale) continue;
+                const std::u16string &now = table.languages[0].texts.at(t.first).text;
+                Warning("stale-translation", CheckText{t.first, &t.second.text, std::nullopt, t.second.line},
+                        static_cast<int>(p),
+                        "text " + std::to_string(t.first) + " of " + Lang(static_cast<int>(p)) + " was made from " +
+                            (s.previous ? Clip(*s.previous) : std::string("an earlier reference text")) +
+                            "; the reference is now " + Clip(now));
+            }
         return std::move(report_);
     }
 
   private:
+    using BlockSource = std::function<void(int position, BlockTexts &out)>;
+
+    void Holds(uint16_t number, size_t p) {
+        std::vector<uint16_t> &in = where_[number];
+        if (in.empty() || in.back() != p) in.push_back(static_cast<uint16_t>(p));
+    }
+
     std::string Lang(int p) const {
         std::string s = "position " + std::to_string(p);
         if (ini_ && p >= 0 && static_cast<size_t>(p) < ini_->languages.size())
@@ -82,16 +157,33 @@ class Checker {
 
     void Add(Diagnostic d) {
         (d.severity == Severity::Error ? report_.errors : report_.warnings)++;
+        ++report_.byCode[d.code];
         report_.items.push_back(std::move(d));
     }
 
-    void Warning(const char *code, std::optional<uint64_t> offset, int position, long number, std::string message) {
+    // A warning about a text: at its offset in an MLG file, on its line in a
+    // CSV source.
+    void Warning(const char *code, const CheckText &at, int position, std::string message) {
+        Diagnostic d;
+        d.severity = Severity::Warning;
+        d.code = code;
+        d.offset = at.offset;
+        if (!at.offset && !sourceFile_.empty()) {
+            d.file = sourceFile_;
+            d.line = at.line;
+        }
+        d.position = position;
+        d.number = at.number;
+        d.message = std::move(message);
+        Add(std::move(d));
+    }
+
+    void BlockWarning(const char *code, std::optional<uint64_t> offset, int position, std::string message) {
         Diagnostic d;
         d.severity = Severity::Warning;
         d.code = code;
         d.offset = offset;
         d.position = position;
-        d.number = number;
         d.message = std::move(message);
         Add(std::move(d));
     }
@@ -107,6 +199,9 @@ class Checker {
         Add(std::move(d));
     }
 
+    // The INI file's own findings, and with an MLG file the blocks it has
+    // against the languages (a CSV source read with the INI file has a
+    // column for each language and no other).
     void CheckIni() {
         const size_t n = ini_->languages.size();
         if (!ini_->hasDefault)
@@ -130,132 +225,137 @@ class Checker {
                 IniFinding(Severity::Warning, "unknown-codepage", l.line, static_cast<int>(p),
                            "code page " + std::to_string(l.codePage) + " of " + Lang(static_cast<int>(p)) +
                                " is unknown: narrow lookups in it fail");
-            if (!image_.hasBound || p > image_.bound) {
+            if (image_ && (!image_->hasBound || p > image_->bound)) {
                 Diagnostic d;
                 d.code = "missing-block";
-                d.offset = image_.hasBound ? std::optional<uint64_t>(6) : std::nullopt;
+                d.offset = image_->hasBound ? std::optional<uint64_t>(6) : std::nullopt;
                 d.position = static_cast<int>(p);
                 d.message = Lang(static_cast<int>(p)) + " has no block: " +
-                            (image_.hasBound ? "the language bound is " + std::to_string(image_.bound)
-                                             : std::string("the file has no language bound"));
+                            (image_->hasBound ? "the language bound is " + std::to_string(image_->bound)
+                                              : std::string("the file has no language bound"));
                 Add(std::move(d));
             }
         }
-        if (image_.hasBound)
-            for (size_t p = n; p <= image_.bound; ++p)
-                Warning("extra-block", 8 + 4 * uint64_t{p}, static_cast<int>(p), -1,
-                        "block of position " + std::to_string(p) + " belongs to no language of " + ini_->file);
+        if (image_ && image_->hasBound)
+            for (size_t p = n; p <= image_->bound; ++p)
+                BlockWarning("extra-block", 8 + 4 * uint64_t{p}, static_cast<int>(p),
+                             "block of position " + std::to_string(p) + " belongs to no language of " + ini_->file);
     }
 
-    // The block of `p` with its texts (its faults were taken in the first pass).
-    mlgw::MlgReadBlock ReadBlock(int p) {
-        std::vector<mlgw::MlgFault> again;
-        return scanner_->Block(static_cast<uint16_t>(p), true, again);
-    }
-
-    // first[n]: index of the first record of number n in `b`, or -1.
-    static void IndexFirst(const mlgw::MlgReadBlock &b, std::vector<int32_t> &first) {
+    // first[n]: index of the first text of number n in `b`, or -1.
+    static void IndexFirst(const BlockTexts &b, std::vector<int32_t> &first) {
         first.assign(65536, -1);
-        for (size_t i = 0; i < b.records.size(); ++i)
-            if (first[b.records[i].number] < 0) first[b.records[i].number] = static_cast<int32_t>(i);
+        for (size_t i = 0; i < b.texts.size(); ++i)
+            if (first[b.texts[i].number] < 0) first[b.texts[i].number] = static_cast<int32_t>(i);
     }
 
-    void CheckTexts() {
+    void CheckTexts(const BlockSource &read, const FormatOf &formatOf) {
         // Blocks that load; the lowest is the reference.
         int ref = -1;
         for (size_t p = 0; p < blocks_.size() && ref < 0; ++p)
             if (blocks_[p].loads) ref = static_cast<int>(p);
         if (ref < 0) return;
-        const mlgw::MlgReadBlock refBlock = ReadBlock(ref);
+        BlockTexts refBlock;
+        read(ref, refBlock);
         std::vector<int32_t> refFirst, first;
         IndexFirst(refBlock, refFirst);
+        std::map<uint16_t, FormatChoice> formats;  // of the reference texts, as they are compared
         for (int p = ref; p < static_cast<int>(blocks_.size()); ++p) {
             if (!blocks_[p].loads) continue;
-            mlgw::MlgReadBlock own;
-            if (p != ref) own = ReadBlock(p);
-            const mlgw::MlgReadBlock &b = p == ref ? refBlock : own;
+            BlockTexts own;
+            if (p != ref) read(p, own);
+            const BlockTexts &b = p == ref ? refBlock : own;
             IndexFirst(b, first);
             const int32_t cp = ini_ && static_cast<size_t>(p) < ini_->languages.size()
                                    ? ini_->languages[p].codePage
                                    : 0;
             const bool checkCp = ini_ && static_cast<size_t>(p) < ini_->languages.size() && IsKnownCodePage(cp);
-            for (size_t i = 0; i < b.records.size(); ++i) {
-                const mlgw::MlgReadRecord &r = b.records[i];
+            for (size_t i = 0; i < b.texts.size(); ++i) {
+                const CheckText &r = b.texts[i];
+                const std::u16string &text = *r.text;
                 const std::string what = "text " + std::to_string(r.number) + " of " + Lang(p);
                 if (first[r.number] != static_cast<int32_t>(i)) {
-                    Warning("duplicate-number", r.offset, p, r.number,
+                    Warning("duplicate-number", r, p,
                             what + " appears again (first at offset " +
-                                std::to_string(b.records[first[r.number]].offset) + "): lookups find either");
+                                std::to_string(b.texts[first[r.number]].offset.value_or(0)) + "): lookups find either");
                     continue;
                 }
-                size_t zero = r.text.find(u'\0');
+                size_t zero = text.find(u'\0');
                 if (zero != std::u16string::npos)
-                    Warning("zero-unit", r.offset, p, r.number,
+                    Warning("zero-unit", r, p,
                             what + " holds a zero code unit at unit " + std::to_string(zero) +
                                 ": the wide lookup ends the text there");
-                size_t lone = mlgw::FindUnpairedSurrogate(r.text);
+                size_t lone = mlgw::FindUnpairedSurrogate(text);
                 if (lone != std::u16string::npos) {
                     char buf[8];
-                    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(r.text[lone]));
-                    Warning("unpaired-surrogate", r.offset, p, r.number,
+                    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(text[lone]));
+                    Warning("unpaired-surrogate", r, p,
                             what + " holds an unpaired surrogate " + buf + " at unit " + std::to_string(lone));
                 } else if (checkCp) {
                     size_t bad = 0;
-                    if (CheckCodePage(cp, r.text, &bad) == CodePageResult::Unrepresentable)
-                        Warning("codepage-loss", r.offset, p, r.number,
-                                what + ": " + CodePoint(r.text, bad) + " at unit " + std::to_string(bad) +
+                    if (CheckCodePage(cp, text, &bad) == CodePageResult::Unrepresentable)
+                        Warning("codepage-loss", r, p,
+                                what + ": " + CodePoint(text, bad) + " at unit " + std::to_string(bad) +
                                     " cannot be written in code page " + std::to_string(cp) +
                                     " (the narrow lookup loses it)");
                 }
-                if (p != ref && refFirst[r.number] >= 0) Compare(refBlock.records[refFirst[r.number]], r, ref, p, what);
+                if (p != ref && refFirst[r.number] >= 0) {
+                    const std::u16string &reference = *refBlock.texts[refFirst[r.number]].text;
+                    auto f = formats.find(r.number);
+                    if (f == formats.end()) f = formats.emplace(r.number, formatOf(r.number, reference)).first;
+                    Compare(reference, r, f->second, ref, p, what);
+                }
             }
             for (size_t n = 0; n < where_.size(); ++n) {
                 const std::vector<uint16_t> &in = where_[n];
                 if (in.empty() || first[n] >= 0) continue;
                 std::string list;
                 for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + std::to_string(in[i]);
-                Warning("missing-text", blocks_[p].offset, p, static_cast<long>(n),
+                CheckText at;
+                at.number = static_cast<uint16_t>(n);
+                at.offset = blocks_[p].offset;
+                at.line = rowLine_.empty() ? 0 : rowLine_[n];
+                Warning("missing-text", at, p,
                         "text " + std::to_string(n) + " is missing in " + Lang(p) + " (present in position" +
                             (in.size() > 1 ? "s " : " ") + list + ")");
             }
         }
     }
 
-    void Compare(const mlgw::MlgReadRecord &refRec, const mlgw::MlgReadRecord &r, int ref, int p,
+    void Compare(const std::u16string &reference, const CheckText &r, const FormatChoice &format, int ref, int p,
                  const std::string &what) {
-        const TextMarks a = MarksOf(refRec.text), b = MarksOf(r.text);
+        const std::u16string &text = *r.text;
         const std::string refName = "the reference (" + Lang(ref) + ")";
-        if (a.ordered != b.ordered || a.numbered != b.numbered) {
-            std::vector<std::string> pa = a.ordered, pb = b.ordered;
-            pa.insert(pa.end(), a.numbered.begin(), a.numbered.end());
-            pb.insert(pb.end(), b.numbered.begin(), b.numbered.end());
-            Warning("placeholder-mismatch", r.offset, p, r.number,
-                    what + " has placeholders " + Join(pb) + ", " + refName + " " + Join(pa));
-        }
-        if ((a.accelerators > 0) != (b.accelerators > 0) || a.accelerators != b.accelerators)
-            Warning("accelerator-mismatch", r.offset, p, r.number,
+        const std::string differs = ComparePlaceholders(reference, text, format.format);
+        if (!differs.empty())
+            Warning("placeholder-mismatch", r, p,
+                    what + " against " + refName + ": " + differs + " (" + DescribeFormat(format) + ")");
+        const TextMarks a = MarksOf(reference), b = MarksOf(text);
+        if (a.accelerators != b.accelerators)
+            Warning("accelerator-mismatch", r, p,
                     what + " has " + std::to_string(b.accelerators) + " '&' accelerator(s), " + refName + " " +
                         std::to_string(a.accelerators));
         if (a.leading != b.leading)
-            Warning("blank-mismatch", r.offset, p, r.number,
+            Warning("blank-mismatch", r, p,
                     what + " starts with " + DescribeBlanks(b.leading) + ", " + refName + " with " +
                         DescribeBlanks(a.leading));
         if (a.trailing != b.trailing)
-            Warning("blank-mismatch", r.offset, p, r.number,
+            Warning("blank-mismatch", r, p,
                     what + " ends with " + DescribeBlanks(b.trailing) + ", " + refName + " with " +
                         DescribeBlanks(a.trailing));
     }
 
     struct BlockState {
         bool loads = false;
-        uint32_t offset = 0;
+        std::optional<uint64_t> offset;  // an MLG block's; none for a CSV column
     };
 
-    const mlgw::MlgImage &image_;
-    mlgw::MlgScanner *scanner_;
+    const mlgw::MlgImage *image_ = nullptr;  // an MLG file's header; nullptr for a CSV source
     const IniConfig *ini_;
-    std::vector<BlockState> blocks_;             // per position, from the first pass
-    std::vector<std::vector<uint16_t>> where_;   // per number: the loading positions that hold it
+    std::string sourceFile_;                  // the CSV source; "" for an MLG file
+    std::vector<BlockState> blocks_;          // per position, from the first pass
+    std::vector<std::vector<uint16_t>> where_;  // per number: the loading positions that hold it
+    std::vector<size_t> rowLine_;             // CSV: per number, its row
     CheckReport report_;
 };
 
@@ -264,10 +364,30 @@ const char *Name(Severity s) { return s == Severity::Error ? "error" : "warning"
 }  // namespace
 
 CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini) {
-    return Checker(scanner.Header(), &scanner, ini).Run();
+    return Checker(ini).Run(scanner.Header(), &scanner);
 }
 
-CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini) { return Checker(header, nullptr, ini).Run(); }
+CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini) { return Checker(ini).Run(header, nullptr); }
+
+CheckReport CheckSource(const TextTable &table, const IniConfig *ini) { return Checker(ini).Run(table); }
+
+void ApplyFilter(CheckReport &report, const CheckFilter &filter) {
+    std::vector<Diagnostic> shown;
+    report.errors = report.warnings = 0;
+    for (Diagnostic &d : report.items) {
+        const bool keep = d.severity == Severity::Error ||
+                          ((filter.codes.empty() || filter.codes.count(d.code)) && !filter.skip.count(d.code) &&
+                           (filter.positions.empty() || filter.positions.count(d.position)));
+        if (!keep) {
+            ++report.hidden;
+            ++report.hiddenByCode[d.code];
+            continue;
+        }
+        (d.severity == Severity::Error ? report.errors : report.warnings)++;
+        shown.push_back(std::move(d));
+    }
+    report.items = std::move(shown);
+}
 
 std::string FormatCheckText(const CheckReport &report, const std::string &file) {
     std::string out;
@@ -284,9 +404,25 @@ std::string FormatCheckText(const CheckReport &report, const std::string &file) 
         }
         out += std::string(Name(d.severity)) + ": " + d.message + " [" + d.code + "]\n";
     }
+    if (!report.byCode.empty()) {
+        // Most frequent first, so that the few that matter are not lost
+        // behind the many.
+        std::vector<std::pair<size_t, std::string>> order;
+        for (const auto &c : report.byCode) order.emplace_back(c.second, c.first);
+        std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        out += file + ": by code:";
+        for (size_t i = 0; i < order.size(); ++i) {
+            out += (i ? ", " : " ") + order[i].second + " " + std::to_string(order[i].first);
+            auto hidden = report.hiddenByCode.find(order[i].second);
+            if (hidden != report.hiddenByCode.end())
+                out += " (" + std::to_string(order[i].first - hidden->second) + " shown)";
+        }
+        out += "\n";
+    }
     out += file + ": " + std::to_string(report.errors) + (report.errors == 1 ? " error, " : " errors, ") +
-           std::to_string(report.warnings) + (report.warnings == 1 ? " warning\n" : " warnings\n");
-    return out;
+           std::to_string(report.warnings) + (report.warnings == 1 ? " warning" : " warnings");
+    if (report.hidden) out += " (" + std::to_string(report.hidden) + " more not shown)";
+    return out + "\n";
 }
 
 std::string FormatCheckJson(const CheckReport &report, const std::string &file, uint64_t size) {

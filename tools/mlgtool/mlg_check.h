@@ -4,12 +4,15 @@
 #define MLGTOOL_MLG_CHECK_H
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ini_file.h"
 #include "mlg_reader.h"
+#include "text_table.h"
 
 namespace mlgtool {
 
@@ -19,7 +22,7 @@ struct Diagnostic {
     Severity severity = Severity::Error;
     std::string code;
     std::optional<uint64_t> offset;  // in the MLG file
-    std::string file;                // the INI file, for findings in it
+    std::string file;                // the INI file or CSV source, for findings in it
     size_t line = 0;                 // line in `file`
     int position = -1;
     long number = -1;                // text number, -1 when none
@@ -27,8 +30,12 @@ struct Diagnostic {
 };
 
 struct CheckReport {
-    std::vector<Diagnostic> items;
-    size_t errors = 0, warnings = 0;
+    std::vector<Diagnostic> items;    // the findings shown
+    size_t errors = 0, warnings = 0;  // of `items`
+    // Every finding by code, and those a filter left out.
+    std::map<std::string, size_t> byCode;
+    std::map<std::string, size_t> hiddenByCode;
+    size_t hidden = 0;
     int ExitStatus() const { return errors ? 2 : warnings ? 1 : 0; }
 };
 
@@ -39,13 +46,36 @@ struct CheckReport {
 // "unknown-codepage", "duplicate-number", "zero-unit", "unpaired-surrogate",
 // "codepage-loss", "missing-text", "placeholder-mismatch",
 // "accelerator-mismatch", "blank-mismatch". Texts are compared with those of
-// the reference, the lowest position that loads (normally 0).
-// The blocks are read from `scanner` one at a time (at most two are held).
+// the reference, the lowest position that loads (normally 0); placeholders
+// by the format DetectFormat finds in the reference text. The blocks are read
+// from `scanner` one at a time (at most two are held).
 CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini);
 // A file whose contents are not examined: `header` holds its size and faults.
 CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini);
 
+// The same text checks on a CSV source, located by its lines, with the
+// placeholder formats the source declares, and "stale-translation" for
+// translations made from another reference text (translation_state.h).
+// With an INI file also its findings.
+CheckReport CheckSource(const TextTable &table, const IniConfig *ini);
+
+// Which findings to show: only `codes` (all when empty), none of `skip`,
+// only those of `positions` (all when empty). Errors are always shown: a
+// filter never makes a broken file pass.
+struct CheckFilter {
+    std::set<std::string> codes, skip;
+    std::set<int> positions;
+};
+
+void ApplyFilter(CheckReport &report, const CheckFilter &filter);
+
+// The findings, one per line, then a line with the count of each code
+// ("by code: missing-text 12, placeholder-mismatch 1"; "(N shown)" where a
+// filter left some out), then "N errors, M warnings".
 std::string FormatCheckText(const CheckReport &report, const std::string &file);
+// {"file", "size", "errors", "warnings", "diagnostics": [{"severity",
+// "code", "offset", ["file", "line",] "position", "number", "message"}]},
+// the findings shown.
 std::string FormatCheckJson(const CheckReport &report, const std::string &file, uint64_t size);
 
 }  // namespace mlgtool

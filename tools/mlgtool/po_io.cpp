@@ -1,18 +1,20 @@
 #include "po_io.h"
 
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gettext-po.h>
 #include <map>
-#include <unordered_map>
+#include <optional>
+#include <set>
 
 #include "diag.h"
 #include "fileio.h"
 #include "mlg_text.h"
 #include "os.h"
-#include "text_marks.h"
+#include "placeholders.h"
 
 namespace mlgtool {
 
@@ -51,12 +53,21 @@ PoProblem Problem(const char *filename, size_t lineno, const std::string &text) 
     return p;
 }
 
+// libgettextpo's warning that "utf8" (or "UTF8") is not the portable name
+// of UTF-8: the file is read as UTF-8 all the same, so it says nothing.
+bool AboutUtf8Alias(const std::string &text) {
+    if (text.compare(0, 9, "Charset \"") != 0) return false;
+    std::string name = text.substr(9, text.find('"', 9) - 9);
+    for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "utf8";
+}
+
 // Takes one report into the session; true when the call must not go on.
 bool Record(int severity, const char *filename, size_t lineno, const std::string &text) noexcept {
     try {
         PoProblem p = Problem(filename, lineno, text);
         if (severity == PO_SEVERITY_WARNING) {
-            g_session->diagnostics.Warn(p.file, p.line, p.text);
+            if (!AboutUtf8Alias(p.text)) g_session->diagnostics.Warn(p.file, p.line, p.text);
             return false;
         }
         g_session->errors.push_back(std::move(p));
@@ -125,10 +136,20 @@ std::string TempPattern(const std::string &near) {
 
 // One message of an export, as given to libgettextpo.
 struct PoEntry {
-    bool hasContext;
-    std::string context, id, str;
-    bool cFormat;
+    std::optional<std::string> context;
+    std::string id, str;
+    std::string note;                    // extracted comment, "" for none
+    long number = -1;                    // the "id:" reference, -1 for none (the header)
+    const char *format = nullptr;        // a format flag, set
+    bool noCFormat = false;              // no-c-format
+    bool fuzzy = false;
+    std::optional<std::string> previous;  // #| msgid
 };
+
+std::string TrimLineEnds(std::string s) {
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
 
 // Whether `file` holds exactly `entries`, in order (the header first).
 bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
@@ -136,51 +157,67 @@ bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
     size_t i = 0;
     bool same = true;
     for (po_message_t m; same && (m = po_next_message(it)) != nullptr; ++i) {
+        if (i >= entries.size()) {
+            same = false;
+            break;
+        }
+        const PoEntry &e = entries[i];
         const char *ctxt = po_message_msgctxt(m);
-        same = i < entries.size() && (ctxt != nullptr) == entries[i].hasContext &&
-               (!ctxt || entries[i].context == ctxt) && entries[i].id == po_message_msgid(m) &&
-               entries[i].str == po_message_msgstr(m) &&
-               (po_message_is_format(m, "c-format") != 0) == entries[i].cFormat && !po_message_is_obsolete(m);
+        const char *prev = po_message_prev_msgid(m);
+        po_filepos_t pos = po_message_filepos(m, 0);
+        same = (ctxt != nullptr) == e.context.has_value() && (!ctxt || *e.context == ctxt) &&
+               e.id == po_message_msgid(m) && e.str == po_message_msgstr(m) &&
+               TrimLineEnds(po_message_extracted_comments(m)) == TrimLineEnds(e.note) &&
+               (e.number < 0 ? pos == nullptr
+                             : pos != nullptr && po_filepos_start_line(pos) == static_cast<size_t>(e.number)) &&
+               (!e.format || po_message_is_format(m, e.format)) && (po_message_is_fuzzy(m) != 0) == e.fuzzy &&
+               (prev != nullptr) == e.previous.has_value() && (!prev || *e.previous == prev) &&
+               !po_message_is_obsolete(m);
     }
     po_message_iterator_free(it);
     return same && i == entries.size();
 }
 
-bool PrintfFormat(const std::u16string &text) { return !MarksOf(text).ordered.empty(); }
+bool StartsWith(const std::string &s, size_t pos, const char *word) {
+    const size_t n = std::strlen(word);
+    if (s.compare(pos, n, word) != 0) return false;
+    const char next = pos + n < s.size() ? s[pos + n] : '\n';
+    return next == ' ' || next == '\t' || next == '"';
+}
 
-// The lines of the msgctxt lines of a PO text, read in one pass, for
-// messages: libgettextpo does not tell where an entry stands.
-class ContextLines {
-  public:
-    explicit ContextLines(const std::string &poText) {
-        static const std::string kPrefix = "msgctxt ";
-        size_t line = 1;
-        for (size_t pos = 0; pos <= poText.size(); ++line) {
-            size_t end = poText.find('\n', pos);
-            if (end == std::string::npos) end = poText.size();
-            if (poText.compare(pos, kPrefix.size(), kPrefix) == 0) {
-                size_t last = end;
-                if (last > pos && poText[last - 1] == '\r') --last;
-                first_.emplace(poText.substr(pos + kPrefix.size(), last - pos - kPrefix.size()), line);
-            }
-            pos = end + 1;
-        }
+// The text number of an "id:N" reference, or nothing. In a file with CRLF
+// line ends libgettextpo keeps the CR of the last reference of a line in
+// its name ("id:7\r", no line): that one counts too.
+std::optional<uint16_t> IdReference(po_filepos_t pos) {
+    const std::string name = po_filepos_file(pos);
+    const size_t line = po_filepos_start_line(pos);
+    uint16_t n;
+    if (name == "id" && line <= 65535) return static_cast<uint16_t>(line);
+    if (line == static_cast<size_t>(-1) && name.size() > 4 && name.compare(0, 3, "id:") == 0 && name.back() == '\r' &&
+        ParseU16(name.substr(3, name.size() - 4), n))
+        return n;
+    return std::nullopt;
+}
+
+// The number an mlgtool export gave an entry: its "id:N" reference, or a
+// msgctxt that is a number. ToolError for two different "id:" references.
+std::optional<uint16_t> NumberOf(po_message_t m, const std::string &file, size_t line) {
+    std::optional<uint16_t> number;
+    po_filepos_t pos;
+    for (int i = 0; (pos = po_message_filepos(m, i)) != nullptr; ++i) {
+        const std::optional<uint16_t> id = IdReference(pos);
+        if (!id) continue;
+        const size_t n = *id;
+        if (number && *number != n)
+            throw ToolError(file, line, "the entry names two texts, id:" + std::to_string(*number) + " and id:" +
+                                            std::to_string(n));
+        number = static_cast<uint16_t>(n);
     }
-
-    // Line of the first line `msgctxt "<ctxt>"` (0: none).
-    size_t Find(const std::string &ctxt) const {
-        std::string quoted = "\"";
-        for (char c : ctxt) {
-            if (c == '"' || c == '\\') quoted += '\\';
-            quoted += c;
-        }
-        auto it = first_.find(quoted + "\"");
-        return it == first_.end() ? 0 : it->second;
-    }
-
-  private:
-    std::unordered_map<std::string, size_t> first_;
-};
+    uint16_t n;
+    const char *ctxt = po_message_msgctxt(m);
+    if (!number && ctxt && ParseU16(ctxt, n)) number = n;
+    return number;
+}
 
 }  // namespace
 
@@ -231,6 +268,25 @@ std::string LocaleForLanguageId(int32_t id) {
     return it == table.end() ? "" : it->second;
 }
 
+std::vector<size_t> PoEntryLines(const std::string &text) {
+    std::vector<size_t> lines;
+    size_t pendingContext = 0, line = 1;
+    for (size_t pos = 0; pos < text.size(); ++line) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        size_t at = pos;
+        if (text.compare(at, 3, "#~ ") == 0) at += 3;
+        if (StartsWith(text, at, "msgctxt")) {
+            if (!pendingContext) pendingContext = line;
+        } else if (StartsWith(text, at, "msgid")) {
+            lines.push_back(pendingContext ? pendingContext : line);
+            pendingContext = 0;
+        }
+        pos = end + 1;
+    }
+    return lines;
+}
+
 void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig *ini, const std::string &path,
               Diagnostics &diagnostics) {
     if (o.position >= table.languages.size())
@@ -254,39 +310,61 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
     header += "X-MLG-Language: " + lang.name + "\n";
     header += "X-MLG-Reference: " + std::to_string(o.reference) + "\n";
 
-    // The entries, kept to check what libgettextpo wrote: it does not report
-    // failed writes (a full disk leaves a cut file and no error).
-    std::vector<PoEntry> entries;
-    entries.push_back(PoEntry{false, "", "", header, false});
-    for (const auto &entry : ref.texts) {
-        const std::string number = std::to_string(entry.first);
-        const std::u16string &source = entry.second.text;
-        auto tr = lang.texts.find(entry.first);
-        const std::u16string *target = tr == lang.texts.end() ? nullptr : &tr->second.text;
-        auto unfit = [](const std::u16string &t) {
-            return t.find(u'\0') != std::u16string::npos || mlgw::FindUnpairedSurrogate(t) != std::u16string::npos;
-        };
-        if (unfit(source) || (target && unfit(*target))) {
-            diagnostics.Warn(table.file, 0, "text " + number + " holds a zero code unit or an unpaired surrogate, which PO "
-                                "cannot carry; left out");
+    std::vector<ExportUnit> units;
+    for (const ExportUnit &u : ExportUnits(table, o.position, o.reference)) {
+        if (HasNulOrLoneSurrogate(*u.source) || (u.target && HasNulOrLoneSurrogate(*u.target)) ||
+            (u.previous && HasNulOrLoneSurrogate(*u.previous))) {
+            diagnostics.Warn(table.file, 0, "text " + std::to_string(u.number) + " holds a zero code unit or an "
+                                            "unpaired surrogate, which PO cannot carry; left out");
             continue;
         }
-        entries.push_back(PoEntry{true, number, mlgw::Utf16ToUtf8(source), target ? mlgw::Utf16ToUtf8(*target) : "",
-                                  PrintfFormat(source)});
+        units.push_back(u);
     }
     for (const auto &entry : lang.texts)
         if (!ref.texts.count(entry.first))
             diagnostics.Warn(table.file, 0, "text " + std::to_string(entry.first) + " of position " +
-                                    std::to_string(o.position) + " has no reference text; left out");
+                                                std::to_string(o.position) + " has no reference text; left out");
+    // Reference texts that more than one text without a key has get their
+    // number as msgctxt, so that every entry is one of its own; so does an
+    // empty one, which would be taken for the header.
+    std::map<std::u16string, size_t> keyless;
+    for (const ExportUnit &u : units)
+        if (!u.info || !u.info->key) ++keyless[*u.source];
+
+    // The entries, kept to check what libgettextpo wrote: it does not report
+    // failed writes (a full disk leaves a cut file and no error).
+    std::vector<PoEntry> entries;
+    PoEntry head;
+    head.str = header;
+    entries.push_back(head);
+    for (const ExportUnit &u : units) {
+        PoEntry e;
+        e.number = u.number;
+        if (u.info && u.info->key) e.context = *u.info->key;
+        else if (keyless[*u.source] > 1 || u.source->empty()) e.context = std::to_string(u.number);
+        e.id = mlgw::Utf16ToUtf8(*u.source);
+        if (u.target) e.str = mlgw::Utf16ToUtf8(*u.target);
+        if (u.info && u.info->note) e.note = *u.info->note;
+        e.format = PoFormatFlag(u.format.format);
+        e.noCFormat = !e.format && !FindPlaceholders(*u.source, TextFormat::Printf).items.empty();
+        e.fuzzy = u.stale && u.target;
+        if (e.fuzzy && u.previous) e.previous = mlgw::Utf16ToUtf8(*u.previous);
+        entries.push_back(std::move(e));
+    }
 
     PoFile file(po_file_create());
     po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
     for (const PoEntry &e : entries) {
         po_message_t m = po_message_create();
-        if (e.hasContext) po_message_set_msgctxt(m, e.context.c_str());
+        if (!e.note.empty()) po_message_set_extracted_comments(m, e.note.c_str());
+        if (e.number >= 0) po_message_add_filepos(m, "id", static_cast<size_t>(e.number));
+        if (e.context) po_message_set_msgctxt(m, e.context->c_str());
         po_message_set_msgid(m, e.id.c_str());
         po_message_set_msgstr(m, e.str.c_str());
-        if (e.cFormat) po_message_set_format(m, "c-format", 1);
+        if (e.format) po_message_set_format(m, e.format, 1);
+        if (e.noCFormat) po_message_set_format(m, "c-format", 0);
+        if (e.fuzzy) po_message_set_fuzzy(m, 1);
+        if (e.previous) po_message_set_prev_msgid(m, e.previous->c_str());
         po_message_insert(it, m);
     }
     po_message_iterator_free(it);
@@ -304,8 +382,9 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
     WriteFileAtomically(path, bytes);
 }
 
-size_t ImportPo(const std::string &poPath, const ImportPoSettings &o, TextTable &table, Diagnostics &diagnostics) {
-    const ContextLines lines(ReadWholeFile(poPath));
+PoImportResult ImportPo(const std::string &poPath, const ImportPoSettings &o, TextTable &table,
+                        Diagnostics &diagnostics) {
+    const std::string poText = ReadWholeFile(poPath);
     const PoFile po = ReadPoFile(poPath, diagnostics);
     po_file_t file = po.get();
 
@@ -322,74 +401,74 @@ size_t ImportPo(const std::string &poPath, const ImportPoSettings &o, TextTable 
     size_t cs = contentType.find("charset=");
     if (cs != std::string::npos) {
         std::string charset = contentType.substr(cs + 8);
-        if (charset != "utf-8" && charset != "charset" && charset != "ascii" && charset != "us-ascii")
+        charset = charset.substr(0, charset.find_first_of("; \t"));
+        static const std::set<std::string> utf8 = {"utf-8", "utf8", "charset", "ascii", "us-ascii"};
+        if (!utf8.count(charset))
             throw ToolError(poPath, 0, "charset \"" + charset + "\": convert it first (msgconv --to-code=UTF-8)");
     }
+    const std::string positionField = field("X-MLG-Position");
+    const bool ours = !positionField.empty();
     size_t position;
     if (o.position >= 0) {
         position = static_cast<size_t>(o.position);
     } else {
         uint16_t p;
-        std::string h = field("X-MLG-Position");
-        if (!ParseU16(h, p))
-            throw ToolError(poPath, 0, "the header has no X-MLG-Position; name the language with --lang");
+        if (!ParseU16(positionField, p))
+            throw ToolError(poPath, 0, ours ? "X-MLG-Position \"" + positionField + "\" is no position"
+                                            : std::string("the header has no X-MLG-Position (the file was not made "
+                                                          "by mlgtool po-export); name the language with --lang"));
         position = p;
     }
     if (position >= table.languages.size())
         throw ToolError(poPath, 0, "language position " + std::to_string(position) + " is not in " + table.file +
                                        " (" + std::to_string(table.languages.size()) + " languages)");
     uint16_t refPos = 0;
-    if (!ParseU16(field("X-MLG-Reference"), refPos) || refPos >= table.languages.size()) refPos = 0;
+    if (!ours || !ParseU16(field("X-MLG-Reference"), refPos) || refPos >= table.languages.size()) refPos = 0;
+    const bool byNumber = o.match == "number" || (o.match == "auto" && ours);
 
+    const std::vector<size_t> lines = PoEntryLines(poText);
+    std::vector<IncomingUnit> units;
     po_message_iterator_t it = po_message_iterator(file, nullptr);
     struct ItGuard {
         po_message_iterator_t i;
         ~ItGuard() { po_message_iterator_free(i); }
     } itGuard{it};
-    TableLanguage &lang = table.languages[position];
-    for (po_message_t m; (m = po_next_message(it)) != nullptr;) {
+    size_t index = 0;
+    std::vector<po_message_t> messages;
+    for (po_message_t m; (m = po_next_message(it)) != nullptr;) messages.push_back(m);
+    const bool linesKnown = lines.size() == messages.size();
+    for (po_message_t m : messages) {
+        const size_t line = linesKnown ? lines[index] : 0;
+        ++index;
         const char *ctxt = po_message_msgctxt(m);
         const char *msgid = po_message_msgid(m);
         if (!ctxt && msgid && !*msgid) continue;  // the header
         if (po_message_is_obsolete(m)) continue;
-        const std::string ctxtText = ctxt ? ctxt : "";
-        const size_t line = ctxt ? lines.Find(ctxtText) : 0;
-        uint16_t number;
-        if (!ctxt || !ParseU16(ctxtText, number))
-            throw ToolError(poPath, line, "entry \"" + std::string(msgid ? msgid : "") + "\": msgctxt " +
-                                              (ctxt ? "\"" + ctxtText + "\"" : std::string("missing")) +
-                                              " is not a text number from 0 to 65535");
-        if (po_message_msgid_plural(m))
-            throw ToolError(poPath, line, "text " + ctxtText + " has plural forms, which MLG files cannot hold");
-        if (po_message_is_fuzzy(m) && !o.useFuzzy) continue;
-        const char *msgstr = po_message_msgstr(m);
-        if (!msgstr || !*msgstr) continue;
-        TableText t;
-        size_t bad = 0;
-        if (!mlgw::Utf8ToUtf16(msgstr, t.text, &bad))
-            throw ToolError(poPath, line, "text " + ctxtText + ": invalid UTF-8 at byte " + std::to_string(bad));
-        if (t.text.size() > mlgw::kMaxTextUnits)
-            throw ToolError(poPath, line, "text " + ctxtText + " has " + std::to_string(t.text.size()) +
-                                              " UTF-16 code units (at most 65535)");
-        auto existing = lang.texts.find(number);
-        auto refText = table.languages[refPos].texts.find(number);
-        if (existing != lang.texts.end()) {
-            t.aux = existing->second.aux;
-        } else if (refText != table.languages[refPos].texts.end()) {
-            t.aux = refText->second.aux;
-        } else {
-            bool anywhere = false;
-            for (const TableLanguage &l : table.languages) anywhere = anywhere || l.texts.count(number);
-            if (!anywhere)
-                diagnostics.Warn(poPath, line, "text " + ctxtText + " is in no language of " + table.file + "; added");
+        IncomingUnit u;
+        u.line = line;
+        if (ctxt) u.context = ctxt;
+        u.source = msgid ? msgid : "";
+        u.plural = po_message_msgid_plural(m) != nullptr;
+        if (!u.plural) {
+            const char *msgstr = po_message_msgstr(m);
+            u.target = msgstr ? msgstr : "";
         }
-        if (refText != table.languages[refPos].texts.end() && msgid &&
-            mlgw::Utf16ToUtf8(refText->second.text) != msgid)
-            diagnostics.Warn(poPath, line, "text " + ctxtText + ": the reference text has changed since the export "
-                               "(msgmerge brings the PO file up to date)");
-        lang.texts[number] = std::move(t);
+        u.fuzzy = po_message_is_fuzzy(m) != 0;
+        if (const char *prev = po_message_prev_msgid(m)) u.previousSource = prev;
+        if (byNumber) u.number = NumberOf(m, poPath, line);
+        units.push_back(std::move(u));
     }
-    return position;
+
+    ImportSettings settings;
+    settings.position = position;
+    settings.reference = refPos;
+    settings.useFuzzy = o.useFuzzy;
+    settings.keepStates = o.keepStates;
+    settings.verbose = o.verbose;
+    PoImportResult result;
+    result.position = position;
+    result.report = ImportUnitsAndNote(table, units, settings, poPath, diagnostics);
+    return result;
 }
 
 }  // namespace mlgtool

@@ -1,11 +1,25 @@
 // One language of a string table as a gettext PO file, through libgettextpo.
 //
-// Each text number of the reference language is one entry: msgctxt is the
-// number in decimal, msgid the reference text, msgstr the translation (empty
-// when the language has none). Entries whose reference text holds printf
-// placeholders are flagged c-format, so that `msgfmt -c` checks them. The
-// header names the language ("Language" from the INI file's ID when it is a
-// known one) and records the position in "X-MLG-Position".
+// Export: one entry per text of the reference language, in number order:
+//   #. the note of the text (the source's "note" column)
+//   #: id:NUMBER
+//   #, fuzzy                  a stale translation (translation_state.h)
+//   #, c-format               by the text's format (placeholders.h); no-c-format
+//                             for a text with a '%' that is no printf string
+//   #| msgid "..."            stale: the reference text it was made from
+//   msgctxt "KEY"             the text's key; a text without a key gets the
+//                             number when its reference text is empty or not
+//                             unique, none otherwise
+//   msgid "reference text"
+//   msgstr "translation"      empty when there is none
+// so that `msgmerge --compendium` can fill texts from the PO files of other
+// projects, which match by msgctxt and msgid. The header names the language
+// ("Language" from the INI file's ID when it is a known one) and records the
+// position in "X-MLG-Position" and the reference in "X-MLG-Reference".
+//
+// Import: the units of exchange.h, numbered by their "id:" reference (or a
+// msgctxt that is a number, as older exports wrote it) when the file is an
+// mlgtool export, matched by msgctxt and msgid otherwise.
 #ifndef MLGTOOL_PO_IO_H
 #define MLGTOOL_PO_IO_H
 
@@ -13,6 +27,7 @@
 #include <string>
 
 #include "diag.h"
+#include "exchange.h"
 #include "ini_file.h"
 #include "text_table.h"
 
@@ -53,15 +68,31 @@ void ExportPo(const TextTable &table, const ExportPoSettings &settings, const In
               Diagnostics &diagnostics);
 
 struct ImportPoSettings {
-    long position = -1;     // -1: from the PO header's X-MLG-Position
-    bool useFuzzy = false;  // take fuzzy entries too
+    long position = -1;           // -1: from the PO header's X-MLG-Position
+    bool useFuzzy = false;        // take fuzzy entries as finished
+    // "number": entries are numbered by their id: reference; "source":
+    // matched by msgctxt and msgid; "auto": number for an mlgtool export
+    // (the header has X-MLG-Position), source otherwise.
+    std::string match = "auto";
+    bool keepStates = true;       // the table is a CSV source (exchange.h)
+    bool verbose = false;         // a note for each entry that matches no text
 };
 
-// Reads `poPath` and puts its translations into `table`; returns the
-// position filled. Untranslated, obsolete and (unless asked) fuzzy entries
-// change nothing. ToolError for PO syntax errors (with the line) and for
-// entries the table cannot take.
-size_t ImportPo(const std::string &poPath, const ImportPoSettings &settings, TextTable &table, Diagnostics &diagnostics);
+struct PoImportResult {
+    size_t position = 0;  // the position filled
+    ImportReport report;
+};
+
+// Reads `poPath` and puts its translations into `table` (exchange.h gives
+// the rules); the summary goes to `diagnostics` as a note. ToolError for PO
+// syntax errors (with the line), a charset other than UTF-8, a file of
+// another catalog, a number twice, and entries the table cannot take.
+PoImportResult ImportPo(const std::string &poPath, const ImportPoSettings &settings, TextTable &table,
+                        Diagnostics &diagnostics);
+
+// The line on which each entry of a PO text starts (its msgctxt, else its
+// msgid), in file order, the header and obsolete entries included.
+std::vector<size_t> PoEntryLines(const std::string &poText);
 
 // A POSIX locale name for a Windows language ID ("de_DE" for 1031), or "".
 std::string LocaleForLanguageId(int32_t id);

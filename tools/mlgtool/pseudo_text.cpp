@@ -1,5 +1,6 @@
 #include "pseudo_text.h"
 
+#include "placeholders.h"
 #include "text_marks.h"
 
 namespace mlgtool {
@@ -24,15 +25,12 @@ std::u16string PseudoText(const std::u16string &text) {
     size_t visible = 0;
     for (size_t i = b; i < e;) {
         const char16_t c = text[i];
-        if (size_t len = c == '%' ? PlaceholderLength(text, i) : 0) {
-            core.append(text, i, len);
-            i += len;
-            ++visible;
-            continue;
-        }
-        if (c == '&' && i + 1 < e) {
-            core.append(text, i, 2);
-            i += 2;
+        size_t keep = AnyPlaceholderLength(text, i);
+        if (!keep && c == '&') keep = EntityLength(text, i);
+        if (!keep && c == '&' && i + 1 < e) keep = 2;  // the accelerator with its letter
+        if (keep) {
+            core.append(text, i, keep);
+            i += keep;
             ++visible;
             continue;
         }

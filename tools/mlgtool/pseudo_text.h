@@ -7,9 +7,10 @@
 namespace mlgtool {
 
 // ASCII letters become accented look-alikes, the text is lengthened by about
-// a third with '~' and wrapped in brackets. Placeholders (text_marks.h), '&'
-// with the character after it, and the blanks and line breaks at both ends
-// stay as they are: "  &Open %s\n" becomes "  [&Oƥéñ %s~~]\n".
+// a third with '~' and wrapped in brackets. Placeholders of every format
+// (placeholders.h), character references ("&amp;"), '&' with the character
+// after it, and the blanks and line breaks at both ends stay as they are:
+// "  &Open %s\n" becomes "  [&Oƥéñ %s~~]\n", "{name}" stays "{name}".
 std::u16string PseudoText(const std::u16string &text);
 
 }  // namespace mlgtool

@@ -6,84 +6,12 @@ namespace mlgtool {
 
 namespace {
 
-bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
 bool IsBlankOrBreak(char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
+bool IsHex(char16_t c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsLetter(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-const std::u16string kConversions = u"diouxXeEfFgGaAcspSn";
-
-std::string Ascii(const std::u16string &s, size_t b, size_t e) {
-    std::string out;
-    for (size_t i = b; i < e; ++i) out += static_cast<char>(s[i]);
-    return out;
-}
-
-// Flags, width, precision, length and conversion of a printf directive
-// starting at t[j]: the index after it, or 0. *lengthStart: where the length
-// modifier begins.
-size_t PrintfTail(const std::u16string &t, size_t j, size_t *lengthStart = nullptr) {
-    const size_t n = t.size();
-    while (j < n && (t[j] == '-' || t[j] == '+' || t[j] == '#' || t[j] == '0' || t[j] == '\'')) ++j;
-    if (j < n && t[j] == '*') ++j;
-    else while (j < n && IsDigit(t[j])) ++j;
-    if (j < n && t[j] == '.') {
-        ++j;
-        if (j < n && t[j] == '*') ++j;
-        else while (j < n && IsDigit(t[j])) ++j;
-    }
-    if (lengthStart) *lengthStart = j;
-    static const char16_t *const lengths[] = {u"I64", u"I32", u"hh", u"ll", u"h", u"l", u"L",
-                                              u"q",   u"j",   u"z",  u"t",  u"I", u"w"};
-    for (const char16_t *l : lengths) {
-        std::u16string_view lv(l);
-        if (t.compare(j, lv.size(), lv.data(), lv.size()) == 0) {
-            j += lv.size();
-            break;
-        }
-    }
-    if (j >= n || kConversions.find(t[j]) == std::u16string::npos) return 0;
-    return j + 1;
-}
-
-// Parses at text[i] == '%'. On success sets the normalised form.
-size_t Parse(const std::u16string &t, size_t i, std::string *norm, bool *positional) {
-    const size_t n = t.size();
-    size_t j = i + 1;
-    if (j >= n) return 0;
-    if (t[j] == '%') {
-        if (norm) *norm = "%%";
-        return 2;
-    }
-    std::string position;
-    size_t k = j;
-    while (k < n && IsDigit(t[k])) ++k;
-    const bool digits = k > j && t[j] != '0';
-    if (digits && k < n && t[k] == '$') {
-        position = Ascii(t, j, k);
-        j = k + 1;
-    } else if (digits && !PrintfTail(t, j)) {
-        // "%1", "%12", "%1!d!": numbered, FormatMessage style.
-        if (k - j > 2) return 0;
-        size_t end = k;
-        if (k < n && t[k] == '!') {
-            size_t close = t.find(u'!', k + 1);
-            if (close != std::u16string::npos && close - k <= 8) end = close + 1;
-        }
-        if (norm) *norm = "%" + Ascii(t, j, k);
-        if (positional) *positional = true;
-        return end - i;
-    }
-    size_t lengthStart = 0;
-    const size_t end = PrintfTail(t, j, &lengthStart);
-    if (!end) return 0;
-    j = end - 1;
-    if (norm) {
-        *norm = "%" + (position.empty() ? "" : position + "$") + Ascii(t, lengthStart, j + 1);
-    }
-    if (positional) *positional = !position.empty();
-    return j + 1 - i;
-}
-
-std::u16string NormaliseBreaks(std::u16string s) {
+std::u16string NormaliseBreaks(std::u16string_view s) {
     std::u16string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
@@ -94,33 +22,38 @@ std::u16string NormaliseBreaks(std::u16string s) {
 
 }  // namespace
 
-size_t PlaceholderLength(const std::u16string &text, size_t i) {
-    if (i >= text.size() || text[i] != '%') return 0;
-    return Parse(text, i, nullptr, nullptr);
+size_t EntityLength(std::u16string_view t, size_t i) {
+    if (i >= t.size() || t[i] != '&') return 0;
+    size_t j = i + 1;
+    const size_t limit = std::min(t.size(), i + 34);  // the longest names are some thirty letters
+    if (j < limit && t[j] == '#') {
+        ++j;
+        const bool hex = j < limit && (t[j] == 'x' || t[j] == 'X');
+        if (hex) ++j;
+        const size_t digits = j;
+        while (j < limit && (hex ? IsHex(t[j]) : IsDigit(t[j]))) ++j;
+        if (j == digits) return 0;
+    } else {
+        if (j >= limit || !IsLetter(t[j])) return 0;
+        while (j < limit && (IsLetter(t[j]) || IsDigit(t[j]))) ++j;
+    }
+    return j < limit && t[j] == ';' ? j + 1 - i : 0;
 }
 
-TextMarks MarksOf(const std::u16string &t) {
+TextMarks MarksOf(std::u16string_view t) {
     TextMarks m;
-    for (size_t i = 0; i < t.size();) {
-        if (t[i] == '%') {
-            std::string norm;
-            bool positional = false;
-            size_t len = Parse(t, i, &norm, &positional);
-            if (len > 0) {
-                if (norm != "%%") (positional ? m.numbered : m.ordered).push_back(norm);
-                i += len;
-                continue;
-            }
-        } else if (t[i] == '&' && i + 1 < t.size()) {
-            if (t[i + 1] == '&') {
-                i += 2;
-                continue;
-            }
-            if (!IsBlankOrBreak(t[i + 1])) ++m.accelerators;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != '&') continue;
+        if (t[i + 1] == '&') {
+            ++i;
+            continue;
         }
-        ++i;
+        if (size_t entity = EntityLength(t, i)) {
+            i += entity - 1;
+            continue;
+        }
+        if (!IsBlankOrBreak(t[i + 1])) ++m.accelerators;
     }
-    std::sort(m.numbered.begin(), m.numbered.end());
     size_t b = 0;
     while (b < t.size() && IsBlankOrBreak(t[b])) ++b;
     size_t e = t.size();

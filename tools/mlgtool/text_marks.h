@@ -1,31 +1,27 @@
-// What a translation must keep from the text it translates: placeholders,
-// accelerators and the blanks around the text.
+// What a translation must keep from the text it translates besides its
+// placeholders (placeholders.h): accelerators and the blanks around the text.
 #ifndef MLGTOOL_TEXT_MARKS_H
 #define MLGTOOL_TEXT_MARKS_H
 
 #include <cstddef>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace mlgtool {
 
-// Length in code units of the placeholder starting at text[i] (a '%'), or 0
-// when none starts there. Recognised: "%%" (a literal percent, length 2);
-// printf conversions with an optional "N$" position, flags "-+#0'", width and
-// precision (digits or '*'), length modifiers (hh h l ll L q j z t I I32 I64 w)
-// and one of "diouxXeEfFgGaAcspSn"; numbered placeholders "%1".."%99", also
-// with a FormatMessage type ("%1!d!"). A space flag is not taken, so that
-// "50% off" holds no placeholder.
-size_t PlaceholderLength(const std::u16string &text, size_t i);
+// The length of an HTML/XML character reference starting at text[i] (a
+// '&'): "&amp;", "&nbsp;", "&#39;", "&#x2026;"; 0 when none starts there.
+size_t EntityLength(std::u16string_view text, size_t i);
 
 struct TextMarks {
-    std::vector<std::string> ordered;   // unnumbered printf conversions, in order ("%s", "%ld")
-    std::vector<std::string> numbered;  // positional ones, sorted ("%1", "%2$s")
-    size_t accelerators = 0;            // '&' before a character other than '&' and blanks
-    std::u16string leading, trailing;   // blanks and line breaks around the text (CRLF as LF)
+    // '&' before a character that is none of '&', a blank or a line break,
+    // and that does not start a character reference: "&File" has one,
+    // "Tom && Jerry", "Tom & Jerry" and "Save &amp; close" have none.
+    size_t accelerators = 0;
+    std::u16string leading, trailing;  // blanks and line breaks around the text (CRLF as LF)
 };
 
-TextMarks MarksOf(const std::u16string &text);
+TextMarks MarksOf(std::u16string_view text);
 
 // Writes a run of blanks for messages: "" / "\" \"" / "\"\\n\"".
 std::string DescribeBlanks(const std::u16string &run);

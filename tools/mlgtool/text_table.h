@@ -1,16 +1,33 @@
 // The string table between its forms: the CSV source, the MLG file and PO.
 //
-// CSV source: a header row "id,aux,<language>..." then one row per text
-// number. A language column is named by the language's NAME in the INI file
-// or by its position ("0", "1", ...). An empty cell means no text in that
-// language; a quoted empty cell ("") is an empty text. `aux` may be empty
-// (0). Numbers are decimal, 0 to 65535.
+// CSV source: a header row "id,aux,..." then one row per text number. After
+// "id" and "aux" the columns may come in any order:
+//  - a language column, named by the language's NAME in the INI file or by
+//    its position ("0", "1", ...). An empty cell means no text in that
+//    language; a quoted empty cell ("") is an empty text.
+//  - "key": a stable string key of the text ("menu.file.open",
+//    "IDS_MONTH_MAY", or a gettext msgctxt). Unique, not a bare number, no
+//    control characters. Exports use it as the PO msgctxt.
+//  - "note": a note for translators (what the text is for, where it shows);
+//    no zero byte.
+//  - "format": the placeholder format of the text (placeholders.h: printf,
+//    python, brace, strftime, numbered, none); empty: detected.
+//  - "<language>:from", named after a language column other than position
+//    0: for each translation in that column, the reference text (position
+//    0) it was made from. A translation whose record differs from today's
+//    reference text is stale; a quoted empty record ("") says it was made
+//    from an earlier reference text that is not known. An empty cell: no
+//    record (the translation counts as current). po-import keeps these.
+// "key", "note" and "format" are matched without regard to case; a
+// language whose NAME is one of them is named by its position. `aux` may be
+// empty (0). Numbers are decimal, 0 to 65535.
 #ifndef MLGTOOL_TEXT_TABLE_H
 #define MLGTOOL_TEXT_TABLE_H
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +35,7 @@
 #include "ini_file.h"
 #include "mlg_reader.h"
 #include "mlg_writer.h"
+#include "placeholders.h"
 
 namespace mlgtool {
 
@@ -31,22 +49,44 @@ struct TableText {
 struct TableLanguage {
     std::string name;  // the CSV column header
     std::map<uint16_t, TableText> texts;
+    // The "<name>:from" column: whether the source has one, and its records
+    // (number -> the reference text the translation was made from).
+    bool tracked = false;
+    std::map<uint16_t, std::u16string> madeFrom;
+};
+
+// What the source says of a text number besides its texts, from the
+// optional columns (UTF-8; nothing for an empty cell).
+struct TextInfo {
+    std::optional<std::string> key, note;
+    std::optional<TextFormat> format;
+    size_t line = 0;  // the row that gave it
 };
 
 struct TextTable {
     std::string file;                      // where it was read from
     std::vector<TableLanguage> languages;  // by position
+    std::map<uint16_t, TextInfo> info;     // only numbers with something in them
+    bool hasKeys = false, hasNotes = false, hasFormats = false;  // the source has the column
 };
+
+// The info of `number`, or nullptr.
+const TextInfo *InfoOf(const TextTable &table, uint16_t number);
 
 // Parses a CSV source and maps its columns to positions (by `ini` when
 // given). Every error the source can hold is a ToolError naming its line:
 // bad numbers, bad UTF-8, a text longer than 65535 code units, a text
-// number twice in one language, missing or unknown columns, and rows that
-// would make the MLG file 512 MiB or more.
+// number twice in one language, missing or unknown columns, a key that is
+// empty, a bare number, has control characters or belongs to two numbers,
+// an unknown format, and rows that would make the MLG file 512 MiB or more.
+// A file as spreadsheets save it when not asked for UTF-8 CSV is refused
+// with the cause: separated by semicolons or tabs, UTF-16 or UTF-32, a
+// Windows code page instead of UTF-8.
 TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const IniConfig *ini);
 
-// The CSV source of a table (canonical form: rows by number, columns by
-// position). Warns in `diagnostics` of numbers whose aux differs between
+// The CSV source of a table (canonical form: rows by number; columns "id",
+// "aux", then "key", "note", "format" where the table has them, then the
+// languages by position, each followed by its ":from" column if tracked). Warns in `diagnostics` of numbers whose aux differs between
 // languages (the aux of the lowest position is kept) and of unpaired
 // surrogates (written as U+FFFD).
 std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics);
@@ -62,6 +102,15 @@ TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const Ini
 // The MLG blocks of a table, records sorted by number; the texts move out of
 // the table.
 std::vector<mlgw::MlgBlock> TableToBlocks(TextTable &&table);
+
+// "column "English" is position 0, ..." for a table read without an INI
+// file whose language columns are named other than by position; "" else.
+std::string DescribeColumnPlaces(const TextTable &table);
+
+// Whether a file that `check` gets is a CSV source rather than an MLG file,
+// even a defective one: it starts with an "id" column (after an optional
+// byte order mark), or with the byte order mark of UTF-16.
+bool LooksLikeCsvSource(const std::string &bytes);
 
 // Reads a CSV source or an MLG file (told apart by the MLG magic).
 TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics,

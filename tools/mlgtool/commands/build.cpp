@@ -9,6 +9,11 @@ namespace mlgtool {
 int RunBuild(const BuildOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
     TextTable table = ReadCsvSource(ReadWholeFile(o.source), o.source, ini ? &*ini : nullptr);
+    if (!ini) {
+        const std::string places = DescribeColumnPlaces(table);
+        if (!places.empty())
+            diagnostics.Note(o.source, 0, "without --ini the language columns go by their place: " + places);
+    }
     WriteTableFile(std::move(table), o.output, true, diagnostics);
     return 0;
 }

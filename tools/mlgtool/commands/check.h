@@ -3,20 +3,31 @@
 #define MLGTOOL_COMMANDS_CHECK_H
 
 #include <string>
+#include <vector>
 
 #include "diag.h"
+#include "ini_file.h"
+#include "mlg_check.h"
 
 namespace mlgtool {
 
 struct CheckOptions {
-    std::string file;             // MLG file
+    std::string file;             // MLG file or CSV source
     std::string ini;              // also check against this INI file ("": none)
     std::string format = "text";  // "text" or "json", on standard output
+    std::vector<std::string> codes;  // only warnings of these codes ("": all)
+    std::vector<std::string> skip;   // no warnings of these codes
+    std::vector<int> positions;      // only warnings of these language positions
 };
 
-// The report's status: 0 clean, 1 warnings only, 2 errors; ToolError when
-// the files cannot be read.
+// The status of what is shown: 0 clean, 1 warnings only, 2 errors (never
+// filtered out); ToolError when the files cannot be read, or a CSV source
+// has an error of its own.
 int RunCheck(const CheckOptions &options, Diagnostics &diagnostics);
+
+// Every finding of the MLG file or CSV source at `path` (told apart by its
+// first bytes), unfiltered; *size gets the file's size.
+CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *size = nullptr);
 
 }  // namespace mlgtool
 

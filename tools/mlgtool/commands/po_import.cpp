@@ -13,6 +13,9 @@ int RunPoImport(const PoImportOptions &o, Diagnostics &diagnostics) {
     ImportPoSettings settings;
     settings.position = o.position;
     settings.useFuzzy = o.useFuzzy;
+    settings.match = o.match;
+    settings.verbose = o.verbose;
+    settings.keepStates = !isMlg;
     ImportPo(o.po, settings, table, diagnostics);
     WriteTableFile(std::move(table), o.output.empty() ? o.into : o.output, isMlg, diagnostics);
     return 0;

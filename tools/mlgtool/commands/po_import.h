@@ -15,11 +15,17 @@ struct PoImportOptions {
     std::string output;      // where to write the result ("": the `into` file)
     std::string ini;         // column names of a CSV source
     long position = -1;      // language position; -1: the PO header's X-MLG-Position
-    bool useFuzzy = false;   // take fuzzy entries too
+    bool useFuzzy = false;   // take fuzzy entries as finished translations
+    std::string match = "auto";  // auto, number or source (po_io.h)
+    bool verbose = false;    // name each entry that matches no text
 };
 
-// 0 (doubtful entries are taken with a warning), or ToolError; the output is
-// written whole or not at all.
+// 0 (ambiguous and plural entries are left out with a warning each, and a
+// summary says what was taken), or ToolError; the output is written whole or
+// not at all. Into a CSV source the import records what each translation was
+// made from (adding the "<language>:from" column where the source has none),
+// and fuzzy entries are kept as stale; an MLG file takes no fuzzy entry
+// unless asked.
 int RunPoImport(const PoImportOptions &options, Diagnostics &diagnostics);
 
 }  // namespace mlgtool

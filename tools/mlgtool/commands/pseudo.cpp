@@ -14,7 +14,10 @@ int RunPseudo(const PseudoOptions &o, Diagnostics &diagnostics) {
     size_t target = table.languages.size();
     for (size_t p = 1; p < table.languages.size(); ++p)
         if (table.languages[p].name == o.name) target = p;
-    if (target == table.languages.size()) table.languages.push_back(TableLanguage{o.name, {}});
+    if (target == table.languages.size()) {
+        table.languages.emplace_back();
+        table.languages.back().name = o.name;
+    }
     TableLanguage &pseudo = table.languages[target];
     pseudo.texts.clear();
     for (const auto &t : table.languages[0].texts) {

@@ -5,6 +5,7 @@
 #include "fileio.h"
 #include "ini_file.h"
 #include "text_table.h"
+#include "translation_state.h"
 
 namespace mlgtool {
 
@@ -13,7 +14,6 @@ int RunStats(const StatsOptions &o, Diagnostics &diagnostics) {
     const TextTable table = ReadTableFile(o.input, ini ? &*ini : nullptr, diagnostics);
     if (table.languages.empty()) throw ToolError(o.input, 0, "no language");
     std::string out;
-    const auto &ref = table.languages[0].texts;
     for (size_t p = 0; p < table.languages.size(); ++p) {
         const TableLanguage &l = table.languages[p];
         const std::string name = ini && p < ini->languages.size() ? ini->languages[p].name : l.name;
@@ -23,13 +23,13 @@ int RunStats(const StatsOptions &o, Diagnostics &diagnostics) {
             out += ", reference\n";
             continue;
         }
-        size_t present = 0, extra = 0;
-        for (const auto &t : ref) present += l.texts.count(t.first);
-        for (const auto &t : l.texts) extra += ref.count(t.first) ? 0 : 1;
+        const LanguageStats st = StatsOf(table, p);
         char share[32];
-        std::snprintf(share, sizeof share, "%.1f%%", ref.empty() ? 100.0 : 100.0 * present / ref.size());
-        out += ", " + std::to_string(ref.size() - present) + " missing, " + share + " translated";
-        if (extra) out += ", " + std::to_string(extra) + " not in the reference";
+        std::snprintf(share, sizeof share, "%.1f%%", 100.0 * st.TranslatedShare());
+        out += ", " + std::to_string(st.missing) + " missing";
+        if (st.tracked) out += ", " + std::to_string(st.stale) + " stale";
+        out += std::string(", ") + share + " translated";
+        if (st.extra) out += ", " + std::to_string(st.extra) + " not in the reference";
         out += "\n";
     }
     WriteStandardOutput(out);

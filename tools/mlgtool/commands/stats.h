@@ -1,5 +1,6 @@
-// mlgtool stats: texts per language, those missing against the reference
-// and the share translated.
+// mlgtool stats: texts per language, those missing against the reference,
+// the stale ones (a CSV source that tracks them) and the share translated
+// (current translations only).
 #ifndef MLGTOOL_COMMANDS_STATS_H
 #define MLGTOOL_COMMANDS_STATS_H
 

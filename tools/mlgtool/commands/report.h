@@ -1,0 +1,23 @@
+// mlgtool report: a self-contained HTML page about a catalog (report_html.h).
+#ifndef MLGTOOL_COMMANDS_REPORT_H
+#define MLGTOOL_COMMANDS_REPORT_H
+
+#include <string>
+
+#include "diag.h"
+
+namespace mlgtool {
+
+struct ReportOptions {
+    std::string input;   // MLG file or CSV source
+    std::string output;  // HTML file
+    std::string ini;     // language names and code pages
+};
+
+// 0 once the page is written (also for a catalog with findings: `check`
+// gives the status of those), or ToolError.
+int RunReport(const ReportOptions &options, Diagnostics &diagnostics);
+
+}  // namespace mlgtool
+
+#endif

@@ -1,0 +1,46 @@
+#include "commands/track.h"
+
+#include <set>
+
+#include "fileio.h"
+#include "ini_file.h"
+#include "text_table.h"
+
+namespace mlgtool {
+
+int RunTrack(const TrackOptions &o, Diagnostics &diagnostics) {
+    const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
+    TextTable table = ReadCsvSource(ReadWholeFile(o.source), o.source, ini ? &*ini : nullptr);
+    if (table.languages.size() < 2) throw ToolError(o.source, 0, "no language besides the reference");
+    std::set<size_t> positions(o.positions.begin(), o.positions.end());
+    for (size_t p : positions)
+        if (p == 0 || p >= table.languages.size())
+            throw ToolError(o.source, 0, "position " + std::to_string(p) + " is no translated language of the source");
+    if (positions.empty())
+        for (size_t p = 1; p < table.languages.size(); ++p) positions.insert(p);
+    const std::set<int> accept(o.accept.begin(), o.accept.end());
+    const auto &ref = table.languages[0].texts;
+    size_t recorded = 0, accepted = 0;
+    for (size_t p : positions) {
+        TableLanguage &lang = table.languages[p];
+        lang.tracked = true;
+        for (const auto &t : lang.texts) {
+            auto r = ref.find(t.first);
+            if (r == ref.end()) continue;
+            auto from = lang.madeFrom.find(t.first);
+            if (from == lang.madeFrom.end()) {
+                lang.madeFrom.emplace(t.first, r->second.text);
+                ++recorded;
+            } else if (accept.count(t.first) && from->second != r->second.text) {
+                from->second = r->second.text;
+                ++accepted;
+            }
+        }
+    }
+    WriteFileAtomically(o.output.empty() ? o.source : o.output, WriteCsvSource(table, diagnostics));
+    diagnostics.Note(o.source, 0, std::to_string(recorded) + " translations recorded as made from today's reference, " +
+                                      std::to_string(accepted) + " stale ones accepted as current");
+    return 0;
+}
+
+}  // namespace mlgtool

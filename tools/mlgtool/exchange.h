@@ -1,0 +1,110 @@
+// One language of a table as the units of a translation exchange file (PO;
+// the same rules serve any other file format): what an export carries of
+// each text, and how the units of a file that comes back are matched to the
+// texts and taken.
+#ifndef MLGTOOL_EXCHANGE_H
+#define MLGTOOL_EXCHANGE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diag.h"
+#include "text_table.h"
+#include "translation_state.h"
+
+namespace mlgtool {
+
+// What an export carries of one text of the reference.
+struct ExportUnit {
+    uint16_t number = 0;
+    const TextInfo *info = nullptr;          // key, note; nullptr when the source has none
+    FormatChoice format;                     // declared or detected
+    const std::u16string *source = nullptr;  // the reference text
+    const std::u16string *target = nullptr;  // the translation; nullptr when there is none
+    // A translation made from another reference text; `previous` is that
+    // text when known. Only against position 0, where the records are.
+    bool stale = false;
+    const std::u16string *previous = nullptr;
+};
+
+// One unit per text of `reference`, by number. Positions must exist.
+std::vector<ExportUnit> ExportUnits(const TextTable &table, size_t position, size_t reference);
+
+// Whether a text holds what no exchange file carries: a zero code unit or
+// an unpaired surrogate.
+bool HasNulOrLoneSurrogate(const std::u16string &text);
+
+// One unit of a file that comes back.
+struct IncomingUnit {
+    size_t line = 0;                      // where it starts in the file (0: unknown)
+    std::optional<uint16_t> number;       // the text the file names (an mlgtool export)
+    std::optional<std::string> context;   // a context such as PO's msgctxt
+    std::string source;                   // the reference text it translates (UTF-8)
+    std::string target;                   // the translation (UTF-8); empty: untranslated
+    bool fuzzy = false;                   // marked as needing review
+    std::optional<std::string> previousSource;  // fuzzy: the reference text it was made from
+    bool plural = false;                  // has plural forms (left out)
+};
+
+struct ImportSettings {
+    size_t position = 0;     // the language to fill
+    size_t reference = 0;    // the position whose texts the sources are
+    bool useFuzzy = false;   // take fuzzy units as finished translations
+    // The target records what each translation was made from (a CSV
+    // source). Without, fuzzy units are left out (unless useFuzzy) and units
+    // made from another reference text are taken with a warning.
+    bool keepStates = true;
+    bool verbose = false;    // a note for each unit that matches no text
+};
+
+struct ImportReport {
+    size_t units = 0;         // units of the file
+    size_t taken = 0;         // units whose translation went in
+    size_t texts = 0;         // texts written (a unit may fill several)
+    size_t stale = 0;         // of those, taken as stale
+    size_t untranslated = 0;  // matched units without a translation
+    size_t ambiguous = 0;     // units left out because the match was not clear
+    size_t unmatched = 0;     // units that match no text
+    size_t plural = 0;        // units with plural forms, left out
+    size_t fuzzyLeftOut = 0;  // fuzzy units a target without states could not take
+    size_t stillMissing = 0;  // reference texts without a translation afterwards
+};
+
+// Matches `units` to the texts of `table` and puts their translations into
+// `settings.position`.
+//
+// A unit that names its number is that text; two units naming one number
+// are an error naming both lines. Any other unit is matched by its context
+// against the source's keys, then by its source against the reference
+// texts: a text no other unit claims takes it; units that claim one text
+// with different translations are ambiguous and left out (each reported
+// with its line). One unit may fill several texts of the same reference
+// text, unless the target already translates those texts differently (then
+// it is ambiguous too). Plural units are reported and left out.
+//
+// A file that is not a translation of this table is refused before anything
+// changes (ToolError): when fewer than half of the units that name numbers
+// carry the reference text (or the recorded one) of their text, or when no
+// unit of a file without numbers matches any text.
+//
+// With keepStates, each translation taken records the source it was made
+// from (fuzzy ones the previous source, or "" when none is known, so that
+// they stay stale). Records are kept against position 0 only: with another
+// reference the records of the texts filled are dropped.
+ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &units, const ImportSettings &settings,
+                         const std::string &file, Diagnostics &diagnostics);
+
+// "12 of 15 entries taken (13 texts, 2 of them stale), 1 ambiguous, ...".
+std::string DescribeImport(const ImportReport &report);
+
+// ImportUnits, then its summary as a note on `file` that names the language
+// ("position 1 (Deutsch): 12 of 15 entries taken ...").
+ImportReport ImportUnitsAndNote(TextTable &table, const std::vector<IncomingUnit> &units,
+                                const ImportSettings &settings, const std::string &file, Diagnostics &diagnostics);
+
+}  // namespace mlgtool
+
+#endif

@@ -1,0 +1,67 @@
+#include "translation_state.h"
+
+namespace mlgtool {
+
+TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t number) {
+    TranslationStatus s;
+    if (position >= table.languages.size()) return s;
+    const TableLanguage &lang = table.languages[position];
+    auto text = lang.texts.find(number);
+    if (text == lang.texts.end()) return s;
+    s.state = TranslationState::Current;
+    if (position == 0 || table.languages.empty()) return s;
+    const auto &ref = table.languages[0].texts;
+    auto r = ref.find(number);
+    auto from = lang.madeFrom.find(number);
+    if (r == ref.end() || from == lang.madeFrom.end() || from->second == r->second.text) return s;
+    s.state = TranslationState::Stale;
+    if (!from->second.empty()) s.previous = &from->second;
+    return s;
+}
+
+double LanguageStats::TranslatedShare() const {
+    if (reference == 0) return 1.0;
+    return static_cast<double>(reference - missing - stale) / static_cast<double>(reference);
+}
+
+LanguageStats StatsOf(const TextTable &table, size_t position) {
+    LanguageStats st;
+    if (position >= table.languages.size()) return st;
+    const TableLanguage &lang = table.languages[position];
+    const auto &ref = table.languages[0].texts;
+    st.texts = lang.texts.size();
+    st.reference = ref.size();
+    st.tracked = lang.tracked || !lang.madeFrom.empty();
+    for (const auto &r : ref) {
+        const TranslationState state = StatusOf(table, position, r.first).state;
+        if (state == TranslationState::Missing) ++st.missing;
+        else if (state == TranslationState::Stale) ++st.stale;
+    }
+    for (const auto &t : lang.texts) st.extra += ref.count(t.first) ? 0 : 1;
+    return st;
+}
+
+FormatChoice FormatOfText(const TextTable &table, uint16_t number) {
+    FormatChoice c;
+    const TextInfo *info = InfoOf(table, number);
+    if (info && info->format) {
+        c.format = *info->format;
+        c.declared = true;
+        return c;
+    }
+    if (table.languages.empty()) return c;
+    auto r = table.languages[0].texts.find(number);
+    if (r == table.languages[0].texts.end()) return c;
+    FormatGuess g = DetectFormat(r->second.text);
+    c.format = g.format;
+    c.evidence = g.evidence;
+    return c;
+}
+
+std::string DescribeFormat(const FormatChoice &c) {
+    std::string s = FormatName(c.format);
+    if (!c.declared) s += c.evidence.empty() ? ", assumed" : ", assumed from \"" + c.evidence + "\"";
+    return s;
+}
+
+}  // namespace mlgtool

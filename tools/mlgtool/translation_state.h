@@ -1,0 +1,63 @@
+// Where each translation of a table stands against the reference texts
+// (position 0): missing, current or stale; the figures of a language; and
+// the placeholder format of a text.
+//
+// A translation is stale when its language is tracked (text_table.h: the
+// "<language>:from" column) and the recorded reference text it was made
+// from differs from today's. A translation without a record counts as
+// current: nothing says otherwise.
+#ifndef MLGTOOL_TRANSLATION_STATE_H
+#define MLGTOOL_TRANSLATION_STATE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "placeholders.h"
+#include "text_table.h"
+
+namespace mlgtool {
+
+enum class TranslationState { Missing, Current, Stale };
+
+struct TranslationStatus {
+    TranslationState state = TranslationState::Missing;
+    // Stale: the reference text the translation was made from, or nullptr
+    // when that is not known (an empty record).
+    const std::u16string *previous = nullptr;
+};
+
+// The status of text `number` in `position`. Position 0 and a number the
+// reference lacks never give Stale.
+TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t number);
+
+struct LanguageStats {
+    size_t texts = 0;      // texts the language holds
+    size_t reference = 0;  // texts of the reference (position 0)
+    size_t missing = 0;    // numbers of the reference without a text here
+    size_t stale = 0;      // translations made from another reference text
+    size_t extra = 0;      // texts whose number the reference lacks
+    bool tracked = false;  // the source records what each translation was made from
+    // Current translations of reference numbers, as a share of the
+    // reference (1 for an empty reference).
+    double TranslatedShare() const;
+};
+
+LanguageStats StatsOf(const TextTable &table, size_t position);
+
+struct FormatChoice {
+    TextFormat format = TextFormat::None;
+    bool declared = false;  // by the source's format column; else detected
+    std::string evidence;   // detected: the placeholder that decided
+};
+
+// The format of text `number`: the one the source declares, else the one
+// DetectFormat finds in its reference text.
+FormatChoice FormatOfText(const TextTable &table, uint16_t number);
+
+// "printf" / "printf, assumed from \"%s\"" for messages.
+std::string DescribeFormat(const FormatChoice &choice);
+
+}  // namespace mlgtool
+
+#endif
