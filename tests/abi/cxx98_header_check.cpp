@@ -35,19 +35,19 @@ typedef char TextUnitIsUnsigned[static_cast<QvrWChar>(-1) > 0 ? 1 : -1];
 
 }  // namespace
 
+// The exports are called directly, as such a host calls them: the library
+// itself is C++11 and declares them with char16_t, and a call through a
+// pointer of this unit's types is what a function-type sanitizer objects to.
 int main() {
-    int32_t(QVRLANGW_CALL * getStringW)(TlsHandle, uint32_t, QvrWChar *, int32_t) = GetLanguageStringW;
-    int32_t(QVRLANGW_CALL * setMlg)(TlsHandle, const QvrWChar *) = SetMLGFile;
-
     TlsHandle handle = InitializeQVRlagTls();
     CHECK(handle != QVRLANGW_INVALID_HANDLE);
 
     QvrWChar path[32];
     Units("no-such-file.mlg", path);
-    CHECK(setMlg(handle, path) == 1);
+    CHECK(SetMLGFile(handle, path) == 1);
     QvrWChar text[8];
     for (int i = 0; i < 8; ++i) text[i] = static_cast<QvrWChar>(0xBEEF);
-    CHECK(getStringW(handle, 1, text, 7) == 0);
+    CHECK(GetLanguageStringW(handle, 1, text, 7) == 0);
     CHECK(text[0] == 0xBEEF);
 
     char bytes[8];
