@@ -11,14 +11,16 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "dll_function.h"
 #include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "test_support.h"
 
 namespace {
+
+using qvrtest::Resolve;
 
 using InitializeFn = uint32_t(WINAPI *)();
 using UnInitializeFn = int32_t(WINAPI *)(uint32_t);
@@ -26,15 +28,6 @@ using SetIniFn = int32_t(WINAPI *)(uint32_t, const wchar_t *);
 using SetMlgFn = int32_t(WINAPI *)(uint32_t, const wchar_t *);
 using SetActiveFn = int32_t(WINAPI *)(uint32_t, int32_t);
 using GetStringAFn = int32_t(WINAPI *)(uint32_t, uint32_t, char *, int32_t);
-
-template <typename Function>
-Function Resolve(HMODULE module, const char *name) {
-    FARPROC found = GetProcAddress(module, name);
-    Function function;
-    static_assert(sizeof function == sizeof found, "function pointers of one size");
-    std::memcpy(&function, &found, sizeof function);
-    return function;
-}
 
 // The process's open handles: every value a handle can have up to far beyond
 // what this program opens, asked whether it names one.
