@@ -28,6 +28,19 @@ if(TARGET mlgtool)
   set(QVRLANGW_DATE 2026-12-24)  # of the release the version names
   configure_file(${PROJECT_SOURCE_DIR}/docs/mlgtool.1.in ${PROJECT_BINARY_DIR}/mlgtool.1 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/mlgtool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+  # The libraries mlgtool links and their licences; the texts go with the
+  # program (Debian's copies, from base-files and libxml2's package).
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/THIRD-PARTY.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tools)
+  foreach(text GPL-3 LGPL-2.1)
+    if(EXISTS /usr/share/common-licenses/${text})
+      install(FILES /usr/share/common-licenses/${text}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses COMPONENT tools)
+    endif()
+  endforeach()
+  if(EXISTS /usr/share/doc/libxml2/copyright)
+    install(FILES /usr/share/doc/libxml2/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses
+      RENAME libxml2 COMPONENT tools)
+  endif()
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md

@@ -42,7 +42,7 @@ lib="usr/lib/$multiarch"
 declare -A want=(
   [libqvrlangw$MAJOR]="./$lib/libqvrlangw.so.$MAJOR ./$lib/libqvrlangw.so.$VERSION ./usr/share/doc/QVRlangW/LICENSE"
   [libqvrlangw-dev]="./$lib/libqvrlangw.so ./usr/include/QVRlangW.h ./usr/include/QVRlangW_version.h ./$lib/cmake/QVRlangW/QVRlangWConfig.cmake ./$lib/cmake/QVRlangW/QVRlangWConfigVersion.cmake ./$lib/pkgconfig/qvrlangw.pc ./usr/share/doc/QVRlangW/CHANGELOG.md"
-  [mlgtool]="./usr/bin/mlgtool ./usr/share/man/man1/mlgtool.1"
+  [mlgtool]="./usr/bin/mlgtool ./usr/share/man/man1/mlgtool.1 ./usr/share/doc/QVRlangW/THIRD-PARTY.md ./usr/share/doc/QVRlangW/licenses/GPL-3"
 )
 root="$PK/root"; rm -rf "$root"; mkdir -p "$root"
 for name in "${!want[@]}"; do
@@ -104,7 +104,8 @@ for bits in 32 64; do
   expect_in "$zip" "$PK/win$bits.list" "$top/bin/QVRlangW.dll" "$top/lib/QVRlangW.lib" "$top/lib/libQVRlangW.dll.a" \
     "$top/lib/QVRlangW.def" "$top/include/QVRlangW.h" "$top/include/QVRlangW_version.h" \
     "$top/lib/cmake/QVRlangW/QVRlangWConfig.cmake" "$top/share/doc/QVRlangW/LICENSE" "$top/share/doc/QVRlangW/README.md" \
-    "$top/bin/mlgtool.exe"
+    "$top/bin/mlgtool.exe" "$top/share/doc/QVRlangW/THIRD-PARTY.md" "$top/share/doc/QVRlangW/licenses/GPL-3" \
+    "$top/share/doc/QVRlangW/licenses/LGPL-2.1" "$top/share/doc/QVRlangW/licenses/libxml2"
 done
 
 echo

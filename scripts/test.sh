@@ -50,6 +50,11 @@ step "short fuzz runs (libFuzzer)"
 # The same Windows suite against the 32-bit DLL (the reference) and the
 # 64-bit one, each in a Wine prefix of its architecture. The message box test
 # needs a display; everything else runs the same with it.
+# Wine itself has failed a test program about once in a thousand runs on a
+# loaded machine (its server crashing, a crash in its process exit after the
+# program's last line), so here, and only here, a test that fails runs once
+# more; ctest's log keeps the failed run. Natively every test must pass at
+# its first run.
 for bits in 32 64; do
   step "Windows build (MinGW, $bits-bit)"
   "configure_win$bits" "$BUILD/win$bits" -DQVRLANGW_SAMPLE_MLG="$BUILD/native/demo/sample.mlg" \
@@ -58,7 +63,7 @@ for bits in 32 64; do
   step "Windows tests under $bits-bit Wine"
   use_wine "$bits"
   xvfb-run -a -s "-screen 0 1024x768x24" \
-    ctest --test-dir "$BUILD/win$bits" --output-on-failure -j "$JOBS" || failed+=("wine$bits")
+    ctest --test-dir "$BUILD/win$bits" --output-on-failure -j "$JOBS" --repeat until-pass:2 || failed+=("wine$bits")
   wineserver -k 2>/dev/null || true
 done
 
