@@ -19,8 +19,12 @@ if(WIN32)
   endif()
 endif()
 if(TARGET mlgtool)
-  install(TARGETS mlgtool EXPORT QVRlangWTargets
+  # An export set of its own, installed with the tool: the library's package
+  # (the dev component) must load where the tool is not installed.
+  install(TARGETS mlgtool EXPORT QVRlangWToolTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+  install(EXPORT QVRlangWToolTargets NAMESPACE QVRlangW:: FILE QVRlangWToolTargets.cmake
+    DESTINATION ${QVRLANGW_CMAKE_DIR} COMPONENT tools)
   set(QVRLANGW_DATE 2026-12-24)  # of the release the version names
   configure_file(${PROJECT_SOURCE_DIR}/docs/mlgtool.1.in ${PROJECT_BINARY_DIR}/mlgtool.1 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/mlgtool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)

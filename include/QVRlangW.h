@@ -11,8 +11,8 @@
  *    ShowQVRlagIniFile always returns 1; GetActiveLanguage returns 1 whenever
  *    the handle is valid on the calling thread, also when it stores no ID.
  *  - Texts are zero-terminated UTF-16 code units (QvrWChar): wchar_t on
- *    Windows, char16_t elsewhere. ANSI texts are zero-terminated bytes in the
- *    active language's code page.
+ *    Windows, char16_t elsewhere (uint16_t in C++ before C++11). ANSI texts
+ *    are zero-terminated bytes in the active language's code page.
  *  - The library keeps no pointer a host passes in: paths are copied, output
  *    buffers are written only during the call.
  *  - Pointer arguments: each function says which may be null and what it
@@ -38,8 +38,12 @@ typedef wchar_t QvrWChar;
 #define QVRLANGW_CALL __stdcall
 #define QVRLANGW_EXPORT
 #else
-#if defined(__cplusplus)
+#if defined(__cplusplus) && __cplusplus >= 201103L
 typedef char16_t QvrWChar;
+#elif defined(__cplusplus)
+/* C++98 and C++03 have no char16_t: the same 16-bit unsigned unit, which is
+ * what char16_t is in C. */
+typedef uint16_t QvrWChar;
 #else
 #include <uchar.h>
 typedef char16_t QvrWChar;

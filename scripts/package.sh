@@ -74,6 +74,21 @@ if cmake -S "$ROOT/tests/downstream" -B "$ds" -G Ninja -DQVR_FROM=package -DCMAK
 else
   tail -n 20 "$ds.log"; fail "downstream project against the .deb files"
 fi
+# As after `apt install libqvrlangw-dev` alone: the CMake package loads
+# without mlgtool's package and has no QVRlangW::mlgtool.
+devroot="$PK/root-dev"; rm -rf "$devroot"; mkdir -p "$devroot"
+for name in "libqvrlangw$MAJOR" libqvrlangw-dev; do dpkg-deb -x "$OUT/${name}_${VERSION}_${arch}.deb" "$devroot"; done
+ds="$PK/downstream-dev"
+LD_LIBRARY_PATH="$root/$lib" "$root/usr/bin/mlgtool" build "$ROOT/examples/sample/sample.csv" \
+  --ini "$ROOT/examples/sample/QVRLANG.INI" -o "$PK/sample.mlg" || fail "the sample built by mlgtool from the .deb"
+if cmake -S "$ROOT/tests/downstream" -B "$ds" -G Ninja -DQVR_FROM=package -DCMAKE_PREFIX_PATH="$devroot/usr" \
+     -DQVR_SAMPLE_MLG="$PK/sample.mlg" >"$ds.log" 2>&1 \
+   && cmake --build "$ds" >>"$ds.log" 2>&1 \
+   && LD_LIBRARY_PATH="$devroot/$lib" "$ds/out/host" "$ds/out/sample.mlg" | grep -q "host: ok"; then
+  echo "downstream project against libqvrlangw$MAJOR and libqvrlangw-dev alone: ok"
+else
+  tail -n 20 "$ds.log"; fail "downstream project against libqvrlangw$MAJOR and libqvrlangw-dev alone"
+fi
 
 for bits in 32 64; do
   echo "== Windows $bits-bit package"

@@ -126,4 +126,34 @@ TEST_F(ModuleDir, DirectoryNamesThatAreNotUtf8FindTheirIniFile) {
     }
 }
 
+TEST_F(ModuleDir, LoadedByARelativePathKeepsItsIniFileWhenTheHostChangesDirectory) {
+    // A host that loads the library by a relative name (dlopen("lib/..."),
+    // LD_LIBRARY_PATH=.) and then changes its working directory: the
+    // library's directory is the one it was loaded from.
+    const std::string library = CopyWith("relative", {{"QVRLANG.INI", TwoLanguages(4900, "1")}});
+    ASSERT_FALSE(library.empty());
+    const std::string elsewhere = dir_.Path("elsewhere");
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    // Another list where a name relative to the new directory would lead.
+    ASSERT_EQ(mkdir((elsewhere + "/relative").c_str(), 0755), 0);
+    qvrtest::WriteFile(elsewhere + "/relative/QVRLANG.INI", TwoLanguages(5000, "1"));
+    EXPECT_EQ(InChild([&] {
+                  if (chdir(dir_.Root().c_str()) != 0) return Failed(1, "chdir to the test directory");
+                  LoadedLibrary lib("relative/libqvrlangw.so");
+                  if (!lib.Loaded()) return Failed(2, "load: " + lib.Error());
+                  if (chdir(elsewhere.c_str()) != 0) return Failed(3, "chdir elsewhere");
+                  TlsHandle h = lib.Initialize();
+                  int32_t id = INT32_MIN;
+                  if (lib.GetActive(h, &id) != 1 || id != 4902)
+                      return Failed(4, "active " + std::to_string(id) + ", not 4902");
+                  if (lib.SetActive(h, 4901) != 1) return Failed(5, "choice refused");
+                  lib.UnInitialize(h);
+                  return 0;
+              }),
+              "exit 0");
+    EXPECT_EQ(qvrtest::ReadFile(dir_.Path("relative/QVRLANG.INI")), TwoLanguages(4900, "0"))
+        << "the choice was not written beside the library";
+    EXPECT_EQ(qvrtest::ReadFile(elsewhere + "/relative/QVRLANG.INI"), TwoLanguages(5000, "1"));
+}
+
 }  // namespace

@@ -8,13 +8,15 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "dll_function.h"
 #include "test_support.h"
 
 namespace {
+
+using qvrtest::Resolve;
 
 using InitializeFn = uint32_t(WINAPI *)();
 using UnInitializeFn = int32_t(WINAPI *)(uint32_t);
@@ -30,16 +32,6 @@ size_t FreeTlsIndexes() {
 qvrtest::WString DllPath() { return qvrtest::FromUtf8(qvrtest::BinDir() + "\\QVRlangW.dll"); }
 
 DWORD WINAPI EmptyThread(void *) { return 0; }
-
-// GetProcAddress's answer as the function's own pointer type.
-template <typename Function>
-Function Resolve(HMODULE module, const char *name) {
-    FARPROC found = GetProcAddress(module, name);
-    Function function;
-    static_assert(sizeof function == sizeof found, "function pointers of one size");
-    std::memcpy(&function, &found, sizeof function);
-    return function;
-}
 
 class TlsIndexes : public ::testing::Test {
   protected:

@@ -8,6 +8,7 @@ namespace {
 
 __attribute__((constructor)) void ModuleLoaded() {
     ModuleEntryNotification(reinterpret_cast<void *>(&ModuleLoaded));
+    PosixModuleNote();
     PosixSharedAttach();
 }
 

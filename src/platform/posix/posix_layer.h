@@ -10,6 +10,9 @@
 #include "platform/platform.h"
 
 // ---- Module entry ---------------------------------------------------------------
+// Notes this module's resolved file name when the library loads, while the
+// working directory is the one a relative name of it was given against.
+void PosixModuleNote();
 // Attach to the process-shared block when the library loads, detach when it
 // unloads.
 void PosixSharedAttach();
@@ -31,7 +34,8 @@ bool PosixPathBytes(const PlatChar *path, std::string &out);
 // ---- Module file ----------------------------------------------------------------
 // The file name of the module that holds `address` (the program itself when
 // the code is linked into it), resolved to an absolute path without symbolic
-// links where the file system allows, as the file system's bytes. False when
+// links where the file system allows, as the file system's bytes; for this
+// module the name resolved when it was loaded (PosixModuleNote). False when
 // it cannot be had.
 bool PosixModulePath(const void *address, std::string &out);
 

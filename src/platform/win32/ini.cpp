@@ -8,16 +8,40 @@
 // that hosts choosing languages at the same time take turns.
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/platform.h"
 
 namespace {
+
+// The INI mutex of this process, made on first use. It is closed when the DLL
+// is unloaded (a host may load and unload it many times); a call after that
+// (from another module's exit code) makes it anew. No function-local static:
+// its first use would leave the runtime's guard lock open for good.
+std::atomic<HANDLE> g_iniMutex{nullptr};
+
+struct IniMutexCloser {
+    ~IniMutexCloser() {
+        if (HANDLE mutex = g_iniMutex.exchange(nullptr)) CloseHandle(mutex);
+    }
+} g_iniMutexCloser;
+
+HANDLE IniMutex() {
+    HANDLE mutex = g_iniMutex.load(std::memory_order_acquire);
+    if (mutex != nullptr) return mutex;
+    HANDLE made = CreateMutexW(nullptr, FALSE, L"Local\\QVRlangW.IniAccess");
+    if (made == nullptr) return nullptr;
+    if (g_iniMutex.compare_exchange_strong(mutex, made, std::memory_order_acq_rel)) return made;
+    CloseHandle(made);  // another thread's came first
+    return mutex;
+}
 
 // Holds the INI mutex for its lifetime. Without the mutex (it cannot be made)
 // the access goes ahead unguarded, as the profile API alone would have it.
 class IniAccessLock {
   public:
     IniAccessLock() {
-        HANDLE mutex = Mutex();
+        HANDLE mutex = IniMutex();
         if (mutex == nullptr) return;
         DWORD r = WaitForSingleObject(mutex, INFINITE);
         // An abandoned mutex (its holder ended) is ours now all the same.
@@ -30,11 +54,6 @@ class IniAccessLock {
     IniAccessLock &operator=(const IniAccessLock &) = delete;
 
   private:
-    // Made once per process and kept until it ends.
-    static HANDLE Mutex() {
-        static const HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\QVRlangW.IniAccess");
-        return mutex;
-    }
     HANDLE held_ = nullptr;
 };
 
