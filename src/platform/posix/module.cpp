@@ -14,7 +14,7 @@
 
 namespace {
 
-// This module's resolved file name as PosixModuleNoted took it when the
+// This module's resolved file name as PosixModuleNote took it when the
 // library was loaded, and the base address dladdr gives for it; empty and
 // null until then (and for code linked into a program). Plain storage, so
 // that exit-time calls after the static destructors still find it.
