@@ -1,5 +1,7 @@
 #include "frame/context.h"
 
+#include <string.h>
+
 #include "platform/platform.h"
 
 void *moduleInstance = nullptr;
@@ -9,15 +11,23 @@ int ModuleEntryNotification(void *module) {
     return 1;
 }
 
-void FreeStringTable(StringEntry *strings, uint32_t count) {
-    if (strings == nullptr) return;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (strings[i].text != nullptr) {
-            PlatGlobalFree(strings[i].text);
-            strings[i].text = nullptr;
-        }
+const StringEntry *const kEmptyStringPage[kStringPageSlots] = {};
+
+void FreeStringTable(StringTable *table) {
+    if (table == nullptr) return;
+    for (const StringEntry *const *&page : table->pages) {
+        if (page != kEmptyStringPage) PlatGlobalFree(const_cast<const StringEntry **>(page));
+        page = kEmptyStringPage;
     }
-    PlatGlobalFree(strings);
+    void *chunk = table->chunks;
+    while (chunk != nullptr) {
+        void *next;
+        memcpy(&next, chunk, sizeof next);
+        PlatGlobalFree(chunk);
+        chunk = next;
+    }
+    table->chunks = nullptr;
+    PlatGlobalFree(table);
 }
 
 void FreeLanguageList(LanguageContext *context) {
@@ -42,7 +52,7 @@ void ReleaseContext(LanguageContext *context) {
         context->mlgPath = nullptr;
     }
     context->mlgPathLength = 0;
-    FreeStringTable(context->strings, context->stringCount);
+    FreeStringTable(context->strings);
     context->stringCount = 0;
     context->strings = nullptr;
     context->languagesLoaded = 0;

@@ -13,15 +13,52 @@
 #include "frame/wide.h"
 #include "platform/platform.h"
 
-// One loaded text. The two 16-bit fields are as wide as in the file; sharing
-// 32 bits, they keep an entry at 16 bytes on 64-bit builds (12 on 32-bit
-// ones), a size the search steps over in one shift.
+// The string table: the texts of the active block, found by text number in
+// two steps. The number's high byte picks one of 256 pages, its low byte one
+// of the page's 256 slots; a slot points at the StringEntry of the number's
+// text, or is null. Pages that hold no text are all the one shared empty
+// page, so that a lookup never tests for a missing page; a table has pages of
+// its own only for the numbers it holds (for 65,536 texts 256 of them, one
+// pointer per number; for the numbers 0 and 65,535 two).
+//
+// The entries lie where the loader read them: the active block's records,
+// back to back, in the table's own memory and in further text chunks, each
+// record's six-byte header rewritten in place into a StringEntry. Where a
+// block holds a number more than once, the first of its records in the file
+// is the one the slot points at; the later ones stay unreached.
+
+// One text, followed by its code units and one zero unit: the record's
+// header, rewritten where it was read.
 struct StringEntry {
-    WChar *text;      // the code units and one zero, in a block of its own
+    WChar end;        // 0: the zero unit that ends the text stored before this one
     uint16_t aux;     // carried with the text; never consulted
     uint16_t length;  // code units before the text's first zero: what a lookup copies
-    uint32_t id;      // the text number, 0 to 65535; the key of sort and search
 };
+
+constexpr uint32_t kStringPageBits = 8;
+constexpr uint32_t kStringPageSlots = uint32_t(1) << kStringPageBits;
+constexpr uint32_t kStringPages = uint32_t(1) << (16 - kStringPageBits);
+constexpr uint32_t kMaxTextNumber = 0xFFFF;
+
+// Every slot null: the page of every page number that has no text.
+extern const StringEntry *const kEmptyStringPage[kStringPageSlots];
+
+struct StringTable {
+    const StringEntry *const *pages[kStringPages];  // own pages from the global heap, or kEmptyStringPage
+    void *chunks;  // further text chunks (global heap), each starting with the address of the next; or null
+    // the first of the table's entries follow here, in the same block
+};
+
+// The code units of `entry`'s text: `entry->length` of them before its first
+// zero unit.
+inline const WChar *EntryText(const StringEntry *entry) { return reinterpret_cast<const WChar *>(entry + 1); }
+
+// The entry of text `number` in `table` (null: no table), or null when the
+// table has none: any number above 65535 included.
+inline const StringEntry *FindStringEntry(const StringTable *table, uint32_t number) {
+    if (table == nullptr || number > kMaxTextNumber) return nullptr;
+    return table->pages[number >> kStringPageBits][number & (kStringPageSlots - 1)];
+}
 
 // One configured language.
 struct LanguageEntry {
@@ -38,8 +75,8 @@ struct LanguageContext {
     int32_t stringsStale;      // 1: reload the string table before the next lookup
     int32_t mlgPathLength;     // code units of mlgPath; 0 while none is named
     WChar *mlgPath;            // null exactly when mlgPathLength is 0
-    uint32_t stringCount;      // entries in `strings`
-    StringEntry *strings;      // sorted by id (unsigned); null when stringCount is 0
+    uint32_t stringCount;      // text numbers that `strings` finds
+    StringTable *strings;      // the loaded table; null when stringCount is 0
     int32_t useWideFileOpen;   // 1: open the MLG file by its wide path
     int32_t languagesLoaded;   // 1: `languages` holds a completely loaded list
 };
@@ -72,9 +109,11 @@ void ReleaseContext(LanguageContext *context);
 // Frees every name and the language array; languages null, languageCount 0.
 void FreeLanguageList(LanguageContext *context);
 
-// Frees the texts of `count` entries and the array (null: nothing happens).
-// The caller clears its own pointer and count.
-void FreeStringTable(StringEntry *strings, uint32_t count);
+// Frees the table's own pages, its text chunks and the table (null: nothing
+// happens). A table whose load stopped half way is freed the same way: its
+// pages start as the empty page and its chunk list as null. The caller clears
+// its own pointer and count.
+void FreeStringTable(StringTable *table);
 
 // Sets useWideFileOpen to 1 when the operating system qualifies (NT platform,
 // major version 5 or more); leaves it unchanged otherwise.

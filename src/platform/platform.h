@@ -50,6 +50,10 @@ void *PlatLocalAlloc(size_t bytes);
 void PlatLocalFree(void *block);
 void *PlatGlobalAlloc(size_t bytes);
 void PlatGlobalFree(void *block);
+// A global-heap block whose bytes are left as they are, or null: for memory
+// that the caller writes before it reads it (a file read straight into it),
+// where zero-filling would cost as much as the read. Freed by PlatGlobalFree.
+void *PlatGlobalAllocUnfilled(size_t bytes);
 
 // ---- Module ------------------------------------------------------------------
 // The directory separator of module paths ('\\' on Windows, '/' elsewhere).

@@ -5,31 +5,17 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <algorithm>
-
 #include "frame/context.h"
 #include "platform/platform.h"
 #include "strings/mlg_loader.h"
 
 namespace {
 
-// The entry of `number` in the table as it is (unsigned, against the
-// table's ascending ids), or null. An empty table has a null array and a
-// count of 0, which the search needs no test of its own for.
-const StringEntry *Search(const LanguageContext *context, uint32_t number) {
-    const StringEntry *first = context->strings;
-    const StringEntry *const end = first + context->stringCount;
-    const StringEntry *found =
-        std::lower_bound(first, end, number, [](const StringEntry &e, uint32_t key) { return e.id < key; });
-    if (found == end || found->id != number) return nullptr;
-    return found;
-}
-
-// Reloads a stale table, then searches whatever the load left: the new
-// block, an empty table, or the table of an earlier load.
+// Reloads a stale table, then finds the number in whatever the load left:
+// the new block, an empty table, or the table of an earlier load.
 const StringEntry *FindEntry(LanguageContext *context, uint32_t number) {
     if (context->stringsStale == 1) LoadStringTable(context);
-    return Search(context, number);
+    return FindStringEntry(context->strings, number);
 }
 
 // The wide copy of `entry` (null: none, 0): its text up to the first zero,
@@ -40,7 +26,7 @@ int32_t CopyEntry(const StringEntry *entry, WChar *buffer, int32_t capacity) {
     if (capacity <= 0) units = 0;
     else if (uint32_t(capacity) < units) units = uint32_t(capacity);
     buffer[units] = 0;
-    memcpy(buffer, entry->text, units * sizeof(WChar));
+    memcpy(buffer, EntryText(entry), units * sizeof(WChar));
     return 1;
 }
 
@@ -48,7 +34,7 @@ int32_t CopyEntry(const StringEntry *entry, WChar *buffer, int32_t capacity) {
 // lookup of a loaded table keeps no state across a call.
 [[gnu::noinline]] int32_t ReloadAndCopy(LanguageContext *context, uint32_t number, WChar *buffer, int32_t capacity) {
     LoadStringTable(context);
-    return CopyEntry(Search(context, number), buffer, capacity);
+    return CopyEntry(FindStringEntry(context->strings, number), buffer, capacity);
 }
 
 }  // namespace
@@ -80,7 +66,7 @@ int32_t RecordMlgPath(LanguageContext *context, const WChar *path) {
 int32_t LookupTextW(LanguageContext *context, uint32_t number, WChar *buffer, int32_t capacity) {
     if (buffer == nullptr) return 0;
     if (context->stringsStale == 1) return ReloadAndCopy(context, number, buffer, capacity);
-    return CopyEntry(Search(context, number), buffer, capacity);
+    return CopyEntry(FindStringEntry(context->strings, number), buffer, capacity);
 }
 
 int32_t LookupTextA(LanguageContext *context, uint32_t number, char *buffer, int32_t bufferSize) {
@@ -95,6 +81,6 @@ int32_t LookupTextA(LanguageContext *context, uint32_t number, char *buffer, int
     // What the wide lookup with capacity bufferSize would give, converted
     // straight from the table: at most bufferSize code units of the text.
     const size_t units = entry->length < uint32_t(bufferSize) ? entry->length : uint32_t(bufferSize);
-    PlatWideToCodePage(codePage, entry->text, units, buffer, bufferSize);
+    PlatWideToCodePage(codePage, EntryText(entry), units, buffer, bufferSize);
     return 1;
 }

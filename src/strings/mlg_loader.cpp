@@ -18,39 +18,94 @@ bool Within(uint64_t offset, uint64_t length, uint64_t size) { return offset <= 
 // (the table stays); a defect of the contents empties the table.
 enum class BlockRead { kLoaded, kDefect, kReadFailed };
 
-// The open file, read at the offsets the parse asks for through one window.
-struct FileWindow {
+// Behind the bytes a read may fill, every chunk keeps room for the zero unit
+// that ends the last text read into it.
+constexpr uint32_t kChunkSlack = kMlgUnitSize;
+
+static_assert(sizeof(StringEntry) == kMlgRecordHeaderSize, "an entry is its record's header, rewritten in place");
+static_assert(sizeof(WChar) == kMlgUnitSize, "a code unit in memory is a code unit in the file");
+static_assert(sizeof(StringTable) % sizeof(void *) == 0 && sizeof(void *) % kMlgUnitSize == 0,
+              "the entries behind a chunk's head lie at even addresses");
+
+// The table being built and the chunk the block is being read into. The file
+// offset of data[k] is dataStart + k; every record begins at an even k, so
+// that its entry and text are aligned.
+struct Reader {
     PlatFile *file;
-    uint64_t size;      // as told when the file was opened; every bound uses it
-    uint8_t *bytes;     // `capacity` bytes from the global heap
-    uint32_t capacity;  // min(kMlgReadWindow, size), at least 1
-    uint64_t start;     // file offset of bytes[0]
-    uint32_t filled;    // bytes of the window that hold the file
+    uint64_t size;  // as told when the file was opened; every bound uses it
+    StringTable *table;
+    uint32_t count;      // numbers indexed so far
+    uint8_t *data;       // the current chunk's bytes for the file
+    uint32_t room;       // how many of them a read may fill (kChunkSlack more lie behind)
+    uint64_t dataStart;  // the file offset of data[0]
+    uint32_t filled;     // bytes of data read from the file so far
 };
 
-// Reads `bytes` bytes at `offset` into `out`. False when fewer arrive than
-// asked for, which for a range inside `size` means the file shrank or could
-// not be read.
-bool ReadExactly(const FileWindow &w, uint64_t offset, void *out, size_t bytes) {
-    return PlatFileReadAt(w.file, offset, out, bytes) == bytes;
+// Reads the file from `offset` into the current chunk's start, as far as the
+// chunk and the file reach. False when fewer bytes arrive, which for a range
+// inside `size` means that the file shrank or could not be read.
+bool ReadFrom(Reader &r, uint64_t offset) {
+    const uint32_t want = uint32_t(std::min<uint64_t>(r.room, r.size - offset));
+    r.dataStart = offset;
+    r.filled = 0;
+    if (PlatFileReadAt(r.file, offset, r.data, want) != want) return false;
+    r.filled = want;
+    return true;
 }
 
-// Refills the window from `offset` on, as far as the window and the file
-// reach; null when the read comes up short.
-const uint8_t *Refill(FileWindow &w, uint64_t offset) {
-    const uint32_t want = uint32_t(std::min<uint64_t>(w.capacity, w.size - offset));
-    w.start = offset;
-    w.filled = 0;
-    if (!ReadExactly(w, offset, w.bytes, want)) return nullptr;
-    w.filled = want;
-    return w.bytes;
+// Reads on behind what the current chunk holds, as far as it and the file
+// reach.
+bool ReadOn(Reader &r) {
+    const uint64_t offset = r.dataStart + r.filled;
+    const uint32_t want = uint32_t(std::min<uint64_t>(r.room - r.filled, r.size - offset));
+    if (PlatFileReadAt(r.file, offset, r.data + r.filled, want) != want) return false;
+    r.filled += want;
+    return true;
 }
 
-// The `length` bytes at `offset`, which the caller has checked lie within the
-// file and fit the window; null when the read comes up short.
-inline const uint8_t *Bytes(FileWindow &w, uint64_t offset, uint32_t length) {
-    if (offset >= w.start && offset - w.start + length <= w.filled) return w.bytes + (offset - w.start);
-    return Refill(w, offset);
+// The least room of a further chunk, unless the file ends before.
+constexpr uint32_t kMinChunkRoom = 4096;
+
+// Room for the rest of the block, from the record at data[at] on: what the
+// records so far took on average, for each that is still to come, and an
+// eighth more; at least `need`, the bytes of that record, and
+// kMinChunkRoom, but never more than the file holds from it on.
+uint32_t RoomForRest(const Reader &r, uint32_t at, uint64_t firstRecord, uint32_t done, uint32_t texts,
+                     uint32_t need) {
+    const uint64_t recordOffset = r.dataStart + at;
+    uint64_t rest = std::max(need, kMinChunkRoom);
+    if (done > 0) {
+        const uint64_t perRecord = (recordOffset - firstRecord + done - 1) / done;
+        rest = std::max<uint64_t>(rest, uint64_t(texts - done) * perRecord);
+        rest += rest / 8;
+    }
+    return uint32_t(std::min<uint64_t>(rest, r.size - recordOffset));
+}
+
+// Makes data[at, at + need) hold the file's bytes: reads on in this chunk
+// when they fit, else moves the part of the record already read into a new
+// chunk (`at` then becomes 0) and reads on there. The record lies within the
+// file; `done` of the block's `texts` records, starting at file offset
+// `firstRecord`, are behind it.
+BlockRead Make(Reader &r, uint32_t &at, uint32_t need, uint64_t firstRecord, uint32_t done, uint32_t texts) {
+    if (need > r.room - at) {
+        const uint32_t room = RoomForRest(r, at, firstRecord, done, texts, need);
+        auto *chunk = static_cast<uint8_t *>(PlatGlobalAllocUnfilled(sizeof(void *) + size_t(room) + kChunkSlack));
+        if (chunk == nullptr) return BlockRead::kDefect;
+        memcpy(chunk, &r.table->chunks, sizeof(void *));
+        r.table->chunks = chunk;
+        uint8_t *data = chunk + sizeof(void *);
+        const uint32_t part = r.filled - at;
+        memcpy(data, r.data + at, part);
+        // The zero that ends the text before, where the moved record began.
+        memset(r.data + at, 0, kMlgUnitSize);
+        r.data = data;
+        r.room = room;
+        r.dataStart += at;
+        r.filled = part;
+        at = 0;
+    }
+    return ReadOn(r) ? BlockRead::kLoaded : BlockRead::kReadFailed;
 }
 
 // True where a code unit's low byte comes first in memory, as in the file.
@@ -61,93 +116,129 @@ bool HostIsLittleEndian() {
     return first == 1;
 }
 
-static_assert(sizeof(WChar) == kMlgUnitSize, "a code unit in memory is a code unit in the file");
+// Eight code units, for finding a zero among them with one comparison where
+// the processor has vector registers.
+typedef uint16_t EightUnits __attribute__((vector_size(16)));
 
-// Stores `length` code units decoded from `bytes` in `text`, which may be the
-// same memory, and returns how many come before the first zero unit.
-uint16_t DecodeText(const uint8_t *bytes, uint16_t length, WChar *text) {
-    if (HostIsLittleEndian()) {
-        if (static_cast<const void *>(bytes) != text) memcpy(text, bytes, size_t(kMlgUnitSize) * length);
-    } else {
-        for (uint16_t k = 0; k < length; ++k) text[k] = static_cast<WChar>(MlgReadUnit(bytes + kMlgUnitSize * k));
+// The code units before the first zero among the `length` units at `text`.
+// Texts hold a zero rarely, so the units are first only tested for one:
+// sixteen at a time, then eight, then the eight that end the text.
+uint16_t ShownLength(const WChar *text, uint16_t length) {
+    if (length >= 8) {
+        const uint8_t *bytes = reinterpret_cast<const uint8_t *>(text);
+        EightUnits zeros = {};
+        uint32_t k = 0;
+        for (; k + 16 <= length; k += 16) {
+            EightUnits a, b;
+            memcpy(&a, bytes + kMlgUnitSize * k, sizeof a);
+            memcpy(&b, bytes + kMlgUnitSize * (k + 8), sizeof b);
+            zeros |= EightUnits(a == 0) | EightUnits(b == 0);
+        }
+        if (k + 8 <= length) {
+            EightUnits a;
+            memcpy(&a, bytes + kMlgUnitSize * k, sizeof a);
+            zeros |= EightUnits(a == 0);
+        }
+        EightUnits last;
+        memcpy(&last, bytes + kMlgUnitSize * (length - 8u), sizeof last);
+        zeros |= EightUnits(last == 0);
+        uint64_t halves[2];
+        memcpy(halves, &zeros, sizeof halves);
+        if ((halves[0] | halves[1]) == 0) return length;
     }
-    // The first zero unit, eight units at a time while there are eight: a
-    // word holds a zero unit exactly when subtracting 1 from each of its
-    // units borrows into the top bit of a unit whose top bit was clear.
-    const uint64_t ones = 0x0001000100010001u, tops = 0x8000800080008000u;
     uint32_t shown = 0;
-    for (; shown + 8 <= length; shown += 8) {
-        uint64_t a, b;
-        memcpy(&a, text + shown, sizeof a);
-        memcpy(&b, text + shown + 4, sizeof b);
-        if ((((a - ones) & ~a) | ((b - ones) & ~b)) & tops) break;
-    }
     while (shown < length && text[shown] != 0) ++shown;
     return static_cast<uint16_t>(shown);
 }
 
-// Reads the block of `position` into a new table of `*count` entries at
-// `*table`, sorted by number. The table may be partly built whatever the
-// result; the caller frees or installs it.
-BlockRead ReadActiveBlock(FileWindow &w, uint32_t position, StringEntry **table, uint32_t *count) {
-    const uint64_t size = w.size;
-    // The header, or as much of it as the file has: a file too short to hold
-    // it is still read, so that a failing read counts before the defect.
-    const uint8_t *header = Bytes(w, 0, uint32_t(std::min<uint64_t>(size, kMlgHeaderSize)));
-    if (header == nullptr) return BlockRead::kReadFailed;
+// Points the slot of `number` at `entry`, unless an earlier record of the
+// block has the number. False when the number's page cannot be had.
+bool Index(Reader &r, uint32_t number, const StringEntry *entry) {
+    const StringEntry *const *&page = r.table->pages[number >> kStringPageBits];
+    if (page == kEmptyStringPage) {
+        auto *own = static_cast<const StringEntry **>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry *)));
+        if (own == nullptr) return false;
+        page = own;
+    }
+    const StringEntry *&slot = const_cast<const StringEntry **>(page)[number & (kStringPageSlots - 1)];
+    if (slot == nullptr) {
+        slot = entry;
+        ++r.count;
+    }
+    return true;
+}
+
+// Turns the record at data[at], whose bytes the chunk holds, into its entry
+// and indexes it. False when its page cannot be had.
+bool Enter(Reader &r, uint32_t at, uint32_t aux, uint32_t number, uint16_t length) {
+    auto *entry = reinterpret_cast<StringEntry *>(r.data + at);
+    auto *text = reinterpret_cast<WChar *>(entry + 1);
+    if (!HostIsLittleEndian()) {
+        const uint8_t *bytes = reinterpret_cast<const uint8_t *>(text);
+        for (uint16_t k = 0; k < length; ++k) text[k] = static_cast<WChar>(MlgReadUnit(bytes + kMlgUnitSize * k));
+    }
+    entry->end = 0;
+    entry->aux = static_cast<uint16_t>(aux);
+    entry->length = ShownLength(text, length);
+    return Index(r, number, entry);
+}
+
+// Reads the block of `position` into the table, indexing its records as they
+// arrive. The table may be partly built whatever the result; the caller frees
+// or installs it.
+BlockRead ReadActiveBlock(Reader &r, uint32_t position) {
+    const uint64_t size = r.size;
+    // The file's start: the header, or as much of it as the file has (a file
+    // too short to hold it is still read, so that a failing read counts
+    // before the defect), and what lies behind it as far as the room goes.
+    if (!ReadFrom(r, 0)) return BlockRead::kReadFailed;
     if (size < kMlgHeaderSize) return BlockRead::kDefect;
-    if (header[0] != kMlgMagic0 || header[1] != kMlgMagic1) return BlockRead::kDefect;
+    if (r.data[0] != kMlgMagic0 || r.data[1] != kMlgMagic1) return BlockRead::kDefect;
     // A negative position is above 65535 as an unsigned number.
-    if (position > MlgReadU16(header + kMlgBoundOffset)) return BlockRead::kDefect;
+    if (position > MlgReadU16(r.data + kMlgBoundOffset)) return BlockRead::kDefect;
 
     const uint64_t entryOffset = MlgTableEntryOffset(position);
     if (!Within(entryOffset, kMlgTableEntrySize, size)) return BlockRead::kDefect;
-    const uint8_t *entry = Bytes(w, entryOffset, kMlgTableEntrySize);
-    if (entry == nullptr) return BlockRead::kReadFailed;
+    uint8_t entry[kMlgTableEntrySize];
+    if (entryOffset + kMlgTableEntrySize <= r.filled) memcpy(entry, r.data + entryOffset, sizeof entry);
+    else if (PlatFileReadAt(r.file, entryOffset, entry, sizeof entry) != sizeof entry) return BlockRead::kReadFailed;
     const uint64_t blockOffset = MlgReadU32(entry);
     if (!Within(blockOffset, kMlgBlockHeaderSize, size)) return BlockRead::kDefect;
-    const uint8_t *block = Bytes(w, blockOffset, kMlgBlockHeaderSize);
-    if (block == nullptr) return BlockRead::kReadFailed;
-    if (MlgReadU16(block) != position) return BlockRead::kDefect;
-    const uint32_t texts = MlgReadU32(block + kMlgBlockCountOffset);
-    uint64_t recordOffset = blockOffset + kMlgBlockHeaderSize;
-    // No more entries than record headers fit behind the block header.
-    if (texts > (size - recordOffset) / kMlgRecordHeaderSize) return BlockRead::kDefect;
-    if (texts == 0) return BlockRead::kLoaded;
-
-    *table = static_cast<StringEntry *>(PlatGlobalAlloc(size_t(texts) * sizeof(StringEntry)));
-    if (*table == nullptr) return BlockRead::kDefect;
-    *count = texts;
+    // The block stays where the first read put it when it begins there at an
+    // even place; otherwise the chunk is read anew from the block's start.
+    if (blockOffset % kMlgUnitSize != 0 || blockOffset + kMlgBlockHeaderSize > r.filled) {
+        if (!ReadFrom(r, blockOffset)) return BlockRead::kReadFailed;
+    }
+    uint32_t at = uint32_t(blockOffset - r.dataStart);
+    if (MlgReadU16(r.data + at) != position) return BlockRead::kDefect;
+    const uint32_t texts = MlgReadU32(r.data + at + kMlgBlockCountOffset);
+    const uint64_t firstRecord = blockOffset + kMlgBlockHeaderSize;
+    // No more records than record headers fit behind the block header.
+    if (texts > (size - firstRecord) / kMlgRecordHeaderSize) return BlockRead::kDefect;
+    at += kMlgBlockHeaderSize;
 
     for (uint32_t i = 0; i < texts; ++i) {
+        const uint64_t recordOffset = r.dataStart + at;
         if (!Within(recordOffset, kMlgRecordHeaderSize, size)) return BlockRead::kDefect;
-        const uint8_t *record = Bytes(w, recordOffset, kMlgRecordHeaderSize);
-        if (record == nullptr) return BlockRead::kReadFailed;
-        StringEntry &e = (*table)[i];
-        e.aux = static_cast<uint16_t>(MlgReadU16(record));
-        e.id = MlgReadU16(record + kMlgRecordNumberOffset);
-        const uint16_t length = static_cast<uint16_t>(MlgReadU16(record + kMlgRecordLengthOffset));
-        const uint64_t textOffset = recordOffset + kMlgRecordHeaderSize;
-        const uint32_t textBytes = kMlgUnitSize * length;
-        if (!Within(textOffset, textBytes, size)) return BlockRead::kDefect;
-        e.text = static_cast<WChar *>(PlatGlobalAlloc((size_t(length) + 1) * sizeof(WChar)));
-        if (e.text == nullptr) return BlockRead::kDefect;
-        const uint8_t *units;
-        if (textOffset - w.start + textBytes <= w.filled) {
-            units = record + kMlgRecordHeaderSize;  // behind its header, in the window
-        } else if (textBytes <= w.capacity) {
-            units = Refill(w, textOffset);
-            if (units == nullptr) return BlockRead::kReadFailed;
-        } else {
-            // Longer than the window: its bytes go into its own block, and are
-            // decoded there in place.
-            if (!ReadExactly(w, textOffset, e.text, textBytes)) return BlockRead::kReadFailed;
-            units = reinterpret_cast<const uint8_t *>(e.text);
+        if (r.filled - at < kMlgRecordHeaderSize) {
+            const BlockRead made = Make(r, at, kMlgRecordHeaderSize, firstRecord, i, texts);
+            if (made != BlockRead::kLoaded) return made;
         }
-        e.length = DecodeText(units, length, e.text);
-        recordOffset = textOffset + textBytes;
+        const uint8_t *record = r.data + at;
+        const uint32_t aux = MlgReadU16(record);
+        const uint32_t number = MlgReadU16(record + kMlgRecordNumberOffset);
+        const uint16_t length = static_cast<uint16_t>(MlgReadU16(record + kMlgRecordLengthOffset));
+        const uint32_t recordBytes = kMlgRecordHeaderSize + kMlgUnitSize * uint32_t(length);
+        if (!Within(recordOffset, recordBytes, size)) return BlockRead::kDefect;
+        if (r.filled - at < recordBytes) {
+            const BlockRead made = Make(r, at, recordBytes, firstRecord, i, texts);
+            if (made != BlockRead::kLoaded) return made;
+        }
+        if (!Enter(r, at, aux, number, length)) return BlockRead::kDefect;
+        at += recordBytes;
     }
-    std::sort(*table, *table + texts, [](const StringEntry &a, const StringEntry &b) { return a.id < b.id; });
+    // The zero that ends the last text: at most the chunk's slack is needed.
+    if (texts > 0) memset(r.data + at, 0, kMlgUnitSize);
     return BlockRead::kLoaded;
 }
 
@@ -158,8 +249,8 @@ PlatFile *OpenMlgFile(const LanguageContext *context) {
     return PlatFileOpenAnsi(ansiPath);
 }
 
-void InstallTable(LanguageContext *context, StringEntry *table, uint32_t count) {
-    FreeStringTable(context->strings, context->stringCount);
+void InstallTable(LanguageContext *context, StringTable *table, uint32_t count) {
+    FreeStringTable(context->strings);
     context->strings = table;
     context->stringCount = count;
 }
@@ -176,30 +267,34 @@ int LoadStringTable(LanguageContext *context) {
         PlatFileClose(file);
         return 0;
     }
-    // A zero-byte file still gets a window, so that "no memory" stays a
-    // failure of its own; the contents then fail on the magic.
-    FileWindow window = {file, uint64_t(size), nullptr, 0, 0, 0};
-    window.capacity = uint32_t(std::max<uint64_t>(1, std::min<uint64_t>(kMlgReadWindow, window.size)));
-    window.bytes = static_cast<uint8_t *>(PlatGlobalAlloc(window.capacity));
-    if (window.bytes == nullptr) {
+    // The new table holds the first read; it is built beside the old one, so
+    // that a read failure part-way leaves the old table whole, and a defect
+    // drops both (the one path every rejection of the contents takes). A
+    // zero-byte file still gets room, so that "no memory" stays a failure of
+    // its own; the contents then fail on the magic.
+    const uint32_t room = uint32_t(std::max<uint64_t>(1, std::min<uint64_t>(kMlgReadWindow, uint64_t(size))));
+    auto *table = static_cast<StringTable *>(PlatGlobalAllocUnfilled(sizeof(StringTable) + room + kChunkSlack));
+    if (table == nullptr) {
         PlatFileClose(file);
         return 0;
     }
+    for (const StringEntry *const *&page : table->pages) page = kEmptyStringPage;
+    table->chunks = nullptr;
 
-    // The new table is built beside the old one, so that a read failure
-    // part-way leaves the old table whole; a defect drops both (the one path
-    // every rejection of the contents takes).
-    StringEntry *table = nullptr;
-    uint32_t count = 0;
-    const BlockRead read = ReadActiveBlock(window, static_cast<uint32_t>(context->activeIndex), &table, &count);
-    PlatGlobalFree(window.bytes);
+    Reader reader = {file, uint64_t(size), table, 0, reinterpret_cast<uint8_t *>(table + 1), room, 0, 0};
+    const BlockRead read = ReadActiveBlock(reader, static_cast<uint32_t>(context->activeIndex));
     PlatFileClose(file);
     if (read != BlockRead::kLoaded) {
-        FreeStringTable(table, count);
+        FreeStringTable(table);
         if (read == BlockRead::kDefect) InstallTable(context, nullptr, 0);
         return 0;
     }
-    InstallTable(context, table, count);
+    // A block without texts is an empty table: no table at all.
+    if (reader.count == 0) {
+        FreeStringTable(table);
+        table = nullptr;
+    }
+    InstallTable(context, table, reader.count);
     context->stringsStale = 0;
     return 1;
 }

@@ -12,23 +12,29 @@
 
 // Bytes of the converted path on the ANSI route, terminator included.
 constexpr uint32_t kAnsiPathCapacity = 2048;
-// The loader reads the file through one window of at most this many bytes
-// (fewer for a smaller file); a text longer than the window is read straight
-// into its own block.
-constexpr uint32_t kMlgReadWindow = 32 * 1024;
+// The room of the table's first read (fewer bytes for a smaller file): the
+// file's start, and then the active block's start, are read into the table's
+// own memory. What does not fit goes into further text chunks, each sized by
+// what the block's records so far promise for the rest, at least one record.
+constexpr uint32_t kMlgReadWindow = 64 * 1024;
 
-// Loads the block of the context's activeIndex into its string table, sorted
-// by text number, each entry's `length` the code units before its text's
-// first zero. 1 on success, and stringsStale becomes 0.
+// Loads the block of the context's activeIndex into its string table (see
+// StringTable), each entry's `length` the code units before its text's first
+// zero; of several records with one number, the first in the file is found.
+// 1 on success, and stringsStale becomes 0.
+//
+// The block is read straight into the table's memory and indexed as it
+// arrives: one pass, with no copy of the texts beyond the read, and one
+// allocation per text chunk and per page of numbers, not per text.
 //
 // Opening failures leave the table and stringsStale as they were: no path,
 // the file cannot be opened, its size cannot be told or is kMlgMaxFileSize or
-// more, no memory for the read window, or any read that delivers fewer bytes
+// more, no memory for the first read, or any read that delivers fewer bytes
 // than the file's size promised (the file shrank, or could not be read).
 // Content failures leave an empty table and stringsStale as it was: wrong
 // magic, a position above the language bound, a block language other than
 // the position, any field or text beyond the end of the file, a text count
-// that the file cannot hold, no memory for the array or a text.
+// that the file cannot hold, no memory for a text chunk or a page.
 int LoadStringTable(LanguageContext *context);
 
 #endif

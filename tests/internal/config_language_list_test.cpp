@@ -22,6 +22,7 @@
 #include "frame/context.h"
 #include "ini_fixtures.h"
 #include "platform/platform.h"
+#include "string_table_fixture.h"
 #include "test_support.h"
 
 // A count of 2147483647 languages asks for an array of gigabytes, which the
@@ -352,10 +353,9 @@ TEST_F(LanguageList, LoadFreesWhatTheContextHeld) {
         context->mlgPath = static_cast<WChar *>(PlatGlobalAlloc(8 * sizeof(WChar)));
         context->mlgPath[0] = 'x';
         context->mlgPathLength = 1;
-        context->stringCount = 2;
-        context->strings = static_cast<StringEntry *>(PlatGlobalAlloc(2 * sizeof(StringEntry)));
-        context->strings[0].text = static_cast<WChar *>(PlatGlobalAlloc(4 * sizeof(WChar)));
-        context->strings[1].text = static_cast<WChar *>(PlatGlobalAlloc(4 * sizeof(WChar)));
+        const auto table = qvrtest::MakeStringTable({{1, W("abc")}, {2, W("def")}}, 1);
+        context->strings = table.first;
+        context->stringCount = table.second;
         context->stringsStale = 0;
 
         ini::SetOverride(path);

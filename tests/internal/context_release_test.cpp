@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "frame/context.h"
 #include "platform/platform.h"
+#include "string_table_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -32,10 +34,11 @@ void FillContext(LanguageContext *context) {
     context->languages[2] = {nullptr, 7, 0};
     context->mlgPath = GlobalText(W("texts.mlg"));
     context->mlgPathLength = 9;
-    context->stringCount = 4;
-    context->strings = static_cast<StringEntry *>(PlatGlobalAlloc(4 * sizeof(StringEntry)));
-    ASSERT_NE(context->strings, nullptr);
-    for (uint32_t i = 0; i < 4; ++i) context->strings[i] = {GlobalText(W("text")), uint16_t(i), 4, i + 10};
+    // Two texts behind the table, two in a further chunk, on two pages.
+    const auto table = qvrtest::MakeStringTable({{10, W("text")}, {11, W("text")}, {300, W("text")}, {301, W("text")}}, 2);
+    ASSERT_NE(table.first, nullptr);
+    context->strings = table.first;
+    context->stringCount = table.second;
 }
 
 void ExpectOwnsNothing(const LanguageContext &c) {
@@ -89,25 +92,23 @@ TEST(ReleaseContext, FullContextFreesEverythingItOwns) {
     PlatLocalFree(context);
 }
 
-TEST(FreeStringTable, EntriesWithoutTextAreSkipped) {
-    // A load that stopped half way: the later entries have no text yet.
-    auto *strings = static_cast<StringEntry *>(PlatGlobalAlloc(5 * sizeof(StringEntry)));
-    ASSERT_NE(strings, nullptr);
-    strings[0].text = GlobalText(W("a"));
-    strings[1].text = GlobalText(W("bb"));
-    strings[2].text = GlobalText(W(""));
-    FreeStringTable(strings, 5);
+TEST(FreeStringTable, TableOfALoadThatStoppedHalfWayIsFreed) {
+    // Pages of its own for some numbers, no further chunk yet, and texts
+    // behind the table for some entries only.
+    auto *table = static_cast<StringTable *>(PlatGlobalAllocUnfilled(sizeof(StringTable) + 64));
+    ASSERT_NE(table, nullptr);
+    for (const StringEntry *const *&page : table->pages) page = kEmptyStringPage;
+    table->chunks = nullptr;
+    table->pages[3] = static_cast<const StringEntry **>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry *)));
+    table->pages[200] = static_cast<const StringEntry **>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry *)));
+    FreeStringTable(table);
 }
 
-TEST(FreeStringTable, NullArrayIsAccepted) {
-    FreeStringTable(nullptr, 0);
-    FreeStringTable(nullptr, 12);
-}
+TEST(FreeStringTable, NullTableIsAccepted) { FreeStringTable(nullptr); }
 
-TEST(FreeStringTable, EmptyArrayIsFreed) {
-    auto *strings = static_cast<StringEntry *>(PlatGlobalAlloc(sizeof(StringEntry)));
-    ASSERT_NE(strings, nullptr);
-    FreeStringTable(strings, 0);
+TEST(FreeStringTable, TablesWithTextsInEveryKindOfMemoryAreFreed) {
+    const std::vector<qvrtest::TableText> texts = {{0, W("a")}, {65535, W("bb")}, {7, W("")}, {7, W("again")}};
+    for (size_t inChunk : {size_t(0), size_t(2), texts.size()}) FreeStringTable(qvrtest::MakeStringTable(texts, inChunk).first);
 }
 
 struct VersionCase {

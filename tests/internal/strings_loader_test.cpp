@@ -98,19 +98,22 @@ class TestContext {
         context_.mlgPathLength = 0;
     }
 
-    // The table's entries, each text read up to its first zero code unit.
-    // Every entry's length must be that text's length: the lookups copy by it.
+    // The texts the table finds, by number, each read up to its first zero
+    // code unit. Every entry's length must be that text's length (the
+    // lookups copy by it), and the count the numbers found.
     std::vector<Entry> Entries() const {
         std::vector<Entry> out;
-        if (context_.strings == nullptr) return out;
-        for (uint32_t i = 0; i < context_.stringCount; ++i) {
-            const StringEntry &e = context_.strings[i];
+        for (uint32_t n = 0; n <= kMaxTextNumber; ++n) {
+            const StringEntry *e = FindStringEntry(context_.strings, n);
+            if (e == nullptr) continue;
+            const WChar *units = EntryText(e);
             std::u16string text;
-            if (e.text != nullptr)
-                for (size_t k = 0; e.text[k] != 0; ++k) text.push_back(static_cast<char16_t>(e.text[k]));
-            EXPECT_EQ(e.length, text.size()) << "entry " << i << " (number " << e.id << "): length";
-            out.push_back({e.id, e.aux, text});
+            for (size_t k = 0; units[k] != 0; ++k) text.push_back(static_cast<char16_t>(units[k]));
+            EXPECT_EQ(e->length, text.size()) << "number " << n << ": length";
+            out.push_back({n, e->aux, text});
         }
+        EXPECT_EQ(out.size(), context_.stringCount) << "the count of numbers found";
+        EXPECT_EQ(FindStringEntry(context_.strings, kMaxTextNumber + 1), nullptr);
         return out;
     }
 
@@ -145,7 +148,7 @@ void LoadPreviousTable(TestContext &context, const TempDir &dir) {
 // the outcome class. `what` names the case in every message.
 void LoadAndExpect(TestContext &context, Outcome outcome, const std::vector<Entry> &entries,
                    const std::string &what) {
-    StringEntry *const previous = context->strings;
+    StringTable *const previous = context->strings;
     const uint32_t previousCount = context->stringCount;
     const std::vector<Entry> previousEntries = context.Entries();
     context->stringsStale = kStaleSentinel;
@@ -180,7 +183,7 @@ void LoadAndExpect(TestContext &context, Outcome outcome, const std::vector<Entr
 struct FaultedLoad {
     int result;
     bool hit;
-    StringEntry *previous;  // the table before the load
+    StringTable *previous;  // the table before the load
 };
 FaultedLoad LoadWithFault(TestContext &context, PlatFault kind, uint32_t n) {
     FaultedLoad load;
@@ -475,29 +478,6 @@ TEST(MlgOrder, ShuffledNumbersComeOutSortedWithTheirTexts) {
     LoadAndExpect(context, Outcome::kLoaded, expected, "300 shuffled numbers");
 }
 
-TEST(MlgOrder, DuplicateNumbersAreAllKeptNextToEachOther) {
-    std::vector<mlgw::MlgBlock> blocks(1);
-    blocks[0].records = {Rec(5, "a"), Rec(3, "b"), Rec(5, "c"), Rec(1, "d"), Rec(5, "e")};
-    TempDir dir;
-    qvrtest::WriteFile(dir.Path("dup.mlg"), mlgw::WriteMlg(blocks));
-    TestContext context;
-    context.SetPath(dir.Path("dup.mlg"));
-    context->useWideFileOpen = 1;
-    ASSERT_EQ(LoadStringTable(context.get()), 1);
-    const std::vector<Entry> entries = context.Entries();
-    ASSERT_EQ(entries.size(), 5u) << Describe(entries);
-    EXPECT_EQ(entries[0], (Entry{1, 0, u"d"}));
-    EXPECT_EQ(entries[1], (Entry{3, 0, u"b"}));
-    // The order among equal numbers is free; all three texts must be there.
-    std::vector<std::u16string> fives;
-    for (size_t i = 2; i < 5; ++i) {
-        EXPECT_EQ(entries[i].id, 5u) << "entry " << i;
-        fives.push_back(entries[i].text);
-    }
-    std::sort(fives.begin(), fives.end());
-    EXPECT_EQ(fives, (std::vector<std::u16string>{u"a", u"c", u"e"}));
-}
-
 TEST(MlgText, CodeUnitsAreLittleEndianAndEndWithOneZero) {
     struct Case {
         const char *name;
@@ -531,13 +511,13 @@ TEST(MlgText, CodeUnitsAreLittleEndianAndEndWithOneZero) {
         context->useWideFileOpen = 1;
         ASSERT_EQ(LoadStringTable(context.get()), 1) << c.name;
         ASSERT_EQ(context->stringCount, 1u) << c.name;
-        const WChar *text = context->strings[0].text;
-        ASSERT_NE(text, nullptr) << c.name << ": an empty text still has its block";
+        const StringEntry *entry = FindStringEntry(context->strings, 4);
+        ASSERT_NE(entry, nullptr) << c.name << ": an empty text is still found";
+        const WChar *text = EntryText(entry);
         // All L units as stored, then the one zero the loader adds.
         for (size_t k = 0; k < c.text.size(); ++k)
             EXPECT_EQ(static_cast<uint16_t>(text[k]), static_cast<uint16_t>(c.text[k])) << c.name << ", unit " << k;
         EXPECT_EQ(text[c.text.size()], 0) << c.name << ": terminator";
-        EXPECT_EQ(context->strings[0].id, 4u) << c.name;
     }
 }
 
@@ -573,6 +553,37 @@ std::vector<Entry> Expected(std::vector<mlgw::MlgRecord> records) {
     std::vector<Entry> out;
     for (const mlgw::MlgRecord &r : records) out.push_back({r.number, r.aux, r.text.substr(0, r.text.find(u'\0'))});
     return out;
+}
+
+// Of several records with one number, the first in the file is found: what
+// a stable sort of the records by number and a search for the first of equal
+// numbers gives. Also when the later ones lie in another text chunk.
+TEST(MlgOrder, DuplicateNumbersFindTheFirstRecordInTheFile) {
+    std::vector<mlgw::MlgRecord> records = {Rec(5, "a", 1), Rec(3, "b", 2), Rec(5, "c", 3), Rec(1, "d", 4),
+                                            Rec(5, "e", 5)};
+    const std::vector<Entry> expected = {{1, 4, u"d"}, {3, 2, u"b"}, {5, 1, u"a"}};
+    std::vector<mlgw::MlgRecord> spread = records;
+    spread.push_back(LongRecord(3, kMlgReadWindow / kMlgUnitSize));  // the rest lies in further chunks
+    for (uint16_t n = 0; n < 2000; ++n) spread.push_back(Rec(n % 7, "later " + std::to_string(n), 9));
+    std::vector<Entry> spreadExpected = expected;
+    spreadExpected.insert(spreadExpected.begin(), {0, 9, u"later 0"});
+    spreadExpected.insert(spreadExpected.begin() + 2, {2, 9, u"later 2"});
+    spreadExpected.insert(spreadExpected.begin() + 4, {4, 9, u"later 4"});
+    spreadExpected.push_back({6, 9, u"later 6"});
+    struct Case {
+        const char *name;
+        std::vector<mlgw::MlgRecord> records;
+        std::vector<Entry> expected;
+    } cases[] = {{"five records", records, expected}, {"duplicates in later chunks", spread, spreadExpected}};
+    TempDir dir;
+    for (const Case &c : cases) {
+        qvrtest::WriteFile(dir.Path("dup.mlg"), mlgw::WriteMlg({{c.records}}));
+        TestContext context;
+        LoadPreviousTable(context, dir);
+        context.SetPath(dir.Path("dup.mlg"));
+        context->activeIndex = 0;
+        LoadAndExpect(context, Outcome::kLoaded, c.expected, c.name);
+    }
 }
 
 // The length a lookup copies is the text's length up to its first zero unit,
@@ -674,9 +685,9 @@ TEST(MlgWindow, ShortReadAtAnyPointKeepsTheEarlierTable) {
         EXPECT_EQ(context.Entries(), kExample0) << what;
         EXPECT_EQ(context->stringsStale, kStaleSentinel) << what;
     }
-    // A block of some 470 KB and a text of 80,000 bytes take several reads;
-    // each of them was made to fail once.
-    EXPECT_GT(n, 4u) << "the block was read in fewer reads than its size needs";
+    // A block of some 470 KB takes at least three reads: the file's start
+    // and the further chunks; each of them was made to fail once.
+    EXPECT_GT(n, 3u) << "the block was read in fewer reads than its size needs";
     EXPECT_LT(n, 100u) << "the load kept reading";
 }
 

@@ -41,12 +41,16 @@ class LookupFaultTest : public ::testing::Test {
         EXPECT_EQ(c->mlgPath == nullptr, c->mlgPathLength == 0) << what;
         EXPECT_EQ(c->strings == nullptr, c->stringCount == 0) << what;
         EXPECT_EQ(c->languages == nullptr, c->languageCount == 0) << what;
-        for (uint32_t i = 0; c->strings != nullptr && i < c->stringCount; ++i) {
-            EXPECT_NE(c->strings[i].text, nullptr) << what << ": entry " << i << " of a kept table has no text";
-            if (i > 0) {
-                EXPECT_LE(c->strings[i - 1].id, c->strings[i].id) << what << ": entry " << i;
-            }
+        // A kept table finds as many numbers as it counts, each with its
+        // text ended by a zero behind its length.
+        uint32_t found = 0;
+        for (uint32_t n = 0; n <= kMaxTextNumber; ++n) {
+            const StringEntry *e = FindStringEntry(c->strings, n);
+            if (e == nullptr) continue;
+            ++found;
+            EXPECT_EQ(EntryText(e)[e->length], 0) << what << ": number " << n;
         }
+        EXPECT_EQ(found, c->stringCount) << what;
     }
 
     TempDir dir_;

@@ -16,3 +16,8 @@ void *PlatGlobalAlloc(size_t bytes) {
 }
 
 void PlatGlobalFree(void *block) { free(block); }
+
+void *PlatGlobalAllocUnfilled(size_t bytes) {
+    if (PlatFaultHit(kPlatFaultAlloc)) return nullptr;
+    return malloc(bytes == 0 ? 1 : bytes);
+}

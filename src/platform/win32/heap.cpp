@@ -26,3 +26,12 @@ void *PlatGlobalAlloc(size_t bytes) {
 void PlatGlobalFree(void *block) {
     if (block != nullptr) GlobalFree(GlobalHandle(block));
 }
+
+void *PlatGlobalAllocUnfilled(size_t bytes) {
+    if (PlatFaultHit(kPlatFaultAlloc)) return nullptr;
+    HGLOBAL handle = GlobalAlloc(GMEM_FIXED, bytes == 0 ? 1 : bytes);
+    if (handle == nullptr) return nullptr;
+    void *block = GlobalLock(handle);
+    GlobalUnlock(handle);
+    return block;
+}
