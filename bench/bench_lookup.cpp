@@ -1,22 +1,29 @@
 // The wide lookup and the load, the library against baselines written here
-// and measured in the same run. The baselines are the best implementations
-// of the same data model that this file can give, each reading the file by
-// the format's constants (strings/mlg_format.h) and nothing else:
+// and against its peers, measured in the same run. The baselines are the
+// best implementations of the same answers that this file can give, each
+// reading the file by the format's constants (strings/mlg_format.h) and
+// nothing else:
 //
-//   floor    every text of the block decoded into one array; a sorted array
-//            of (number, length, text pointer); std::lower_bound and memcpy
-//   blocks   the same with one zero-filled heap block per text, as the
-//            library keeps its texts
+//   floor    the physical limit. Lookup: one indexed load from an array of
+//            65,536 (text, length) entries, and the copy of the text. Load:
+//            the block read straight into memory that the table keeps (in
+//            pieces of 256 KiB, a record that a piece cuts moved to the
+//            next) and indexed as it arrives, in one pass: each text's
+//            length to its first zero found eight units at a time (SSE2),
+//            its (text, length) put in a page of 256 numbers
+//   sorted   the sorted table: every text of the block decoded into one
+//            array; a sorted array of (number, length, text pointer);
+//            std::lower_bound and memcpy (the load sorts)
 //
 // A baseline lookup is a call of its own (not inlined into the loop), as a
-// host's call of the library is. The loads map the file and parse only the
-// active block, so that they too cost the block and not the file.
+// host's call of the library is. The peers (peers.h: gettext, ICU, Qt) get
+// the same texts, each catalog made by its own tool.
 //
 // Groups (see bench_support.h for names and ratios):
 //   lookupW/<impl>/<texts>  random lookups of present numbers, 1,000 and
 //                           65,536 texts of 10 to 80 code units
 //   load/<impl>/<texts>     the first lookup after the file changed: the load
-//                           of the one block, sort included
+//                           of the one block, same files
 //   block/<impl>/<file>     the load of one block of 2,000 texts (some 190 KB)
 //                           of a file of 20 languages: 3MB when every block
 //                           is that size, 60MB when the other 19 are 3 MB each
@@ -27,9 +34,11 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -39,6 +48,7 @@
 #include "QVRlangW.h"
 #include "bench_support.h"
 #include "mlg_writer.h"
+#include "peers.h"
 #include "strings/mlg_format.h"
 
 namespace {
@@ -48,12 +58,25 @@ namespace {
 struct Catalog {
     std::string dir, mlgA, mlgB, ini;  // mlgB is a second name (a hard link) of mlgA
     uint16_t position = 0;             // the block every benchmark reads
-    std::vector<uint16_t> numbers;     // its present numbers, in random order
+    // Its present numbers in random order, 32-bit as a host passes them, so
+    // that no lookup can count on a range the compiler sees.
+    std::vector<uint32_t> numbers;
+    std::vector<qvrpeers::PeerText> texts;  // its texts, for the peers
 };
+
+// Every catalog's directory goes when the program ends.
+std::vector<std::string> &TempDirs() {
+    static std::vector<std::string> dirs;
+    return dirs;
+}
 
 std::string MakeTempDir() {
     char templ[] = "/tmp/qvrbench-XXXXXX";
     if (!mkdtemp(templ)) abort();
+    if (TempDirs().empty()) atexit([] {
+            for (const std::string &dir : TempDirs()) std::filesystem::remove_all(dir);
+        });
+    TempDirs().push_back(templ);
     return templ;
 }
 
@@ -99,7 +122,10 @@ const Catalog &MakeCatalog(const std::string &key, std::vector<mlgw::MlgBlock> b
     slot = std::make_unique<Catalog>();
     Catalog &c = *slot;
     c.position = position;
-    for (const mlgw::MlgRecord &r : blocks[position].records) c.numbers.push_back(r.number);
+    for (const mlgw::MlgRecord &r : blocks[position].records) {
+        c.numbers.push_back(r.number);
+        c.texts.push_back({r.number, r.text});
+    }
     std::shuffle(c.numbers.begin(), c.numbers.end(), rng);
     c.dir = MakeTempDir();
     c.mlgA = c.dir + "/a.mlg";
@@ -240,27 +266,19 @@ void Decode(const uint8_t *units, uint32_t length, char16_t *out) {
     for (uint32_t k = 0; k < length; ++k) out[k] = MlgReadUnit(units + kMlgUnitSize * k);
 }
 
-void SortByNumber(std::vector<TextEntry> &entries) {
-    std::sort(entries.begin(), entries.end(), [](const TextEntry &x, const TextEntry &y) { return x.number < y.number; });
-}
-
-__attribute__((noinline)) bool LookupIn(const std::vector<TextEntry> &entries, uint32_t number, char16_t *buffer,
-                                        uint32_t capacity) {
-    auto it = std::lower_bound(entries.begin(), entries.end(), number,
-                               [](const TextEntry &e, uint32_t n) { return e.number < n; });
-    if (it == entries.end() || it->number != number) return false;
-    const uint32_t n = std::min(it->length, capacity);
-    memcpy(buffer, it->text, n * sizeof(char16_t));
+// Copies `length` units of `text`, cut to `capacity`, and a zero.
+inline void CopyOut(const char16_t *text, uint32_t length, char16_t *buffer, uint32_t capacity) {
+    const uint32_t n = std::min(length, capacity);
+    memcpy(buffer, text, n * sizeof(char16_t));
     buffer[n] = 0;
-    return true;
 }
 
 // Every text in one array. Texts are 10 to 80 units long and hold no zero,
 // so the stored length is the text's length.
-struct FloorTable {
+struct DecodedTexts {
     std::vector<char16_t> units;
-    std::vector<TextEntry> entries;
-    FloorTable(const std::string &path, uint32_t position) {
+    std::vector<TextEntry> entries;  // in file order
+    DecodedTexts(const std::string &path, uint32_t position) {
         Mapped file(path);
         size_t total = 0;
         file.ForEachRecord(position, [&](uint32_t, const uint8_t *, uint32_t length) { total += length + 1; });
@@ -271,34 +289,141 @@ struct FloorTable {
             entries.push_back({number, length, &units[at]});
             at += length + 1;
         });
-        SortByNumber(entries);
-    }
-    bool Lookup(uint32_t number, char16_t *buffer, uint32_t capacity) const {
-        return LookupIn(entries, number, buffer, capacity);
     }
 };
 
-// One zero-filled heap block per text.
-struct BlockTable {
-    std::vector<TextEntry> entries;
-    BlockTable(const std::string &path, uint32_t position) {
-        Mapped file(path);
-        file.ForEachRecord(position, [&](uint32_t number, const uint8_t *bytes, uint32_t length) {
-            auto *text = static_cast<char16_t *>(calloc(length + 1, sizeof(char16_t)));
-            if (text == nullptr) abort();
-            Decode(bytes, length, text);
-            entries.push_back({number, length, text});
-        });
-        SortByNumber(entries);
+// The sorted table: std::lower_bound over the entries sorted by number.
+struct SortedTable {
+    DecodedTexts texts;
+    SortedTable(const std::string &path, uint32_t position) : texts(path, position) {
+        std::stable_sort(texts.entries.begin(), texts.entries.end(),
+                         [](const TextEntry &x, const TextEntry &y) { return x.number < y.number; });
     }
-    ~BlockTable() {
-        for (TextEntry &e : entries) free(e.text);
+    __attribute__((noinline)) bool Lookup(uint32_t number, char16_t *buffer, uint32_t capacity) const {
+        auto it = std::lower_bound(texts.entries.begin(), texts.entries.end(), number,
+                                   [](const TextEntry &e, uint32_t n) { return e.number < n; });
+        if (it == texts.entries.end() || it->number != number) return false;
+        CopyOut(it->text, it->length, buffer, capacity);
+        return true;
     }
-    BlockTable(const BlockTable &) = delete;
-    BlockTable &operator=(const BlockTable &) = delete;
+};
+
+// The lookup's floor: one array of 65,536 entries indexed by the number.
+struct DirectTable {
+    DecodedTexts texts;
+    std::vector<TextEntry> byNumber;
+    DirectTable(const std::string &path, uint32_t position) : texts(path, position), byNumber(65536) {
+        for (const TextEntry &e : texts.entries)
+            if (byNumber[e.number].text == nullptr) byNumber[e.number] = e;
+    }
+    __attribute__((noinline)) bool Lookup(uint32_t number, char16_t *buffer, uint32_t capacity) const {
+        if (number > 0xFFFF) return false;
+        const TextEntry &e = byNumber[number];
+        if (e.text == nullptr) return false;
+        CopyOut(e.text, e.length, buffer, capacity);
+        return true;
+    }
+};
+
+// The units before the first zero of `length` units, eight at a time, the
+// last eight overlapping the ones before.
+uint32_t ShownLengthSse2(const char16_t *text, uint32_t length) {
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t k = 0;
+    for (; k + 8 <= length; k += 8) {
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + k)), zero));
+        if (mask != 0) return k + uint32_t(__builtin_ctz(unsigned(mask))) / 2;
+    }
+    if (k == length) return length;
+    if (length >= 8) {
+        const int mask = _mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + length - 8)), zero));
+        return mask == 0 ? length : length - 8 + uint32_t(__builtin_ctz(unsigned(mask))) / 2;
+    }
+    while (k < length && text[k] != 0) ++k;
+    return k;
+}
+
+// The load's floor: the block read into memory the table keeps and indexed
+// in the same pass. Well-formed files only; little-endian host.
+class ReadIndexTable {
+  public:
+    ReadIndexTable(const std::string &path, uint32_t position) {
+        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd_ < 0 || fstat(fd_, &st) != 0) abort();
+        size_ = uint64_t(st.st_size);
+        uint8_t entry[kMlgTableEntrySize], block[kMlgBlockHeaderSize];
+        ReadAt(entry, sizeof entry, MlgTableEntryOffset(position));
+        const uint64_t blockOffset = MlgReadU32(entry);
+        ReadAt(block, sizeof block, blockOffset);
+        const uint32_t count = MlgReadU32(block + kMlgBlockCountOffset);
+        fileAt_ = blockOffset + kMlgBlockHeaderSize;
+        for (uint32_t i = 0; i < count; ++i) {
+            Have(kMlgRecordHeaderSize);
+            const uint8_t *record = chunk_ + used_;
+            const uint32_t number = MlgReadU16(record + kMlgRecordNumberOffset);
+            const uint32_t length = MlgReadU16(record + kMlgRecordLengthOffset);
+            Have(kMlgRecordHeaderSize + kMlgUnitSize * length);
+            const char16_t *text = reinterpret_cast<const char16_t *>(chunk_ + used_ + kMlgRecordHeaderSize);
+            Entry *&page = pages_[number >> 8];
+            if (page == nullptr) page = static_cast<Entry *>(calloc(256, sizeof(Entry)));
+            Entry &e = page[number & 0xFF];
+            if (e.text == nullptr) e = {text, ShownLengthSse2(text, length)};
+            used_ += kMlgRecordHeaderSize + kMlgUnitSize * length;
+        }
+        close(fd_);
+    }
+    ~ReadIndexTable() {
+        for (Entry *page : pages_) free(page);
+        for (uint8_t *chunk : chunks_) free(chunk);
+    }
+    ReadIndexTable(const ReadIndexTable &) = delete;
+    ReadIndexTable &operator=(const ReadIndexTable &) = delete;
     bool Lookup(uint32_t number, char16_t *buffer, uint32_t capacity) const {
-        return LookupIn(entries, number, buffer, capacity);
+        if (number > 0xFFFF || pages_[number >> 8] == nullptr) return false;
+        const Entry &e = pages_[number >> 8][number & 0xFF];
+        if (e.text == nullptr) return false;
+        CopyOut(e.text, e.length, buffer, capacity);
+        return true;
     }
+
+  private:
+    struct Entry {
+        const char16_t *text;
+        uint32_t length;
+    };
+    static constexpr size_t kPiece = 256 * 1024;
+    void ReadAt(void *out, size_t bytes, uint64_t offset) {
+        if (pread(fd_, out, bytes, off_t(offset)) != ssize_t(bytes)) abort();
+    }
+    // Makes `need` bytes from used_ on lie in the chunk, reading on.
+    void Have(size_t need) {
+        if (filled_ - used_ >= need) return;
+        if (capacity_ - used_ < need) {
+            const size_t part = filled_ - used_;
+            const size_t capacity = std::max(kPiece, need);
+            auto *chunk = static_cast<uint8_t *>(malloc(capacity));
+            if (chunk == nullptr) abort();
+            if (part > 0) memcpy(chunk, chunk_ + used_, part);
+            chunks_.push_back(chunk);
+            chunk_ = chunk;
+            capacity_ = capacity;
+            filled_ = part;
+            used_ = 0;
+        }
+        const size_t want = size_t(std::min<uint64_t>(capacity_ - filled_, size_ - fileAt_));
+        ReadAt(chunk_ + filled_, want, fileAt_);
+        filled_ += want;
+        fileAt_ += want;
+    }
+    int fd_;
+    uint64_t size_;
+    uint64_t fileAt_;  // the file offset of chunk_[filled_]
+    uint8_t *chunk_ = nullptr;
+    size_t capacity_ = 0, filled_ = 0, used_ = 0;
+    std::vector<uint8_t *> chunks_;
+    Entry *pages_[256] = {};
 };
 
 template <typename Table>
@@ -324,7 +449,8 @@ void BaselineLoad(benchmark::State &state, const Catalog &c) {
     });
 }
 
-// Registers one group over its arguments: the library and both baselines.
+// Registers one group over its arguments: the library, the floor and the
+// sorted table; for lookups the peers too.
 template <typename Catalogs>
 void AddGroup(const std::string &group, const std::vector<std::string> &args, benchmark::IterationCount iterations,
               Catalogs catalog, bool load, benchmark::TimeUnit unit) {
@@ -335,12 +461,15 @@ void AddGroup(const std::string &group, const std::vector<std::string> &args, be
         const std::string tail = "/" + arg;
         if (load) {
             qvrbench::Add(group + "/library" + tail, iterations, with(LibraryLoad), unit);
-            qvrbench::Add(group + "/floor" + tail, iterations, with(BaselineLoad<FloorTable>), unit);
-            qvrbench::Add(group + "/blocks" + tail, iterations, with(BaselineLoad<BlockTable>), unit);
+            qvrbench::Add(group + "/floor" + tail, iterations, with(BaselineLoad<ReadIndexTable>), unit);
+            qvrbench::Add(group + "/sorted" + tail, iterations, with(BaselineLoad<SortedTable>), unit);
         } else {
             qvrbench::Add(group + "/library" + tail, iterations, with(LibraryLookup), unit);
-            qvrbench::Add(group + "/floor" + tail, iterations, with(BaselineLookup<FloorTable>), unit);
-            qvrbench::Add(group + "/blocks" + tail, iterations, with(BaselineLookup<BlockTable>), unit);
+            qvrbench::Add(group + "/floor" + tail, iterations, with(BaselineLookup<DirectTable>), unit);
+            qvrbench::Add(group + "/sorted" + tail, iterations, with(BaselineLookup<SortedTable>), unit);
+            const Catalog &c = catalog(arg);
+            const std::vector<uint16_t> numbers(c.numbers.begin(), c.numbers.end());
+            qvrpeers::AddPeerLookups(group, arg, c.dir, c.texts, numbers, iterations);
         }
     }
 }
@@ -352,5 +481,6 @@ int main(int argc, char **argv) {
     AddGroup("lookupW", {"1000", "65536"}, 100000, texts, false, benchmark::kNanosecond);
     AddGroup("load", {"1000", "65536"}, 5, texts, true, benchmark::kMicrosecond);
     AddGroup("block", {"3MB", "60MB"}, 10, LanguagesCatalog, true, benchmark::kMicrosecond);
+    fprintf(stderr, "peers built in:%s\n", qvrpeers::PeersBuiltIn().c_str());
     return qvrbench::RunAll(argc, argv);
 }

@@ -22,9 +22,9 @@ const StringEntry *FindEntry(LanguageContext *context, uint32_t number) {
 // cut to `capacity` units (none for 0 or less), then a zero. 1.
 int32_t CopyEntry(const StringEntry *entry, WChar *buffer, int32_t capacity) {
     if (entry == nullptr) return 0;
-    uint32_t units = entry->length;
-    if (capacity <= 0) units = 0;
-    else if (uint32_t(capacity) < units) units = uint32_t(capacity);
+    size_t units = entry->length;
+    const size_t room = capacity > 0 ? size_t(capacity) : 0;
+    if (room < units) units = room;
     buffer[units] = 0;
     memcpy(buffer, EntryText(entry), units * sizeof(WChar));
     return 1;
