@@ -144,6 +144,48 @@ void LoadPreviousTable(TestContext &context, const TempDir &dir) {
     ASSERT_EQ(context.Entries(), kExample0);
 }
 
+// What nearly every test starts from, made in one step: the MLG file written
+// (File) or only named (Path), a context that holds the table of an earlier
+// load (LoadPreviousTable; Fresh leaves it out), the file named and the
+// position active.
+class LoadFixture {
+  public:
+    explicit LoadFixture(const TempDir &dir) : dir_(dir) {}
+    // `bytes` written as dir/`name`, the file to load.
+    LoadFixture &File(const std::string &name, const std::vector<uint8_t> &bytes) {
+        qvrtest::WriteFile(dir_.Path(name), bytes);
+        path_ = Wide(dir_.Path(name));
+        return *this;
+    }
+    // A file named as it is (written already, or never).
+    LoadFixture &Path(const std::string &path) { return Path(Wide(path)); }
+    LoadFixture &Path(const WString &path) {
+        path_ = path;
+        return *this;
+    }
+    LoadFixture &Position(int32_t position) {
+        position_ = position;
+        return *this;
+    }
+    // No earlier table; the wide route.
+    LoadFixture &Fresh() {
+        fresh_ = true;
+        return *this;
+    }
+    void Into(TestContext &context) const {
+        if (fresh_) context->useWideFileOpen = 1;
+        else LoadPreviousTable(context, dir_);
+        if (!path_.empty()) context.SetPath(path_);
+        context->activeIndex = position_;
+    }
+
+  private:
+    const TempDir &dir_;
+    WString path_;
+    int32_t position_ = 0;
+    bool fresh_ = false;
+};
+
 // Runs LoadStringTable on `context`, which holds the previous table, and checks
 // the outcome class. `what` names the case in every message.
 void LoadAndExpect(TestContext &context, Outcome outcome, const std::vector<Entry> &entries,
@@ -199,20 +241,12 @@ FaultedLoad LoadWithFault(TestContext &context, PlatFault kind, uint32_t n) {
 // ---- The example file -------------------------------------------------------
 
 TEST(MlgExample, WriterProducesTheNinetyByteExample) {
-    const uint8_t expected[90] = {
-        'Q',  'V',  0x00, 0x00, 0x00, 0x00, 0x00, 0x01,                          // magic, not read, bound 1
-        0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x2C,                          // offsets 16, 44
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x02,                                      // block 0, 2 texts
-        0x00, 0x00, 0x00, 0x07, 0x00, 0x02, 0x4E, 0x00, 0x6F, 0x00,              // 7 "No"
-        0x01, 0x02, 0x00, 0x03, 0x00, 0x03, 0x59, 0x00, 0x65, 0x00, 0x73, 0x00,  // aux 258, 3 "Yes"
-        0x00, 0x01, 0x00, 0x00, 0x00, 0x03,                                      // block 1, 3 texts
-        0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x4A, 0x00, 0x61, 0x00,              // 3 "Ja"
-        0x00, 0x00, 0x00, 0x07, 0x00, 0x04, 0x4E, 0x00, 0x65, 0x00, 0x69, 0x00, 0x6E, 0x00,  // 7 "Nein"
-        0x00, 0x00, 0x00, 0x09, 0x00, 0x05, 0x47, 0x00, 0x72, 0x00, 0xF6, 0x00, 0xDF, 0x00, 0x65, 0x00,
-    };
+    // The bytes written out by hand in the fixtures, against the writer.
+    const std::vector<uint8_t> expected = qvrtest::ExampleBytes();
     const std::vector<uint8_t> bytes = qvrtest::ExampleMlg();
-    ASSERT_EQ(bytes.size(), sizeof expected);
-    for (size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(bytes[i], expected[i]) << "byte " << i;
+    ASSERT_EQ(bytes.size(), 90u);
+    ASSERT_EQ(bytes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(bytes[i], expected[i]) << "byte " << i;
 }
 
 TEST(MlgExample, LoadsEachPositionOrFailsAtTheBound) {
@@ -228,12 +262,9 @@ TEST(MlgExample, LoadsEachPositionOrFailsAtTheBound) {
         {-1, Outcome::kEmptied, {}},
     };
     TempDir dir;
-    qvrtest::WriteFile(dir.Path("example.mlg"), qvrtest::ExampleMlg());
     for (const Case &c : cases) {
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(dir.Path("example.mlg"));
-        context->activeIndex = c.position;
+        LoadFixture(dir).File("example.mlg", qvrtest::ExampleMlg()).Position(c.position).Into(context);
         LoadAndExpect(context, c.outcome, c.entries, "position " + std::to_string(c.position));
     }
 }
@@ -377,12 +408,8 @@ std::vector<ContentCase> ContentCases() {
 TEST(MlgContents, EachCaseEndsInItsOutcome) {
     TempDir dir;
     for (const ContentCase &c : ContentCases()) {
-        const std::string path = dir.Path("case.mlg");
-        qvrtest::WriteFile(path, c.bytes);
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(path);
-        context->activeIndex = c.position;
+        LoadFixture(dir).File("case.mlg", c.bytes).Position(c.position).Into(context);
         LoadAndExpect(context, c.outcome, c.entries, c.name + " (expected " + OutcomeName(c.outcome) + ")");
 
         const mlgw::MlgImage image = mlgw::ParseMlg(c.bytes);
@@ -411,11 +438,8 @@ TEST(MlgContents, ImpossibleCountIsRefusedBeforeTheArray) {
     };
     TempDir dir;
     for (const Case &c : cases) {
-        qvrtest::WriteFile(dir.Path("count.mlg"), c.bytes);
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(dir.Path("count.mlg"));
-        context->activeIndex = 0;
+        LoadFixture(dir).File("count.mlg", c.bytes).Into(context);
         PlatFaultArm(kPlatFaultAlloc, UINT32_MAX);  // count only
         LoadAndExpect(context, Outcome::kEmptied, {}, c.name);
         EXPECT_EQ(PlatFaultCalls(kPlatFaultAlloc), 1u) << c.name << ": memory was obtained beyond the read window";
@@ -430,11 +454,8 @@ TEST(MlgContents, FailureAfterTextsWereObtainedLeavesNoTable) {
     std::vector<mlgw::MlgBlock> blocks(1);
     for (uint16_t n = 0; n < 20; ++n) blocks[0].records.push_back(Rec(n, "text " + std::to_string(n)));
     blocks[0].records.back().length = 200;  // the last text runs past the end
-    qvrtest::WriteFile(dir.Path("late.mlg"), mlgw::WriteMlg(blocks));
     TestContext context;
-    LoadPreviousTable(context, dir);
-    context.SetPath(dir.Path("late.mlg"));
-    context->activeIndex = 0;
+    LoadFixture(dir).File("late.mlg", mlgw::WriteMlg(blocks)).Into(context);
     LoadAndExpect(context, Outcome::kEmptied, {}, "defect in the last of 20 records");
 }
 
@@ -452,11 +473,8 @@ TEST(MlgOrder, NumbersAreSortedAscendingAsUnsigned) {
         expected.push_back({n, static_cast<uint32_t>(65535 - n), U16("n" + std::to_string(n))});
     }
     TempDir dir;
-    qvrtest::WriteFile(dir.Path("desc.mlg"), mlgw::WriteMlg(blocks));
     TestContext context;
-    LoadPreviousTable(context, dir);
-    context.SetPath(dir.Path("desc.mlg"));
-    context->activeIndex = 0;
+    LoadFixture(dir).File("desc.mlg", mlgw::WriteMlg(blocks)).Into(context);
     LoadAndExpect(context, Outcome::kLoaded, expected, "descending numbers");
 }
 
@@ -470,11 +488,8 @@ TEST(MlgOrder, ShuffledNumbersComeOutSortedWithTheirTexts) {
     for (uint16_t n : numbers) expected.push_back({n, 0, U16("t" + std::to_string(n))});
 
     TempDir dir;
-    qvrtest::WriteFile(dir.Path("shuffled.mlg"), mlgw::WriteMlg(blocks));
     TestContext context;
-    LoadPreviousTable(context, dir);
-    context.SetPath(dir.Path("shuffled.mlg"));
-    context->activeIndex = 0;
+    LoadFixture(dir).File("shuffled.mlg", mlgw::WriteMlg(blocks)).Into(context);
     LoadAndExpect(context, Outcome::kLoaded, expected, "300 shuffled numbers");
 }
 
@@ -505,10 +520,8 @@ TEST(MlgText, CodeUnitsAreLittleEndianAndEndWithOneZero) {
         EXPECT_TRUE(std::equal(c.fileBytes.begin(), c.fileBytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(textAt)))
             << c.name << ": the file's text bytes";
 
-        qvrtest::WriteFile(dir.Path("text.mlg"), bytes);
         TestContext context;
-        context.SetPath(dir.Path("text.mlg"));
-        context->useWideFileOpen = 1;
+        LoadFixture(dir).File("text.mlg", bytes).Fresh().Into(context);
         ASSERT_EQ(LoadStringTable(context.get()), 1) << c.name;
         ASSERT_EQ(context->stringCount, 1u) << c.name;
         const StringEntry *entry = FindStringEntry(context->strings, 4);
@@ -577,11 +590,8 @@ TEST(MlgOrder, DuplicateNumbersFindTheFirstRecordInTheFile) {
     } cases[] = {{"five records", records, expected}, {"duplicates in later chunks", spread, spreadExpected}};
     TempDir dir;
     for (const Case &c : cases) {
-        qvrtest::WriteFile(dir.Path("dup.mlg"), mlgw::WriteMlg({{c.records}}));
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(dir.Path("dup.mlg"));
-        context->activeIndex = 0;
+        LoadFixture(dir).File("dup.mlg", mlgw::WriteMlg({{c.records}})).Into(context);
         LoadAndExpect(context, Outcome::kLoaded, c.expected, c.name);
     }
 }
@@ -603,11 +613,8 @@ TEST(MlgText, LengthEndsAtTheFirstZeroUnitWhereverItIs) {
         }
     }
     TempDir dir;
-    qvrtest::WriteFile(dir.Path("zeros.mlg"), mlgw::WriteMlg({{records}}));
     TestContext context;
-    LoadPreviousTable(context, dir);
-    context.SetPath(dir.Path("zeros.mlg"));
-    context->activeIndex = 0;
+    LoadFixture(dir).File("zeros.mlg", mlgw::WriteMlg({{records}})).Into(context);
     // Entries() checks every entry's length against its text up to the zero.
     LoadAndExpect(context, Outcome::kLoaded, Expected(records), "texts with a zero at every place");
 }
@@ -648,11 +655,8 @@ TEST(MlgWindow, BlocksOfEverySizeLoadWholeWhereverTheyLie) {
         } else {
             bytes = mlgw::WriteMlg(blocks);
         }
-        qvrtest::WriteFile(dir.Path("window.mlg"), bytes);
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(dir.Path("window.mlg"));
-        context->activeIndex = 1;
+        LoadFixture(dir).File("window.mlg", bytes).Position(1).Into(context);
         LoadAndExpect(context, Outcome::kLoaded, Expected(c.blocks[1].records), c.name);
     }
 }
@@ -669,9 +673,7 @@ TEST(MlgWindow, ShortReadAtAnyPointKeepsTheEarlierTable) {
     uint32_t n = 1;
     for (; n < 100; ++n) {
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(dir.Path("reads.mlg"));
-        context->activeIndex = 1;
+        LoadFixture(dir).Path(dir.Path("reads.mlg")).Position(1).Into(context);
         const FaultedLoad load = LoadWithFault(context, kPlatFaultFileRead, n);
         const std::string what = "read " + std::to_string(n) + " short";
         if (!load.hit) {
@@ -708,8 +710,7 @@ TEST(MlgOpening, FailuresBeforeTheContentsKeepTheTable) {
     for (int wide = 0; wide <= 1; ++wide) {
         for (const Case &c : cases) {
             TestContext context;
-            LoadPreviousTable(context, dir);
-            context->activeIndex = 1;
+            LoadFixture(dir).Position(1).Into(context);
             c.setup(context);
             context->useWideFileOpen = wide;
             LoadAndExpect(context, Outcome::kKept, {}, std::string(c.name) + (wide ? " (wide route)" : " (ANSI route)"));
@@ -760,9 +761,7 @@ TEST(MlgOpening, FileOf512MiBIsRefusedAndOneByteLessIsRead) {
         MakeSparseFile(dir.Path("huge.mlg"), limit, {{0, example}});
         if (::testing::Test::HasFatalFailure()) return;
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(dir.Path("huge.mlg"));
-        context->activeIndex = 1;
+        LoadFixture(dir).Path(dir.Path("huge.mlg")).Position(1).Into(context);
         LoadAndExpect(context, Outcome::kKept, {}, "file of exactly 512 MiB");
         qvrtest::RemoveFile(dir.Path("huge.mlg"));
     }
@@ -778,9 +777,7 @@ TEST(MlgOpening, FileOf512MiBIsRefusedAndOneByteLessIsRead) {
         MakeSparseFile(dir.Path("almost.mlg"), size, {{0, header}, {blockAt, block}});
         if (::testing::Test::HasFatalFailure()) return;
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(dir.Path("almost.mlg"));
-        context->activeIndex = 0;
+        LoadFixture(dir).Path(dir.Path("almost.mlg")).Into(context);
         LoadAndExpect(context, Outcome::kLoaded, {{5, 0, u"Z"}}, "file of 512 MiB - 1 bytes");
         qvrtest::RemoveFile(dir.Path("almost.mlg"));
     }
@@ -796,9 +793,7 @@ TEST(MlgOpening, ShortReadAndMissingBufferKeepTheTable) {
     const Case cases[] = {{"short read", kPlatFaultFileRead}, {"no buffer", kPlatFaultAlloc}};
     for (const Case &c : cases) {
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(dir.Path("example.mlg"));
-        context->activeIndex = 1;
+        LoadFixture(dir).Path(dir.Path("example.mlg")).Position(1).Into(context);
         PlatFaultArm(c.kind, 1);
         LoadAndExpect(context, Outcome::kKept, {}, c.name);
         EXPECT_GE(PlatFaultCalls(c.kind), 1u) << c.name << ": the fault was not reached";
@@ -817,9 +812,7 @@ TEST(MlgFaults, EveryAllocationFailureLeavesADocumentedState) {
     bool reachedEnd = false;
     for (uint32_t n = 1; n < 100 && !reachedEnd; ++n) {
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(dir.Path("example.mlg"));
-        context->activeIndex = 1;
+        LoadFixture(dir).Path(dir.Path("example.mlg")).Position(1).Into(context);
         const FaultedLoad load = LoadWithFault(context, kPlatFaultAlloc, n);
         const int result = load.result;
         const std::string what = "allocation " + std::to_string(n) + " failing";
@@ -904,9 +897,7 @@ TEST(MlgRoutes, WideAndAnsiPathsOpenWhatTheirConversionReaches) {
         qvrtest::WriteFile(dir.Path(c.fileName), qvrtest::ExampleMlg());
         ASSERT_TRUE(qvrtest::FileExists(dir.Path(c.fileName))) << what;
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(dir.Path(c.fileName));
-        context->activeIndex = 1;
+        LoadFixture(dir).Path(dir.Path(c.fileName)).Position(1).Into(context);
         context->useWideFileOpen = c.flag;
         {
             LocaleScope locale(c.locale);
@@ -938,9 +929,7 @@ TEST(MlgRoutes, UnpairedSurrogateInThePath) {
         }
     }
     TestContext context;
-    LoadPreviousTable(context, dir);
-    context.SetPath(path);
-    context->activeIndex = 1;
+    LoadFixture(dir).Path(path).Position(1).Into(context);
     context->useWideFileOpen = 0;
     LoadAndExpect(context, Outcome::kKept, {}, "unpaired surrogate, ANSI route");
     context->useWideFileOpen = 1;
@@ -956,9 +945,7 @@ TEST(MlgRoutes, UnpairedSurrogateInThePath) {
     for (const char *name : decoys) qvrtest::WriteFile(dir.Path(name), qvrtest::ExampleMlg());
     for (int wide = 0; wide <= 1; ++wide) {
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context.SetPath(path);
-        context->activeIndex = 1;
+        LoadFixture(dir).Path(path).Position(1).Into(context);
         context->useWideFileOpen = wide;
         LocaleScope locale("C.UTF-8");
         if (!locale.ok()) GTEST_SKIP() << "locale C.UTF-8 is not installed";
@@ -1004,8 +991,7 @@ TEST(MlgRoutes, AnsiPathLongerThan2047BytesIsNotOpened) {
 
     {
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context->activeIndex = 1;
+        LoadFixture(dir).Position(1).Into(context);
         context->useWideFileOpen = 0;
         context.SetPath(tooLong);
         LoadAndExpect(context, Outcome::kKept, {}, "ANSI path of 2048 bytes and a terminator");
@@ -1019,8 +1005,7 @@ TEST(MlgRoutes, AnsiPathLongerThan2047BytesIsNotOpened) {
 #else
     {
         TestContext context;
-        LoadPreviousTable(context, dir);
-        context->activeIndex = 1;
+        LoadFixture(dir).Position(1).Into(context);
         context->useWideFileOpen = 0;
         context.SetPath(fits);
         LoadAndExpect(context, Outcome::kLoaded, kExample1, "ANSI path of 2047 bytes and a terminator");
