@@ -4,9 +4,11 @@
 // of capacity. Two oracles say which texts the active block holds: a
 // reference reader written here, and mlgwriter's reader, by whose verdict
 // ("this block loads") mlgtool's check judges files. They must agree with each
-// other, and every lookup is checked against them, with sentinels around
-// every buffer; so the tool can never call a block loadable that the exports
-// refuse, or the other way round.
+// other, and every lookup is checked against the sorted-table model of their
+// records (sorted stably by number, the first of equal numbers found), with
+// sentinels around every buffer; so the tool can never call a block loadable
+// that the exports refuse, or the other way round, and the index answers
+// every number as the sorted table would.
 //
 // Input: byte 0 chooses the state, the rest is the MLG file.
 //   bits 0-2  "DefaultLanguage" in the INI file: 0, 1, 2, 3, 4 (one past the
@@ -144,16 +146,30 @@ bool ToolLoad(const uint8_t *f, size_t n, int32_t position, std::vector<RefEntry
 
 struct Expect {
     bool found = false;
-    std::vector<WText> texts;  // every text carrying the number
+    WText text;  // the text the sorted table finds for the number
 };
 
-Expect ExpectFor(const std::vector<RefEntry> &table, uint32_t number) {
-    Expect e;
-    for (const RefEntry &r : table)
-        if (r.id == number) e.texts.push_back(r.text);
-    e.found = !e.texts.empty();
-    return e;
-}
+// The sorted-table model: the block's records sorted stably by number, and
+// the first of those with the number found by binary search.
+class SortedTable {
+  public:
+    explicit SortedTable(const std::vector<RefEntry> &records) : sorted_(records) {
+        std::stable_sort(sorted_.begin(), sorted_.end(), [](const RefEntry &a, const RefEntry &b) { return a.id < b.id; });
+    }
+    Expect Find(uint32_t number) const {
+        Expect e;
+        auto it = std::lower_bound(sorted_.begin(), sorted_.end(), number,
+                                   [](const RefEntry &r, uint32_t n) { return r.id < n; });
+        if (it != sorted_.end() && it->id == number) {
+            e.found = true;
+            e.text = it->text;
+        }
+        return e;
+    }
+
+  private:
+    std::vector<RefEntry> sorted_;
+};
 
 bool AllSentinel(const QvrWChar *p, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -170,8 +186,8 @@ std::string Where(uint32_t number, int64_t capacity) {
     return "number " + std::to_string(number) + ", capacity " + std::to_string(capacity);
 }
 
-// GetLanguageStringW at every capacity: the text found must be one of the
-// texts `e` has for the number, cut the same way at every capacity.
+// GetLanguageStringW at every capacity: the text found must be the one the
+// sorted table finds, cut the same way at every capacity.
 void CheckWide(TlsHandle h, uint32_t number, const Expect &e) {
     std::vector<QvrWChar> big(g_wideRoom + kGuard, kSentinelUnit);
     int32_t r = GetLanguageStringW(h, number, big.data(), INT32_MAX);
@@ -181,8 +197,8 @@ void CheckWide(TlsHandle h, uint32_t number, const Expect &e) {
         return;
     }
     const WText got(big.data());
-    FUZZ_CHECK(std::find(e.texts.begin(), e.texts.end(), got) != e.texts.end(),
-               Where(number, INT32_MAX) + ": text " + Hex(got) + " is none of the file's texts of that number");
+    FUZZ_CHECK(got == e.text, Where(number, INT32_MAX) + ": text " + Hex(got) + ", where the sorted table has " +
+                                  Hex(e.text));
     FUZZ_CHECK(AllSentinel(big.data() + got.size() + 1, big.size() - got.size() - 1),
                Where(number, INT32_MAX) + ": written past the terminator");
 
@@ -317,6 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                        " against " + std::to_string(toolTable[i].id) + " " + Hex(toolTable[i].text));
     g_wideRoom = 1;
     for (const RefEntry &r : table) g_wideRoom = std::max(g_wideRoom, r.text.size() + 1);
+    const SortedTable model(table);
 
     // The numbers looked up: those of the table, a few from the input, and
     // some that no table can hold.
@@ -345,12 +362,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (hit) {
             FUZZ_CHECK(r == 0 && AllSentinel(buf.data(), buf.size()), "lookup after a failed load gave " + std::to_string(r));
         } else {
-            FUZZ_CHECK(r == (ExpectFor(table, numbers[0]).found ? 1 : 0), "lookup with an unused fault gave " + std::to_string(r));
+            FUZZ_CHECK(r == (model.Find(numbers[0]).found ? 1 : 0), "lookup with an unused fault gave " + std::to_string(r));
         }
     }
 
-    for (uint32_t number : numbers) CheckWide(h, number, ExpectFor(table, number));
-    for (uint32_t number : numbers) CheckNarrow(h, number, ExpectFor(table, number), listed, WideNow(h, number));
+    for (uint32_t number : numbers) CheckWide(h, number, model.Find(number));
+    for (uint32_t number : numbers) CheckNarrow(h, number, model.Find(number), listed, WideNow(h, number));
 
     FUZZ_CHECK(UnInitializeQVRlagTls(h) == 1, std::string("release refused"));
     std::vector<QvrWChar> after(8, kSentinelUnit);
