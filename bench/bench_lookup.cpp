@@ -28,6 +28,7 @@
 //                           of a file of 20 languages: 3MB when every block
 //                           is that size, 60MB when the other 19 are 3 MB each
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -474,6 +475,65 @@ void AddGroup(const std::string &group, const std::vector<std::string> &args, be
     }
 }
 
+// ---- Memory ------------------------------------------------------------------------
+
+// Heap bytes in use by the program.
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The heap the library's table of `c` takes: what a handle holds after its
+// first lookup less what it holds with the file named and nothing loaded.
+size_t LibraryTableBytes(const Catalog &c) {
+    Handle handle(c);
+    SetMLGFile(handle.h, Utf16(c.mlgA).c_str());
+    const size_t before = HeapInUse();
+    char16_t buffer[128];
+    GetLanguageStringW(handle.h, c.numbers[0], buffer, 127);
+    return HeapInUse() - before;
+}
+
+// The heap the table took before the index (and still takes in the spec's
+// data model): an array of 16-byte entries and one zero-filled block per
+// text with its terminator.
+size_t PerTextTableBytes(const Catalog &c) {
+    const size_t before = HeapInUse();
+    std::vector<void *> blocks;
+    blocks.push_back(calloc(c.texts.size(), 16));
+    for (const qvrpeers::PeerText &t : c.texts) blocks.push_back(calloc(t.text.size() + 1, sizeof(char16_t)));
+    const size_t bytes = HeapInUse() - before;
+    for (void *b : blocks) free(b);
+    return bytes;
+}
+
+// Texts 0 and 65,535 alone: the sparsest catalog the index has to bear.
+const Catalog &SparseCatalog() {
+    static const Catalog *made = nullptr;
+    if (made == nullptr) {
+        std::mt19937 rng(2);
+        mlgw::MlgBlock block = RandomBlock(2, rng);
+        block.records[0].number = 0;
+        block.records[1].number = 65535;
+        made = &MakeCatalog("sparse", {block}, 0, rng);
+    }
+    return *made;
+}
+
+// Printed before the benchmarks run: memory is counted, not timed.
+void ReportMemory() {
+    struct Row {
+        const char *name;
+        const Catalog &catalog;
+    } rows[] = {{"1,000 texts", TextsCatalog(1000)}, {"65,536 texts", TextsCatalog(65536)},
+                {"texts 0 and 65,535", SparseCatalog()}};
+    printf("string table memory (heap bytes: the library; one block per text as before the index)\n");
+    for (const Row &r : rows) {
+        size_t units = 0;
+        for (const qvrpeers::PeerText &t : r.catalog.texts) units += t.text.size();
+        printf("  %-20s library %9zu  per-text %9zu  (text bytes %zu)\n", r.name, LibraryTableBytes(r.catalog),
+               PerTextTableBytes(r.catalog), units * sizeof(char16_t));
+    }
+    fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -482,5 +542,6 @@ int main(int argc, char **argv) {
     AddGroup("load", {"1000", "65536"}, 5, texts, true, benchmark::kMicrosecond);
     AddGroup("block", {"3MB", "60MB"}, 10, LanguagesCatalog, true, benchmark::kMicrosecond);
     fprintf(stderr, "peers built in:%s\n", qvrpeers::PeersBuiltIn().c_str());
+    if (!qvrbench::UnderCallgrind()) ReportMemory();
     return qvrbench::RunAll(argc, argv);
 }
