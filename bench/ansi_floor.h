@@ -1,6 +1,6 @@
 // The floor of the narrow lookup, for bench_ansi.cpp and, under Wine,
-// wine_ansi.cpp: every text in one array; a sorted array of (number, text
-// pointer, length); std::lower_bound; then one entry per code unit of a flat
+// wine_ansi.cpp: every text in one array; an array of 65,536 (text pointer,
+// length) entries indexed by the number; then one entry per code unit of a flat
 // table of the code page (64K bytes for a single-byte page, 64K two-byte
 // codes for a double-byte one), written with one check of the room per text.
 #ifndef QVR_BENCH_ANSI_FLOOR_H
@@ -31,15 +31,18 @@ class AnsiFloor {
             units_.insert(units_.end(), t.second.begin(), t.second.end());
             units_.push_back(0);
         }
-        for (size_t k = 0; k < texts.size(); ++k)
-            entries_.push_back({texts[k].first, uint32_t(texts[k].second.size()), units_.data() + at[k]});
-        std::sort(entries_.begin(), entries_.end(), [](const Entry &a, const Entry &b) { return a.number < b.number; });
+        // Of several texts with one number, the first is found.
+        entries_.resize(0x10000);
+        for (size_t k = 0; k < texts.size(); ++k) {
+            Entry &e = entries_[texts[k].first & 0xFFFF];
+            if (texts[k].first <= 0xFFFF && e.text == nullptr) e = {uint32_t(texts[k].second.size()), units_.data() + at[k]};
+        }
     }
 
     [[gnu::noinline]] int Lookup(uint32_t number, char *buffer, int32_t size) const {
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), number,
-                                   [](const Entry &e, uint32_t n) { return e.number < n; });
-        if (it == entries_.end() || it->number != number || size <= 0) return 0;
+        if (number > 0xFFFF) return 0;
+        const Entry *it = &entries_[number];
+        if (it->text == nullptr || size <= 0) return 0;
         // The texts of the benchmarks always fit, as a host's buffer mostly
         // does: one check of the room per text, none per unit.
         if (size_t(size) <= size_t(it->length) * 2) abort();
@@ -60,7 +63,6 @@ class AnsiFloor {
 
   private:
     struct Entry {
-        uint32_t number;
         uint32_t length;
         const Unit *text;
     };

@@ -1,8 +1,8 @@
 // The narrow lookup (GetLanguageStringA), the library against a floor
 // written here and measured in the same run:
 //
-//   floor    every text in one array; a sorted array of (number, text
-//            pointer, length); std::lower_bound; then one table entry per
+//   floor    every text in one array; an array of 65,536 (text pointer,
+//            length) entries indexed by the number; then one table entry per
 //            code unit from a flat table of the code page (ansi_floor.h)
 //
 // The floor's tables hold the same bytes as the library's (made here from
@@ -66,7 +66,9 @@ struct Catalog {
     int32_t codePage = 0;
     std::string dir, mlg, ini;
     std::vector<mlgw::MlgRecord> records;  // as written, in file order
-    std::vector<uint16_t> numbers;         // present numbers, in random order
+    // Present numbers in random order, 32-bit as a host passes them, so that
+    // no lookup can count on a range the compiler sees.
+    std::vector<uint32_t> numbers;
 };
 
 void Write(const std::string &path, const std::vector<uint8_t> &bytes) {

@@ -30,7 +30,7 @@ int32_t(__stdcall *SetIni)(Handle, const wchar_t *);
 int32_t(__stdcall *SetMlg)(Handle, const wchar_t *);
 int32_t(__stdcall *Narrow)(Handle, uint32_t, char *, int32_t);
 
-std::vector<uint16_t> g_numbers;
+std::vector<uint32_t> g_numbers;  // 32-bit as a host passes them
 std::vector<std::pair<uint32_t, std::wstring>> g_texts;
 std::vector<uint16_t> g_codes(0x10000);
 using Floor = qvrbench::AnsiFloor<wchar_t>;
