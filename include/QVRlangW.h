@@ -90,7 +90,9 @@ QVRLANGW_EXPORT int32_t QVRLANGW_CALL GetLanguageStringA(TlsHandle handle, uint3
  * a result shorter than `capacity` units is the whole text, one of exactly
  * `capacity` units may have been cut. 0 when no text has the number, and
  * `buffer` is untouched. A null buffer: 0, and nothing happens (the MLG file
- * is not read). */
+ * is not read). Where the active block holds a number more than once, the
+ * first of its records in the file is the text of that number (for both
+ * lookups). */
 QVRLANGW_EXPORT int32_t QVRLANGW_CALL GetLanguageStringW(TlsHandle handle, uint32_t number,
                                                          QvrWChar *buffer, int32_t capacity);
 
