@@ -33,13 +33,13 @@
 namespace qvrpeers {
 namespace {
 
-std::string Key(uint16_t number) {
+[[maybe_unused]] std::string Key(uint16_t number) {
     char key[8];
     snprintf(key, sizeof key, "T%05u", unsigned(number));
     return key;
 }
 
-void Append(std::string &out, uint32_t c) {
+[[maybe_unused]] void Append(std::string &out, uint32_t c) {
     if (c < 0x80) {
         out += char(c);
     } else if (c < 0x800) {
@@ -52,19 +52,19 @@ void Append(std::string &out, uint32_t c) {
     }
 }
 
-void WriteText(const std::string &path, const std::string &text) {
+[[maybe_unused]] void WriteText(const std::string &path, const std::string &text) {
     FILE *f = fopen(path.c_str(), "wb");
     if (f == nullptr || fwrite(text.data(), 1, text.size(), f) != text.size()) abort();
     fclose(f);
 }
 
-bool Run(const std::string &command) {
+[[maybe_unused]] bool Run(const std::string &command) {
     if (system((command + " >/dev/null 2>&1").c_str()) == 0) return true;
     fprintf(stderr, "peers: '%s' failed; the peer is left out\n", command.c_str());
     return false;
 }
 
-int32_t OpaqueCapacity() {
+[[maybe_unused]] int32_t OpaqueCapacity() {
     int32_t capacity = 127;
     benchmark::DoNotOptimize(capacity);
     return capacity;
@@ -72,7 +72,7 @@ int32_t OpaqueCapacity() {
 
 // Every numbers' turn in order, as the library's benchmark takes them.
 template <typename Lookup>
-void Loop(benchmark::State &state, const std::vector<uint16_t> &numbers, Lookup lookup) {
+[[maybe_unused]] void Loop(benchmark::State &state, const std::vector<uint16_t> &numbers, Lookup lookup) {
     size_t i = 0;
     qvrbench::Measure(state, [&] {
         benchmark::DoNotOptimize(lookup(numbers[i]));
