@@ -11,12 +11,12 @@ int ModuleEntryNotification(void *module) {
     return 1;
 }
 
-const StringEntry *const kEmptyStringPage[kStringPageSlots] = {};
+const StringEntry kEmptyStringPage[kStringPageSlots] = {};
 
 void FreeStringTable(StringTable *table) {
     if (table == nullptr) return;
-    for (const StringEntry *const *&page : table->pages) {
-        if (page != kEmptyStringPage) PlatGlobalFree(const_cast<const StringEntry **>(page));
+    for (const StringEntry *&page : table->pages) {
+        if (page != kEmptyStringPage) PlatGlobalFree(const_cast<StringEntry *>(page));
         page = kEmptyStringPage;
     }
     void *chunk = table->chunks;

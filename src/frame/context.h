@@ -15,24 +15,25 @@
 
 // The string table: the texts of the active block, found by text number in
 // two steps. The number's high byte picks one of 256 pages, its low byte one
-// of the page's 256 slots; a slot points at the StringEntry of the number's
-// text, or is null. Pages that hold no text are all the one shared empty
-// page, so that a lookup never tests for a missing page; a table has pages of
-// its own only for the numbers it holds (for 65,536 texts 256 of them, one
-// pointer per number; for the numbers 0 and 65,535 two).
+// of the page's 256 entries; an entry with a null text is a number without
+// one. Pages that hold no text are all the one shared empty page, so that a
+// lookup never tests for a missing page; a table has pages of its own only
+// for the numbers it holds (for 65,536 texts 256 of them, one entry per
+// number; for the numbers 0 and 65,535 two). An entry carries the text's
+// length beside its address, so that a lookup knows how much it copies
+// before it reaches the text.
 //
-// The entries lie where the loader read them: the active block's records,
+// The texts lie where the loader read them: the active block's records,
 // back to back, in the table's own memory and in further text chunks, each
-// record's six-byte header rewritten in place into a StringEntry. Where a
-// block holds a number more than once, the first of its records in the file
-// is the one the slot points at; the later ones stay unreached.
+// text ended by a zero written over the first bytes of the record behind
+// it. Where a block holds a number more than once, the first of its records
+// in the file is the one its entry names; the later ones stay unreached.
 
-// One text, followed by its code units and one zero unit: the record's
-// header, rewritten where it was read.
+// One text of the table.
 struct StringEntry {
-    WChar end;        // 0: the zero unit that ends the text stored before this one
-    uint16_t aux;     // carried with the text; never consulted
-    uint16_t length;  // code units before the text's first zero: what a lookup copies
+    const WChar *text;  // the code units and one zero, in the table's memory; null: no text
+    uint16_t aux;       // carried with the text; never consulted
+    uint16_t length;    // code units before the text's first zero: what a lookup copies
 };
 
 constexpr uint32_t kStringPageBits = 8;
@@ -40,24 +41,21 @@ constexpr uint32_t kStringPageSlots = uint32_t(1) << kStringPageBits;
 constexpr uint32_t kStringPages = uint32_t(1) << (16 - kStringPageBits);
 constexpr uint32_t kMaxTextNumber = 0xFFFF;
 
-// Every slot null: the page of every page number that has no text.
-extern const StringEntry *const kEmptyStringPage[kStringPageSlots];
+// Every entry without a text: the page of every page number that has none.
+extern const StringEntry kEmptyStringPage[kStringPageSlots];
 
 struct StringTable {
-    const StringEntry *const *pages[kStringPages];  // own pages from the global heap, or kEmptyStringPage
+    const StringEntry *pages[kStringPages];  // kStringPageSlots entries each: own ones from the global heap, or kEmptyStringPage
     void *chunks;  // further text chunks (global heap), each starting with the address of the next; or null
-    // the first of the table's entries follow here, in the same block
+    // the first of the table's texts follow here, in the same block
 };
-
-// The code units of `entry`'s text: `entry->length` of them before its first
-// zero unit.
-inline const WChar *EntryText(const StringEntry *entry) { return reinterpret_cast<const WChar *>(entry + 1); }
 
 // The entry of text `number` in `table` (null: no table), or null when the
 // table has none: any number above 65535 included.
 inline const StringEntry *FindStringEntry(const StringTable *table, uint32_t number) {
     if (table == nullptr || number > kMaxTextNumber) return nullptr;
-    return table->pages[number >> kStringPageBits][number & (kStringPageSlots - 1)];
+    const StringEntry *entry = &table->pages[number >> kStringPageBits][number & (kStringPageSlots - 1)];
+    return entry->text != nullptr ? entry : nullptr;
 }
 
 // One configured language.

@@ -26,7 +26,7 @@ int32_t CopyEntry(const StringEntry *entry, WChar *buffer, int32_t capacity) {
     const size_t room = capacity > 0 ? size_t(capacity) : 0;
     if (room < units) units = room;
     buffer[units] = 0;
-    memcpy(buffer, EntryText(entry), units * sizeof(WChar));
+    memcpy(buffer, entry->text, units * sizeof(WChar));
     return 1;
 }
 
@@ -81,6 +81,6 @@ int32_t LookupTextA(LanguageContext *context, uint32_t number, char *buffer, int
     // What the wide lookup with capacity bufferSize would give, converted
     // straight from the table: at most bufferSize code units of the text.
     const size_t units = entry->length < uint32_t(bufferSize) ? entry->length : uint32_t(bufferSize);
-    PlatWideToCodePage(codePage, EntryText(entry), units, buffer, bufferSize);
+    PlatWideToCodePage(codePage, entry->text, units, buffer, bufferSize);
     return 1;
 }

@@ -22,14 +22,13 @@ enum class BlockRead { kLoaded, kDefect, kReadFailed };
 // that ends the last text read into it.
 constexpr uint32_t kChunkSlack = kMlgUnitSize;
 
-static_assert(sizeof(StringEntry) == kMlgRecordHeaderSize, "an entry is its record's header, rewritten in place");
 static_assert(sizeof(WChar) == kMlgUnitSize, "a code unit in memory is a code unit in the file");
 static_assert(sizeof(StringTable) % sizeof(void *) == 0 && sizeof(void *) % kMlgUnitSize == 0,
-              "the entries behind a chunk's head lie at even addresses");
+              "the records behind a chunk's head lie at even addresses");
 
 // The table being built and the chunk the block is being read into. The file
 // offset of data[k] is dataStart + k; every record begins at an even k, so
-// that its entry and text are aligned.
+// that its text is aligned.
 struct Reader {
     PlatFile *file;
     uint64_t size;  // as told when the file was opened; every bound uses it
@@ -151,36 +150,39 @@ uint16_t ShownLength(const WChar *text, uint16_t length) {
     return static_cast<uint16_t>(shown);
 }
 
-// Points the slot of `number` at `entry`, unless an earlier record of the
-// block has the number. False when the number's page cannot be had.
-bool Index(Reader &r, uint32_t number, const StringEntry *entry) {
-    const StringEntry *const *&page = r.table->pages[number >> kStringPageBits];
+// The entry of `number`, to be filled unless an earlier record of the block
+// has the number (null then); its page is obtained first when the number is
+// the first of its page. False when the page cannot be had.
+bool EntryFor(Reader &r, uint32_t number, StringEntry **entry) {
+    const StringEntry *&page = r.table->pages[number >> kStringPageBits];
     if (page == kEmptyStringPage) {
-        auto *own = static_cast<const StringEntry **>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry *)));
+        auto *own = static_cast<StringEntry *>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry)));
         if (own == nullptr) return false;
         page = own;
     }
-    const StringEntry *&slot = const_cast<const StringEntry **>(page)[number & (kStringPageSlots - 1)];
-    if (slot == nullptr) {
-        slot = entry;
-        ++r.count;
-    }
+    StringEntry *slot = const_cast<StringEntry *>(page) + (number & (kStringPageSlots - 1));
+    *entry = slot->text == nullptr ? slot : nullptr;
     return true;
 }
 
-// Turns the record at data[at], whose bytes the chunk holds, into its entry
-// and indexes it. False when its page cannot be had.
+// Ends the text before the record at data[at] with a zero written over the
+// record's first bytes (read by now), and enters the record's text, whose
+// bytes the chunk holds. False when the number's page cannot be had.
 bool Enter(Reader &r, uint32_t at, uint32_t aux, uint32_t number, uint16_t length) {
-    auto *entry = reinterpret_cast<StringEntry *>(r.data + at);
-    auto *text = reinterpret_cast<WChar *>(entry + 1);
+    uint8_t *record = r.data + at;
+    memset(record, 0, kMlgUnitSize);
+    auto *text = reinterpret_cast<WChar *>(record + kMlgRecordHeaderSize);
     if (!HostIsLittleEndian()) {
         const uint8_t *bytes = reinterpret_cast<const uint8_t *>(text);
         for (uint16_t k = 0; k < length; ++k) text[k] = static_cast<WChar>(MlgReadUnit(bytes + kMlgUnitSize * k));
     }
-    entry->end = 0;
-    entry->aux = static_cast<uint16_t>(aux);
-    entry->length = ShownLength(text, length);
-    return Index(r, number, entry);
+    StringEntry *entry;
+    if (!EntryFor(r, number, &entry)) return false;
+    if (entry != nullptr) {
+        *entry = {text, static_cast<uint16_t>(aux), ShownLength(text, length)};
+        ++r.count;
+    }
+    return true;
 }
 
 // Reads the block of `position` into the table, indexing its records as they
@@ -278,7 +280,7 @@ int LoadStringTable(LanguageContext *context) {
         PlatFileClose(file);
         return 0;
     }
-    for (const StringEntry *const *&page : table->pages) page = kEmptyStringPage;
+    for (const StringEntry *&page : table->pages) page = kEmptyStringPage;
     table->chunks = nullptr;
 
     Reader reader = {file, uint64_t(size), table, 0, reinterpret_cast<uint8_t *>(table + 1), room, 0, 0};

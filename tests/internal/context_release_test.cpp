@@ -93,14 +93,14 @@ TEST(ReleaseContext, FullContextFreesEverythingItOwns) {
 }
 
 TEST(FreeStringTable, TableOfALoadThatStoppedHalfWayIsFreed) {
-    // Pages of its own for some numbers, no further chunk yet, and texts
-    // behind the table for some entries only.
+    // Pages of its own for some numbers, no further chunk yet, and no entry
+    // filled: where the load stopped, nothing has to be freed one by one.
     auto *table = static_cast<StringTable *>(PlatGlobalAllocUnfilled(sizeof(StringTable) + 64));
     ASSERT_NE(table, nullptr);
-    for (const StringEntry *const *&page : table->pages) page = kEmptyStringPage;
+    for (const StringEntry *&page : table->pages) page = kEmptyStringPage;
     table->chunks = nullptr;
-    table->pages[3] = static_cast<const StringEntry **>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry *)));
-    table->pages[200] = static_cast<const StringEntry **>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry *)));
+    table->pages[3] = static_cast<const StringEntry *>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry)));
+    table->pages[200] = static_cast<const StringEntry *>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry)));
     FreeStringTable(table);
 }
 

@@ -106,7 +106,7 @@ class TestContext {
         for (uint32_t n = 0; n <= kMaxTextNumber; ++n) {
             const StringEntry *e = FindStringEntry(context_.strings, n);
             if (e == nullptr) continue;
-            const WChar *units = EntryText(e);
+            const WChar *units = e->text;
             std::u16string text;
             for (size_t k = 0; units[k] != 0; ++k) text.push_back(static_cast<char16_t>(units[k]));
             EXPECT_EQ(e->length, text.size()) << "number " << n << ": length";
@@ -526,7 +526,7 @@ TEST(MlgText, CodeUnitsAreLittleEndianAndEndWithOneZero) {
         ASSERT_EQ(context->stringCount, 1u) << c.name;
         const StringEntry *entry = FindStringEntry(context->strings, 4);
         ASSERT_NE(entry, nullptr) << c.name << ": an empty text is still found";
-        const WChar *text = EntryText(entry);
+        const WChar *text = entry->text;
         // All L units as stored, then the one zero the loader adds.
         for (size_t k = 0; k < c.text.size(); ++k)
             EXPECT_EQ(static_cast<uint16_t>(text[k]), static_cast<uint16_t>(c.text[k])) << c.name << ", unit " << k;

@@ -48,7 +48,7 @@ class LookupFaultTest : public ::testing::Test {
             const StringEntry *e = FindStringEntry(c->strings, n);
             if (e == nullptr) continue;
             ++found;
-            EXPECT_EQ(EntryText(e)[e->length], 0) << what << ": number " << n;
+            EXPECT_EQ(e->text[e->length], 0) << what << ": number " << n;
         }
         EXPECT_EQ(found, c->stringCount) << what;
     }

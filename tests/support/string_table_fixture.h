@@ -23,26 +23,25 @@ struct TableText {
     WString text;  // without a zero unit
 };
 
-// Entries for `texts`, one after the other at `bytes`; the first record of a
-// number is the one indexed, as the loader does. Returns the bytes used.
+// Texts of `texts` one after the other at `bytes`, each behind six bytes as
+// its record's header and ended by a zero; the first record of a number is
+// the one its entry names, as the loader does. Returns the bytes used.
 inline size_t PlaceEntries(StringTable *table, uint8_t *bytes, const std::vector<TableText> &texts, size_t from,
                            size_t to, uint32_t &count) {
     size_t at = 0;
     for (size_t i = from; i < to; ++i) {
-        auto *entry = reinterpret_cast<StringEntry *>(bytes + at);
-        entry->end = 0;
-        entry->aux = static_cast<uint16_t>(i);
-        entry->length = static_cast<uint16_t>(texts[i].text.size());
-        std::memcpy(entry + 1, texts[i].text.data(), texts[i].text.size() * sizeof(WChar));
-        at += sizeof(StringEntry) + texts[i].text.size() * sizeof(WChar);
-        const StringEntry *const *&page = table->pages[texts[i].number >> kStringPageBits];
+        std::memset(bytes + at, 0, 6);
+        auto *text = reinterpret_cast<WChar *>(bytes + at + 6);
+        std::memcpy(text, texts[i].text.data(), texts[i].text.size() * sizeof(WChar));
+        at += 6 + texts[i].text.size() * sizeof(WChar);
+        const StringEntry *&page = table->pages[texts[i].number >> kStringPageBits];
         if (page == kEmptyStringPage) {
-            page = static_cast<const StringEntry **>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry *)));
+            page = static_cast<const StringEntry *>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry)));
             EXPECT_NE(page, nullptr);
         }
-        const StringEntry *&slot = const_cast<const StringEntry **>(page)[texts[i].number & (kStringPageSlots - 1)];
-        if (slot == nullptr) {
-            slot = entry;
+        auto &entry = const_cast<StringEntry *>(page)[texts[i].number & (kStringPageSlots - 1)];
+        if (entry.text == nullptr) {
+            entry = {text, static_cast<uint16_t>(i), static_cast<uint16_t>(texts[i].text.size())};
             ++count;
         }
     }
@@ -52,7 +51,7 @@ inline size_t PlaceEntries(StringTable *table, uint8_t *bytes, const std::vector
 
 inline size_t EntryBytes(const std::vector<TableText> &texts, size_t from, size_t to) {
     size_t bytes = sizeof(WChar);
-    for (size_t i = from; i < to; ++i) bytes += sizeof(StringEntry) + texts[i].text.size() * sizeof(WChar);
+    for (size_t i = from; i < to; ++i) bytes += 6 + texts[i].text.size() * sizeof(WChar);
     return bytes;
 }
 
@@ -62,7 +61,7 @@ inline std::pair<StringTable *, uint32_t> MakeStringTable(const std::vector<Tabl
     if (inChunk > texts.size()) inChunk = texts.size();
     auto *table = static_cast<StringTable *>(PlatGlobalAllocUnfilled(sizeof(StringTable) + EntryBytes(texts, 0, inChunk)));
     EXPECT_NE(table, nullptr);
-    for (const StringEntry *const *&page : table->pages) page = kEmptyStringPage;
+    for (const StringEntry *&page : table->pages) page = kEmptyStringPage;
     table->chunks = nullptr;
     uint32_t count = 0;
     PlaceEntries(table, reinterpret_cast<uint8_t *>(table + 1), texts, 0, inChunk, count);
