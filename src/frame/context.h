@@ -45,9 +45,13 @@ constexpr uint32_t kMaxTextNumber = 0xFFFF;
 extern const StringEntry kEmptyStringPage[kStringPageSlots];
 
 struct StringTable {
-    const StringEntry *pages[kStringPages];  // kStringPageSlots entries each: own ones from the global heap, or kEmptyStringPage
-    void *chunks;  // further text chunks (global heap), each starting with the address of the next; or null
-    // the first of the table's texts follow here, in the same block
+    // kStringPageSlots entries each: a page of the table's own (global heap)
+    // or kEmptyStringPage.
+    const StringEntry *pages[kStringPages];
+    // Further text chunks (global heap), each starting with the address of
+    // the next; or null. The first of the table's texts follow the table, in
+    // the same block.
+    void *chunks;
 };
 
 // The entry of text `number` in `table` (null: no table), or null when the
