@@ -20,7 +20,7 @@ fi
 mkdir -p "$dir"
 i686-w64-mingw32-g++-posix -O2 -std=c++17 -static -Wall -Wextra -I"$ROOT/tools/mlgwriter" -I"$ROOT/src" -I"$ROOT/bench" \
   -o "$dir/wine_ansi.exe" "$ROOT/bench/wine_ansi.cpp" "$ROOT/tools/mlgwriter/mlg_writer.cpp" \
-  "$ROOT/tools/mlgwriter/mlg_text.cpp"
+  "$ROOT/tools/mlgwriter/mlg_text.cpp" "$ROOT/src/text/utf8.cpp"
 wine_prefix
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
