@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -117,6 +118,12 @@ const Catalog &GetCatalog(int32_t codePage, size_t count) {
     char templ[] = "/tmp/qvrbench-XXXXXX";
     if (!mkdtemp(templ)) abort();
     c.dir = templ;
+    // Every catalog's directory goes when the program ends.
+    static std::vector<std::string> dirs;
+    if (dirs.empty()) atexit([] {
+            for (const std::string &dir : dirs) std::filesystem::remove_all(dir);
+        });
+    dirs.push_back(c.dir);
     c.mlg = c.dir + "/ansi.mlg";
     c.ini = c.dir + "/QVRLANG.INI";
     mlgw::MlgBlock block;
