@@ -352,6 +352,11 @@ std::vector<ContentCase> ContentCases() {
     }
     cases.push_back({"gap between the table and the blocks",
                      Example([](auto &, auto &o) { o.gap = 10; }), 1, Outcome::kLoaded, kExample1});
+    // Texts at odd offsets of the file still lie aligned in memory.
+    cases.push_back({"blocks at odd offsets", Example([](auto &, auto &o) { o.gap = 1; }), 1, Outcome::kLoaded,
+                     kExample1});
+    cases.push_back({"blocks at odd offsets, position 0", Example([](auto &, auto &o) { o.gap = 1; }), 0,
+                     Outcome::kLoaded, kExample0});
     cases.push_back({"bytes behind the last block",
                      Example([](auto &, auto &o) { o.trailer = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; }), 0,
                      Outcome::kLoaded, kExample0});
