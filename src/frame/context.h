@@ -10,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "frame/wide.h"
+#include "base/wide.h"
 #include "platform/platform.h"
 
 // The string table: the texts of the active block, found by text number in
@@ -31,7 +31,7 @@
 
 // One text of the table.
 struct StringEntry {
-    const WChar *text;  // the code units and one zero, in the table's memory; null: no text
+    const QvrWChar *text;  // the code units and one zero, in the table's memory; null: no text
     uint16_t aux;       // carried with the text; never consulted
     uint16_t length;    // code units before the text's first zero: what a lookup copies
 };
@@ -64,7 +64,7 @@ inline const StringEntry *FindStringEntry(const StringTable *table, uint32_t num
 
 // One configured language.
 struct LanguageEntry {
-    WChar *name;       // cleaned "NAME", in a block of its length + 2 code units
+    QvrWChar *name;       // cleaned "NAME", in a block of its length + 2 code units
     int32_t id;        // "ID": how the host names the language
     int32_t codePage;  // "ACP": the code page of narrow lookups
 };
@@ -76,7 +76,7 @@ struct LanguageContext {
     int32_t previousIndex;     // activeIndex before its last change
     int32_t stringsStale;      // 1: reload the string table before the next lookup
     int32_t mlgPathLength;     // code units of mlgPath; 0 while none is named
-    WChar *mlgPath;            // null exactly when mlgPathLength is 0
+    QvrWChar *mlgPath;            // null exactly when mlgPathLength is 0
     uint32_t stringCount;      // text numbers that `strings` finds
     StringTable *strings;      // the loaded table; null when stringCount is 0
     int32_t useWideFileOpen;   // 1: open the MLG file by its wide path

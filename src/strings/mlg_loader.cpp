@@ -22,7 +22,7 @@ enum class BlockRead { kLoaded, kDefect, kReadFailed };
 // that ends the last text read into it.
 constexpr uint32_t kChunkSlack = kMlgUnitSize;
 
-static_assert(sizeof(WChar) == kMlgUnitSize, "a code unit in memory is a code unit in the file");
+static_assert(sizeof(QvrWChar) == kMlgUnitSize, "a code unit in memory is a code unit in the file");
 static_assert(sizeof(StringTable) % sizeof(void *) == 0 && sizeof(void *) % kMlgUnitSize == 0,
               "the records behind a chunk's head lie at even addresses");
 
@@ -122,7 +122,7 @@ typedef uint16_t EightUnits __attribute__((vector_size(16)));
 // The code units before the first zero among the `length` units at `text`.
 // Texts hold a zero rarely, so the units are first only tested for one:
 // sixteen at a time, then eight, then the eight that end the text.
-uint16_t ShownLength(const WChar *text, uint16_t length) {
+uint16_t ShownLength(const QvrWChar *text, uint16_t length) {
     if (length >= 8) {
         const uint8_t *bytes = reinterpret_cast<const uint8_t *>(text);
         EightUnits zeros = {};
@@ -171,10 +171,10 @@ bool EntryFor(Reader &r, uint32_t number, StringEntry **entry) {
 bool Enter(Reader &r, uint32_t at, uint32_t aux, uint32_t number, uint16_t length) {
     uint8_t *record = r.data + at;
     memset(record, 0, kMlgUnitSize);
-    auto *text = reinterpret_cast<WChar *>(record + kMlgRecordHeaderSize);
+    auto *text = reinterpret_cast<QvrWChar *>(record + kMlgRecordHeaderSize);
     if (!HostIsLittleEndian()) {
         const uint8_t *bytes = reinterpret_cast<const uint8_t *>(text);
-        for (uint16_t k = 0; k < length; ++k) text[k] = static_cast<WChar>(MlgReadUnit(bytes + kMlgUnitSize * k));
+        for (uint16_t k = 0; k < length; ++k) text[k] = static_cast<QvrWChar>(MlgReadUnit(bytes + kMlgUnitSize * k));
     }
     StringEntry *entry;
     if (!EntryFor(r, number, &entry)) return false;

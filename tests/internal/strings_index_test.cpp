@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/context.h"
+#include "base/context.h"
 #include "mlg_fixtures.h"
 #include "platform/platform.h"
 #include "strings/lookup.h"

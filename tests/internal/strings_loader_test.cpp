@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/context.h"
+#include "base/context.h"
 #include "mlg_fixtures.h"
 #include "mlg_reader.h"
 #include "platform/platform.h"
@@ -84,7 +84,7 @@ class TestContext {
     // Records `path` the way SetMLGFile does: a global-heap copy and its length.
     void SetPath(const WString &path) {
         ClearPath();
-        auto *copy = static_cast<WChar *>(PlatGlobalAlloc((path.size() + 1) * sizeof(WChar)));
+        auto *copy = static_cast<QvrWChar *>(PlatGlobalAlloc((path.size() + 1) * sizeof(QvrWChar)));
         ASSERT_NE(copy, nullptr);
         std::copy(path.begin(), path.end(), copy);
         copy[path.size()] = 0;
@@ -106,7 +106,7 @@ class TestContext {
         for (uint32_t n = 0; n <= kMaxTextNumber; ++n) {
             const StringEntry *e = FindStringEntry(context_.strings, n);
             if (e == nullptr) continue;
-            const WChar *units = e->text;
+            const QvrWChar *units = e->text;
             std::u16string text;
             for (size_t k = 0; units[k] != 0; ++k) text.push_back(static_cast<char16_t>(units[k]));
             EXPECT_EQ(e->length, text.size()) << "number " << n << ": length";
@@ -531,7 +531,7 @@ TEST(MlgText, CodeUnitsAreLittleEndianAndEndWithOneZero) {
         ASSERT_EQ(context->stringCount, 1u) << c.name;
         const StringEntry *entry = FindStringEntry(context->strings, 4);
         ASSERT_NE(entry, nullptr) << c.name << ": an empty text is still found";
-        const WChar *text = entry->text;
+        const QvrWChar *text = entry->text;
         // All L units as stored, then the one zero the loader adds.
         for (size_t k = 0; k < c.text.size(); ++k)
             EXPECT_EQ(static_cast<uint16_t>(text[k]), static_cast<uint16_t>(c.text[k])) << c.name << ", unit " << k;

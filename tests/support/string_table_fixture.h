@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/context.h"
+#include "base/context.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -31,9 +31,9 @@ inline size_t PlaceEntries(StringTable *table, uint8_t *bytes, const std::vector
     size_t at = 0;
     for (size_t i = from; i < to; ++i) {
         std::memset(bytes + at, 0, 6);
-        auto *text = reinterpret_cast<WChar *>(bytes + at + 6);
-        std::memcpy(text, texts[i].text.data(), texts[i].text.size() * sizeof(WChar));
-        at += 6 + texts[i].text.size() * sizeof(WChar);
+        auto *text = reinterpret_cast<QvrWChar *>(bytes + at + 6);
+        std::memcpy(text, texts[i].text.data(), texts[i].text.size() * sizeof(QvrWChar));
+        at += 6 + texts[i].text.size() * sizeof(QvrWChar);
         const StringEntry *&page = table->pages[texts[i].number >> kStringPageBits];
         if (page == kEmptyStringPage) {
             page = static_cast<const StringEntry *>(PlatGlobalAlloc(kStringPageSlots * sizeof(StringEntry)));
@@ -45,13 +45,13 @@ inline size_t PlaceEntries(StringTable *table, uint8_t *bytes, const std::vector
             ++count;
         }
     }
-    std::memset(bytes + at, 0, sizeof(WChar));  // the zero behind the last text
+    std::memset(bytes + at, 0, sizeof(QvrWChar));  // the zero behind the last text
     return at;
 }
 
 inline size_t EntryBytes(const std::vector<TableText> &texts, size_t from, size_t to) {
-    size_t bytes = sizeof(WChar);
-    for (size_t i = from; i < to; ++i) bytes += 6 + texts[i].text.size() * sizeof(WChar);
+    size_t bytes = sizeof(QvrWChar);
+    for (size_t i = from; i < to; ++i) bytes += 6 + texts[i].text.size() * sizeof(QvrWChar);
     return bytes;
 }
 
