@@ -3,11 +3,11 @@
 #include "frame/context.h"
 #include "platform/platform.h"
 
-const WChar kLanguageListIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
 // The default language lives in the list's own file, since its value is a
-// position in that list. On Windows "QVRlang.ini" would reach the same file;
-// where file names tell case apart it could reach another one.
-const WChar kDefaultLanguageIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
+// position in that list: one name for both. On Windows "QVRlang.ini" would
+// reach the same file; where file names tell case apart it could reach
+// another one.
+const WChar kLanguageListIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
 
 int ComposeModuleRelativePath(WChar *path, uint32_t capacity, const WChar *moduleFileName,
                               WChar separator, const WChar *fileName) {

@@ -12,9 +12,9 @@
 constexpr uint32_t kIniPathCapacity = 2048;
 static_assert(kIniPathCapacity >= kOverridePathCapacity, "an INI path buffer holds the override");
 
-// Default file names of the language list and of the default language.
+// Default file name of the INI file, from which the language list and the
+// default language both come.
 extern const WChar kLanguageListIniName[];   // "QVRLANG.INI"
-extern const WChar kDefaultLanguageIniName[];  // "QVRLANG.INI" too: one file for both
 
 // `path` (kIniPathCapacity code units) receives the module's directory, the
 // separator and `fileName`. 0, with `path` not written, when the module's file

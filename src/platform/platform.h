@@ -12,8 +12,8 @@
 //    buffers count bytes including the terminator.
 //  - Nothing here keeps a pointer that it is given.
 //  - Every function may be called from any thread at any time; none of them
-//    takes a lock that the caller could observe, except the INI write, which
-//    serialises read-modify-write on the file.
+//    takes a lock that the caller could observe, except the INI access, which
+//    orders reads and read-modify-writes of the file (waiting a bounded time).
 #ifndef QVRLANGW_PLATFORM_H
 #define QVRLANGW_PLATFORM_H
 
@@ -92,6 +92,21 @@ uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatCh
 // profile API would, but the library writes only keys it has just read.
 int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *key,
                  const PlatChar *value);
+// Replaces the value of `key` in `section` of the INI file `path` by `value`
+// where that key exists, in one access of the file: a key whose value
+// PlatIniRead gives as `absentText` (the default text a reader passes to
+// tell a missing key) counts as missing. Adds nothing, creates no file, and
+// writes nothing when the key already holds `value`. 1 when the file holds
+// `value` there afterwards; 0 when the key is missing or the file cannot be
+// written, and then the file is as it was.
+int PlatIniReplace(const PlatChar *path, const PlatChar *section, const PlatChar *key,
+                   const PlatChar *absentText, const PlatChar *value);
+//
+// Both writes, and the reads, wait for the lock that orders INI access
+// among threads and processes (a named mutex on Windows, flock() of the file
+// elsewhere) for one second at most. A read that did not get it in time
+// reads without it; a write that did not gets 0 and changes nothing. Until
+// the lock is had again, later accesses only try it once.
 
 // Bracket a batch of reads of one INI file by the calling thread, such as
 // the reads of a language list load. Until the matching PlatIniBatchEnd,
@@ -149,7 +164,7 @@ enum PlatFault {
     kPlatFaultSlotAlloc = 1, // PlatSlotAlloc
     kPlatFaultSlotSet = 2,   // PlatSlotSet
     kPlatFaultFileRead = 3,  // PlatFileReadAt delivers one byte less
-    kPlatFaultIniWrite = 4,  // PlatIniWrite
+    kPlatFaultIniWrite = 4,  // PlatIniWrite and PlatIniReplace
     kPlatFaultCount = 5
 };
 void PlatFaultArm(PlatFault kind, uint32_t nth);

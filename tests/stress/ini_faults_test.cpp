@@ -214,17 +214,14 @@ TEST_F(IniFaults, FileDeletedWhileThreadsWriteEndsGoneOrHoldingAWrittenValue) {
     EXPECT_TRUE(known) << "the file is neither gone nor holding a written value:\n" << bytes;
 }
 
-TEST_F(IniFaults, DiskFullWhenTheFileIsWrittenKeepsTheOldFileWhole) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "no per-process file size limit on Windows to make the write fail";
-#else
-    // A child process whose files may not grow beyond 64 bytes, like a full
-    // disk: the new INI file cannot be written (EFBIG, the signal ignored).
-    const std::string before = qvrtest::ReadFile(ini_);
-    ASSERT_GT(before.size(), 64u);
+#if !defined(_WIN32)
+// A choice of position `position` made in a child process whose files may
+// not grow beyond 64 bytes, like a full disk (EFBIG, the signal ignored): 0
+// when the choice held in the child (see the codes below).
+int ChooseWithFilesCappedAt64Bytes(const std::string &mlg, int position) {
     fflush(nullptr);
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return -1;
     if (pid == 0) {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit;
@@ -232,17 +229,28 @@ TEST_F(IniFaults, DiskFullWhenTheFileIsWrittenKeepsTheOldFileWhole) {
         limit.rlim_cur = 64;
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
         const TlsHandle h = InitializeQVRlagTls();
-        if (SetMLGFile(h, qvrtest::Wide(mlg_).c_str()) != 1) _exit(11);
-        if (SetActiveLanguage(h, stress::IdOf(2)) != 1) _exit(12);
-        if (stress::ActiveId(h) != stress::IdOf(2)) _exit(13);
-        if (stress::WideText(h, 1) != TextOf("T", 2, 1)) _exit(14);
+        if (SetMLGFile(h, qvrtest::Wide(mlg).c_str()) != 1) _exit(11);
+        if (SetActiveLanguage(h, stress::IdOf(position)) != 1) _exit(12);
+        if (stress::ActiveId(h) != stress::IdOf(position)) _exit(13);
+        if (stress::WideText(h, 1) != TextOf("T", position, 1)) _exit(14);
         _exit(UnInitializeQVRlagTls(h) == 1 ? 0 : 15);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the choice in the child failed (10: setrlimit, 12: refused, 13: not active, "
-                                         "14: wrong text)";
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+#endif
+
+TEST_F(IniFaults, DiskFullWhenTheFileIsWrittenKeepsTheOldFileWhole) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no per-process file size limit on Windows to make the write fail";
+#else
+    const char *codes = "(-1: the child crashed; 10: setrlimit, 12: refused, 13: not active, 14: wrong text)";
+    // A value of another length needs a new file, which cannot be written.
+    qvrtest::WriteFile(ini_, stress::StressIni(kLanguages, "00"));
+    const std::string before = qvrtest::ReadFile(ini_);
+    ASSERT_GT(before.size(), 64u);
+    EXPECT_EQ(ChooseWithFilesCappedAt64Bytes(mlg_, 2), 0) << codes;
     EXPECT_EQ(qvrtest::ReadFile(ini_), before) << "the INI file was changed by the failed write";
     EXPECT_EQ(stress::DirectoryEntries(dir_.Root()).size(), 2u) << "the failed write left a file behind";
 
@@ -251,6 +259,12 @@ TEST_F(IniFaults, DiskFullWhenTheFileIsWrittenKeepsTheOldFileWhole) {
     EXPECT_EQ(SetActiveLanguage(h, stress::IdOf(2)), 1);
     EXPECT_EQ(qvrtest::ReadFile(ini_), stress::StressIni(kLanguages, "2"));
     EXPECT_EQ(UnInitializeQVRlagTls(h), 1);
+
+    // A value of the same length is written into the file, which needs no
+    // room: it is kept also on the full disk.
+    EXPECT_EQ(ChooseWithFilesCappedAt64Bytes(mlg_, 1), 0) << codes;
+    EXPECT_EQ(qvrtest::ReadFile(ini_), stress::StressIni(kLanguages, "1"));
+    EXPECT_EQ(stress::DirectoryEntries(dir_.Root()).size(), 2u);
 #endif
 }
 

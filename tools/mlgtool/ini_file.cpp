@@ -122,7 +122,7 @@ IniConfig ReadIniConfig(const std::string &path) {
     const WideText widePath = Wide(LibraryFilePath(path));
     ListOwner owner;
     LanguageList &list = owner.list;
-    ReadLanguageList(widePath.c_str(), widePath.c_str(), kListReadWithoutDefault, &list);
+    ReadLanguageList(widePath.c_str(), kListReadWithoutDefault, &list);
 
     const size_t countLine = lines.Key("main", "NumberLangs");
     const int32_t n = list.numberLangs;

@@ -80,19 +80,47 @@ uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatCh
     return CopyOut(defaultText, BoundedLength(defaultText, capacity - 1), buffer, capacity);
 }
 
+namespace {
+
+// The names and the value of a write as strings, or false (a null or an
+// overlong text, a path the file system cannot name).
+bool WriteArguments(const PlatChar *path, const PlatChar *section, const PlatChar *key, const PlatChar *value,
+                    std::string &file, std::u16string &sectionName, std::u16string &keyName, std::u16string &text) {
+    if (path == nullptr || section == nullptr || key == nullptr || value == nullptr) return false;
+    // The batch's reading of this file is out of date from here on.
+    if (Batch *batch = BatchFor(path)) batch->current = false;
+    return PosixPathBytes(path, file) && Text(section, sectionName) && Text(key, keyName) && Text(value, text);
+}
+
+}  // namespace
+
 int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *key,
                  const PlatChar *value) {
     if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
-    if (path == nullptr || section == nullptr || key == nullptr || value == nullptr) return 0;
-    // The batch's reading of this file is out of date from here on.
-    if (Batch *batch = BatchFor(path)) batch->current = false;
     try {
         std::string file;
         std::u16string sectionName, keyName, text;
-        if (!PosixPathBytes(path, file) || !Text(section, sectionName) || !Text(key, keyName) || !Text(value, text))
+        if (!WriteArguments(path, section, key, value, file, sectionName, keyName, text)) return 0;
+        bool written = PosixIniRewrite(file, [&](const IniText &ini, IniSplice &splice) {
+            return ini.Set(sectionName, keyName, text, splice);
+        });
+        return written ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int PlatIniReplace(const PlatChar *path, const PlatChar *section, const PlatChar *key,
+                   const PlatChar *absentText, const PlatChar *value) {
+    if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
+    try {
+        std::string file;
+        std::u16string sectionName, keyName, text, absent;
+        if (absentText == nullptr || !Text(absentText, absent) ||
+            !WriteArguments(path, section, key, value, file, sectionName, keyName, text))
             return 0;
-        bool written = PosixIniRewrite(file, [&](const std::string &bytes, std::string &out) {
-            return IniText(bytes).Set(sectionName, keyName, text, out);
+        bool written = PosixIniRewrite(file, [&](const IniText &ini, IniSplice &splice) {
+            return ini.Replace(sectionName, keyName, text, absent, splice);
         });
         return written ? 1 : 0;
     } catch (...) {

@@ -6,7 +6,17 @@
 // the rest of the file. Every INI access of the library therefore holds one
 // named mutex, which the library in every process of the session shares, so
 // that hosts choosing languages at the same time take turns.
+//
+// Any process of the session may hold that mutex for good, or take its name
+// for an object of another kind. So the mutex is waited for kLockWaitMs at
+// most; a read that did not get it (in time, or at all) reads without it, a
+// write fails and leaves the file alone: an unguarded write could destroy
+// the file under a concurrent reader. Once a wait ran out, later accesses
+// only try the mutex, until one gets it again, so that a mutex held for good
+// costs one wait, not one per key read.
 #include <windows.h>
+
+#include <wchar.h>
 
 #include <atomic>
 
@@ -19,6 +29,11 @@ namespace {
 // (from another module's exit code) makes it anew. No function-local static:
 // its first use would leave the runtime's guard lock open for good.
 std::atomic<HANDLE> g_iniMutex{nullptr};
+
+// The longest wait for the mutex, in milliseconds.
+constexpr DWORD kLockWaitMs = 1000;
+// True from a wait that ran out until the mutex is had again.
+std::atomic<bool> g_stalled{false};
 
 struct IniMutexCloser {
     ~IniMutexCloser() {
@@ -36,16 +51,20 @@ HANDLE IniMutex() {
     return mutex;
 }
 
-// Holds the INI mutex for its lifetime. Without the mutex (it cannot be made)
-// the access goes ahead unguarded, as the profile API alone would have it.
+// Holds the INI mutex for its lifetime, when it can be had in time.
 class IniAccessLock {
   public:
     IniAccessLock() {
         HANDLE mutex = IniMutex();
         if (mutex == nullptr) return;
-        DWORD r = WaitForSingleObject(mutex, INFINITE);
+        DWORD r = WaitForSingleObject(mutex, g_stalled.load() ? 0 : kLockWaitMs);
         // An abandoned mutex (its holder ended) is ours now all the same.
-        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) held_ = mutex;
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
+            held_ = mutex;
+            g_stalled.store(false);
+        } else if (r == WAIT_TIMEOUT) {
+            g_stalled.store(true);
+        }
     }
     ~IniAccessLock() {
         if (held_ != nullptr) ReleaseMutex(held_);
@@ -53,16 +72,21 @@ class IniAccessLock {
     IniAccessLock(const IniAccessLock &) = delete;
     IniAccessLock &operator=(const IniAccessLock &) = delete;
 
+    bool Held() const { return held_ != nullptr; }
+
   private:
     HANDLE held_ = nullptr;
 };
+
+// Code units of the read that tells whether a key is there.
+constexpr DWORD kProbeCapacity = 256;
 
 }  // namespace
 
 uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatChar *key,
                      const PlatChar *defaultText, PlatChar *buffer, uint32_t capacity) {
     if (capacity == 0) return 0;
-    IniAccessLock lock;
+    IniAccessLock lock;  // read also without it
     return GetPrivateProfileStringW(section, key, defaultText, buffer, capacity, path);
 }
 
@@ -70,6 +94,22 @@ int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *
                  const PlatChar *value) {
     if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
     IniAccessLock lock;
+    if (!lock.Held()) return 0;
+    return WritePrivateProfileStringW(section, key, value, path) == TRUE ? 1 : 0;
+}
+
+int PlatIniReplace(const PlatChar *path, const PlatChar *section, const PlatChar *key,
+                   const PlatChar *absentText, const PlatChar *value) {
+    if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
+    if (path == nullptr || section == nullptr || key == nullptr || absentText == nullptr || value == nullptr) return 0;
+    IniAccessLock lock;
+    if (!lock.Held()) return 0;
+    // The read and the write under one hold of the mutex: the key cannot go
+    // between them, so the write never creates it.
+    wchar_t current[kProbeCapacity];
+    GetPrivateProfileStringW(section, key, absentText, current, kProbeCapacity, path);
+    if (wcscmp(current, absentText) == 0) return 0;
+    if (wcscmp(current, value) == 0) return 1;  // holds it already: nothing to write
     return WritePrivateProfileStringW(section, key, value, path) == TRUE ? 1 : 0;
 }
 
