@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QVRlangW.h"
+#include "child_process.h"
 #include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "stress_support.h"
@@ -19,7 +24,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -268,4 +275,107 @@ TEST_F(IniFaults, DiskFullWhenTheFileIsWrittenKeepsTheOldFileWhole) {
 #endif
 }
 
+// ---- The INI lock held by another process -------------------------------------
+// The lock that orders INI access among processes (the library's named mutex
+// on Windows, flock() of the file elsewhere) is open to any process of the
+// user: one may hold it for good, or, on Windows, take its name for an object
+// of another kind. The library waits a bounded time, then reads without it
+// and does not write; nothing hangs and the file stays as it was.
+
+// Waits until `path` exists, for 60 seconds at most.
+bool AwaitFile(const std::string &path) {
+    for (int i = 0; i < 6000; ++i) {
+        if (qvrtest::FileExists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Child: holds the INI lock of `ini` (mode "hold") or takes the mutex's name
+// (mode "squat", Windows), says so by making `ready`, and lets go once
+// `release` exists.
+int LockChild(const std::string &mode, const std::string &ini, const std::string &ready, const std::string &release) {
+#if defined(_WIN32)
+    (void)ini;
+    HANDLE object;
+    if (mode == "squat") {
+        object = CreateEventW(nullptr, TRUE, FALSE, L"Local\\QVRlangW.IniAccess");
+        if (object == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) return 3;
+    } else {
+        object = CreateMutexW(nullptr, FALSE, L"Local\\QVRlangW.IniAccess");
+        if (object == nullptr || WaitForSingleObject(object, INFINITE) != WAIT_OBJECT_0) return 3;
+    }
+#else
+    if (mode != "hold") return 3;
+    int fd = open(ini.c_str(), O_RDONLY);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) return 3;
+#endif
+    qvrtest::WriteFile(ready, std::string("held"));
+    const bool released = AwaitFile(release);
+#if defined(_WIN32)
+    if (mode != "squat") ReleaseMutex(object);
+    CloseHandle(object);
+#else
+    close(fd);
+#endif
+    return released ? 0 : 4;
+}
+
+// Child: what a host does while another process holds the lock; 0 when every
+// answer is the one expected.
+int HostChild(const std::string &mlg) {
+    const TlsHandle h = InitializeQVRlagTls();
+    if (stress::ActiveId(h) != stress::IdOf(0)) return 10;  // the list was read
+    if (SetMLGFile(h, qvrtest::Wide(mlg).c_str()) != 1) return 11;
+    for (int p : {2, 1, 2}) {
+        if (SetActiveLanguage(h, stress::IdOf(p)) != 1) return 12;
+        if (stress::ActiveId(h) != stress::IdOf(p)) return 13;
+        if (stress::WideText(h, 1) != TextOf("T", p, 1)) return 14;
+    }
+    const TlsHandle again = InitializeQVRlagTls();
+    if (stress::ActiveId(again) != stress::IdOf(0)) return 15;  // the file kept its value
+    UnInitializeQVRlagTls(again);
+    return UnInitializeQVRlagTls(h) == 1 ? 0 : 16;
+}
+
+TEST_F(IniFaults, LockHeldByAnotherProcessDelaysButNeitherHangsNorCorrupts) {
+    std::vector<std::string> modes = {"hold"};
+#if defined(_WIN32)
+    modes.push_back("squat");
+#endif
+    for (const std::string &mode : modes) {
+        SCOPED_TRACE(mode);
+        qvrtest::TempDir signals;
+        const std::string ready = signals.Path("ready"), release = signals.Path("release");
+        const std::string before = qvrtest::ReadFile(ini_);
+        // The host is a process of its own, which has not used the lock yet
+        // when the other one takes it (a name taken before the library made
+        // its mutex stays taken).
+        qvrtest::ChildProcess locker(qvrtest::SelfProgram(), {"--ini-lock-child", mode, ini_, ready, release});
+        ASSERT_TRUE(locker.Started());
+        ASSERT_TRUE(AwaitFile(ready)) << "the lock was not taken";
+        qvrtest::ChildProcess host(qvrtest::SelfProgram(), {"--ini-host-child", mlg_});
+        ASSERT_TRUE(host.Started());
+        EXPECT_EQ(host.Wait(), 0) << "(10: no list, 12: a choice refused, 13: not active, 14: wrong text, 15: the "
+                                     "file changed)";
+        EXPECT_EQ(qvrtest::ReadFile(ini_), before) << "written without the lock";
+        qvrtest::WriteFile(release, std::string("go"));
+        EXPECT_EQ(locker.Wait(), 0);
+        // With the lock free again, a choice is written.
+        const TlsHandle h = InitializeQVRlagTls();
+        EXPECT_EQ(SetActiveLanguage(h, stress::IdOf(1)), 1);
+        EXPECT_EQ(qvrtest::ReadFile(ini_), stress::StressIni(kLanguages, "1"));
+        EXPECT_EQ(SetActiveLanguage(h, stress::IdOf(0)), 1);
+        EXPECT_EQ(UnInitializeQVRlagTls(h), 1);
+        EXPECT_EQ(stress::DirectoryEntries(dir_.Root()).size(), 2u);
+    }
+}
+
 }  // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--ini-lock-child") == 0) return LockChild(argv[2], argv[3], argv[4], argv[5]);
+    if (argc == 3 && std::strcmp(argv[1], "--ini-host-child") == 0) return HostChild(argv[2]);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -42,8 +42,12 @@ thread_local uint32_t t_batchDepth __attribute__((tls_model("initial-exec"))) = 
 Batch *BatchFor(const PlatChar *path) {
     Batch *batch = t_batch;
     if (batch == nullptr || !batch->current) return nullptr;
-    size_t n = BoundedLength(path, batch->path.size());
-    return n == batch->path.size() && batch->path.compare(0, n, path, n) == 0 ? batch : nullptr;
+    // One pass, which stops at the first unit that differs (a shorter
+    // path's terminator included), so that it reads no unit past it.
+    const char16_t *own = batch->path.c_str();
+    size_t i = 0;
+    while (own[i] != 0 && own[i] == path[i]) ++i;
+    return own[i] == 0 && path[i] == 0 ? batch : nullptr;
 }
 
 uint32_t CopyOut(const char16_t *text, size_t length, PlatChar *buffer, uint32_t capacity) {

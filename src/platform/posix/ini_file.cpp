@@ -246,13 +246,17 @@ int64_t NowMs() {
 }
 
 // The file whose lock a wait gave up on last (device and inode folded into
-// one word; 0: none). Accesses of that file only try its lock until one gets
-// it, so that a lock held for good costs one wait, not one per access.
+// one word, its lowest bit set when the wait was for the exclusive lock; 0:
+// none). Accesses of that file only try its lock until one gets it, so that a
+// lock held for good costs one wait, not one per access. A shared lock had
+// clears only a wait for a shared one: a holder of a shared lock makes
+// writers wait, not readers.
 std::atomic<uint64_t> g_stalledFile{0};
 
 uint64_t FileWord(const struct stat &st) {
     uint64_t w = (static_cast<uint64_t>(st.st_dev) * 0x9e3779b97f4a7c15u) ^ static_cast<uint64_t>(st.st_ino);
-    return w == 0 ? 1 : w;
+    w &= ~uint64_t{1};
+    return w == 0 ? 2 : w;
 }
 
 enum class Lock { kHeld, kTimedOut, kFailed };
@@ -261,24 +265,33 @@ enum class Lock { kHeld, kTimedOut, kFailed };
 // is tried again after growing pauses). kFailed with errno set when the
 // system refuses the lock itself.
 Lock LockBounded(int fd, int op) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return Lock::kFailed;
-    const uint64_t word = FileWord(st);
+    uint64_t word = 0;  // known once the lock was busy
     int64_t deadline = -1;
     long pauseUs = 50;
     for (;;) {
         if (flock(fd, op | LOCK_NB) == 0) {
-            uint64_t expected = word;
-            g_stalledFile.compare_exchange_strong(expected, 0);
+            if (word != 0 || g_stalledFile.load() != 0) {
+                struct stat st;
+                const uint64_t file = word != 0 ? word : (fstat(fd, &st) == 0 ? FileWord(st) : 0);
+                uint64_t expected = file;  // a wait for the shared lock
+                if (file != 0) g_stalledFile.compare_exchange_strong(expected, 0);
+                expected = file | 1;  // one for the exclusive lock
+                if (file != 0 && op == LOCK_EX) g_stalledFile.compare_exchange_strong(expected, 0);
+            }
             return Lock::kHeld;
         }
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return Lock::kFailed;
-        if (g_stalledFile.load() == word) return Lock::kTimedOut;
+        if (word == 0) {
+            struct stat st;
+            if (fstat(fd, &st) != 0) return Lock::kFailed;
+            word = FileWord(st);
+        }
+        if ((g_stalledFile.load() & ~uint64_t{1}) == word) return Lock::kTimedOut;
         const int64_t now = NowMs();
         if (deadline < 0) deadline = now + kLockWaitMs;
         if (now >= deadline) {
-            g_stalledFile.store(word);
+            g_stalledFile.store(word | (op == LOCK_EX ? 1 : 0));
             return Lock::kTimedOut;
         }
         struct timespec pause = {0, pauseUs * 1000};
@@ -551,11 +564,17 @@ bool PosixIniRewrite(const std::string &path, const IniRewrite &edit) {
         }
         // Another writer may have renamed a new file over the one locked, or
         // links may now lead elsewhere: then start over.
-        WriteTarget now;
+        // (Where no link and no other case led to the file, its name alone
+        // tells.)
         struct stat locked, current;
-        bool same = ResolveWriteTarget(path, now) && now.entry == t.entry && now.path == t.path &&
-                    fstat(fd, &locked) == 0 && stat(t.path.c_str(), &current) == 0 &&
-                    SameFile(locked, current);
+        bool same = fstat(fd, &locked) == 0;
+        if (same && t.entry == t.path && t.entry == path) {
+            same = lstat(t.path.c_str(), &current) == 0 && SameFile(locked, current);
+        } else if (same) {
+            WriteTarget now;
+            same = ResolveWriteTarget(path, now) && now.entry == t.entry && now.path == t.path &&
+                   stat(t.path.c_str(), &current) == 0 && SameFile(locked, current);
+        }
         bool ok = same && RewriteLocked(fd, t.path, edit);
         close(fd);  // releases the lock
         if (same) return ok;
