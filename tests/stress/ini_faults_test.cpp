@@ -322,9 +322,10 @@ int LockChild(const std::string &mode, const std::string &ini, const std::string
 }
 
 // Child: what a host does while another process holds the lock; 0 when every
-// answer is the one expected.
-int HostChild(const std::string &mlg) {
+// answer is the one expected. With `ini`, the host names that INI file first.
+int HostChild(const std::string &mlg, const std::string &ini) {
     const TlsHandle h = InitializeQVRlagTls();
+    if (!ini.empty() && SetInitQVRlagIniFileW(h, qvrtest::Wide(ini).c_str()) != 1) return 9;
     if (stress::ActiveId(h) != stress::IdOf(0)) return 10;  // the list was read
     if (SetMLGFile(h, qvrtest::Wide(mlg).c_str()) != 1) return 11;
     for (int p : {2, 1, 2}) {
@@ -338,13 +339,22 @@ int HostChild(const std::string &mlg) {
     return UnInitializeQVRlagTls(h) == 1 ? 0 : 16;
 }
 
+// Waits until `path` exists or `child` has ended; true for the file.
+bool AwaitFileFrom(qvrtest::ChildProcess &child, const std::string &path) {
+    for (int i = 0; i < 6000; ++i) {
+        if (qvrtest::FileExists(path)) return true;
+        if (!child.Running()) return qvrtest::FileExists(path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+const char kHostCodes[] =
+    "(9: the INI file refused, 10: no list, 12: a choice refused, 13: not active, 14: wrong text, 15: the file changed)";
+
 TEST_F(IniFaults, LockHeldByAnotherProcessDelaysButNeitherHangsNorCorrupts) {
-    std::vector<std::string> modes = {"hold"};
-#if defined(_WIN32)
-    modes.push_back("squat");
-#endif
-    for (const std::string &mode : modes) {
-        SCOPED_TRACE(mode);
+    {
+        const std::string mode = "hold";
         qvrtest::TempDir signals;
         const std::string ready = signals.Path("ready"), release = signals.Path("release");
         const std::string before = qvrtest::ReadFile(ini_);
@@ -353,11 +363,10 @@ TEST_F(IniFaults, LockHeldByAnotherProcessDelaysButNeitherHangsNorCorrupts) {
         // its mutex stays taken).
         qvrtest::ChildProcess locker(qvrtest::SelfProgram(), {"--ini-lock-child", mode, ini_, ready, release});
         ASSERT_TRUE(locker.Started());
-        ASSERT_TRUE(AwaitFile(ready)) << "the lock was not taken";
+        ASSERT_TRUE(AwaitFileFrom(locker, ready)) << "the lock was not taken";
         qvrtest::ChildProcess host(qvrtest::SelfProgram(), {"--ini-host-child", mlg_});
         ASSERT_TRUE(host.Started());
-        EXPECT_EQ(host.Wait(), 0) << "(10: no list, 12: a choice refused, 13: not active, 14: wrong text, 15: the "
-                                     "file changed)";
+        EXPECT_EQ(host.Wait(), 0) << kHostCodes;
         EXPECT_EQ(qvrtest::ReadFile(ini_), before) << "written without the lock";
         qvrtest::WriteFile(release, std::string("go"));
         EXPECT_EQ(locker.Wait(), 0);
@@ -371,11 +380,48 @@ TEST_F(IniFaults, LockHeldByAnotherProcessDelaysButNeitherHangsNorCorrupts) {
     }
 }
 
+// On Windows any process of the session can take the mutex's name for an
+// object of another kind before the library makes its mutex: then the mutex
+// cannot be had at all. Lists still load, choices hold in their handles, and
+// nothing is written, so no write goes unguarded. The name stays taken while
+// any process holds the mutex, this one included once it used the library:
+// the test runs in a program run of its own (ctest entry stress_ini_squat),
+// where the host is the first process to use the library.
+TEST(IniSquat, MutexNameTakenByAnotherKindOfObject) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "elsewhere the lock is flock() of the INI file itself, held for good in LockHeldByAnotherProcess";
+#else
+    qvrtest::TempDir dir;
+    const std::string ini = dir.Path("choices.ini"), mlg = dir.Path("texts.mlg");
+    qvrtest::WriteFile(ini, stress::StressIni(kLanguages, "0"));
+    qvrtest::WriteFile(mlg, stress::TaggedMlg("T", kLanguages, kNumbers));
+    const std::string ready = dir.Path("ready"), release = dir.Path("release");
+    qvrtest::ChildProcess squatter(qvrtest::SelfProgram(), {"--ini-lock-child", "squat", ini, ready, release});
+    ASSERT_TRUE(squatter.Started());
+    if (!AwaitFileFrom(squatter, ready))
+        GTEST_SKIP() << "the mutex exists already (a process of this test used the library): run alone";
+    {
+        qvrtest::ChildProcess host(qvrtest::SelfProgram(), {"--ini-host-child", mlg, ini});
+        ASSERT_TRUE(host.Started());
+        EXPECT_EQ(host.Wait(), 0) << kHostCodes;
+    }
+    EXPECT_EQ(qvrtest::ReadFile(ini), stress::StressIni(kLanguages, "0")) << "written without the mutex";
+    qvrtest::WriteFile(release, std::string("go"));
+    EXPECT_EQ(squatter.Wait(), 0);
+    // With the name free again, a choice is written.
+    qvrtest::Session session;
+    ASSERT_EQ(session.UseIni(ini), 1);
+    EXPECT_EQ(SetActiveLanguage(session.handle(), stress::IdOf(2)), 1);
+    EXPECT_EQ(qvrtest::ReadFile(ini), stress::StressIni(kLanguages, "2"));
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     if (argc == 6 && std::strcmp(argv[1], "--ini-lock-child") == 0) return LockChild(argv[2], argv[3], argv[4], argv[5]);
-    if (argc == 3 && std::strcmp(argv[1], "--ini-host-child") == 0) return HostChild(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--ini-host-child") == 0)
+        return HostChild(argv[2], argc == 4 ? argv[3] : "");
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -16,8 +16,6 @@
 // costs one wait, not one per key read.
 #include <windows.h>
 
-#include <wchar.h>
-
 #include <atomic>
 
 #include "platform/platform.h"
@@ -81,6 +79,14 @@ class IniAccessLock {
 // Code units of the read that tells whether a key is there.
 constexpr DWORD kProbeCapacity = 256;
 
+bool SameText(const wchar_t *a, const wchar_t *b) {
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 }  // namespace
 
 uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatChar *key,
@@ -108,8 +114,8 @@ int PlatIniReplace(const PlatChar *path, const PlatChar *section, const PlatChar
     // between them, so the write never creates it.
     wchar_t current[kProbeCapacity];
     GetPrivateProfileStringW(section, key, absentText, current, kProbeCapacity, path);
-    if (wcscmp(current, absentText) == 0) return 0;
-    if (wcscmp(current, value) == 0) return 1;  // holds it already: nothing to write
+    if (SameText(current, absentText)) return 0;
+    if (SameText(current, value)) return 1;  // holds it already: nothing to write
     return WritePrivateProfileStringW(section, key, value, path) == TRUE ? 1 : 0;
 }
 
