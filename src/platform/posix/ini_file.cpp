@@ -544,6 +544,11 @@ bool RewriteLocked(int fd, const std::string &path, const IniRewrite &edit) {
 bool PosixIniLoad(const std::string &path, std::string &bytes) {
     int fd = OpenNoBlock(ReadTarget(path).c_str(), O_RDONLY);
     if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // no lock of a FIFO waited for
+        close(fd);
+        return false;
+    }
     // Without the lock in time (or on a file system without locks) the read
     // goes on: it may then meet a change made in place half way.
     LockBounded(fd, LOCK_SH);
