@@ -493,10 +493,16 @@ TEST_F(LanguageList, WriteDefaultLanguageReplacesTheWholeValue) {
 }
 
 TEST_F(LanguageList, WriteDefaultLanguageCreatesNothing) {
-    // The key absent: nothing is written, not even the key.
-    std::string path = UseIni(WriteFixture(""));
-    EXPECT_EQ(WriteDefaultLanguage(1), 0);
-    EXPECT_EQ(qvrtest::ReadFile(path), WriteFixture(""));
+    // The key absent: nothing is written, not even the key; a value of
+    // exactly ERROR (also quoted) reads as absent, so it stays too.
+    for (const char *line : {"", "DefaultLanguage=ERROR", "DefaultLanguage=\"ERROR\""}) {
+        std::string path = UseIni(WriteFixture(line));
+        EXPECT_EQ(WriteDefaultLanguage(1), 0) << line;
+        EXPECT_EQ(qvrtest::ReadFile(path), WriteFixture(line)) << line;
+    }
+    std::string path = UseIni(WriteFixture("DefaultLanguage=ERROR // not absent"));
+    EXPECT_EQ(WriteDefaultLanguage(1), 1);
+    EXPECT_EQ(qvrtest::ReadFile(path), WriteFixture("DefaultLanguage=1"));
 
     // No file: none is made.
     std::string missing = dir_.Path("never.ini");

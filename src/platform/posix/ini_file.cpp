@@ -202,6 +202,8 @@ bool ReadAll(int fd, std::string &out) {
         if (got == 0) return true;
         if (static_cast<size_t>(got) > kIniMaxBytes - out.size()) return false;
         out.append(chunk, static_cast<size_t>(got));
+        // A regular file reads short only at its end: no read more to learn it.
+        if (static_cast<size_t>(got) < sizeof chunk) return true;
     }
 }
 
