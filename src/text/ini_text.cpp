@@ -107,13 +107,13 @@ struct IniText::Contents {
                 if (len == 0) {
                     if (!unit(Cp1252ToUnicode(b[start + i]))) return;
                     ++i;
-                } else if (cp < 0x10000) {
-                    if (!unit(static_cast<char16_t>(cp))) return;
-                    i += len;
                 } else {
-                    cp -= 0x10000;
-                    if (!unit(static_cast<char16_t>(0xD800 + (cp >> 10)))) return;
-                    if (!unit(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)))) return;
+                    // One or two units (within the string's own room: no
+                    // allocation).
+                    U16 units;
+                    TextAppendUtf16(cp, units);
+                    for (char16_t u : units)
+                        if (!unit(u)) return;
                     i += len;
                 }
             }

@@ -192,16 +192,20 @@ TEST_F(IniFaults, FileDeletedWhileThreadsWriteEndsGoneOrHoldingAWrittenValue) {
 #else
     const bool writeMakesTheFile = false;
 #endif
-    std::atomic<int> choices{0};
+    std::atomic<int> choices{0}, started{0};
     std::vector<stress::Failures> failures(kThreads + 1);
     stress::RunOnThreads(kThreads + 1, [&](int t) {
         stress::Failures &fail = failures[size_t(t)];
         if (t == kThreads) {
-            while (choices.load() < kThreads * 4) stress::LetOthersRun();
+            // Every handle has read the list before the file goes: a choice
+            // takes as little as a write in place, so the others may be
+            // through many before the last thread starts.
+            while (started.load() < kThreads || choices.load() < kThreads * 4) stress::LetOthersRun();
             qvrtest::RemoveFile(ini_);
             return;
         }
         const TlsHandle h = InitializeQVRlagTls();
+        started.fetch_add(1);
         fail.Check(SetMLGFile(h, qvrtest::Wide(mlg_).c_str()) == 1, "SetMLGFile");
         for (int i = 0; i < 3 * kChoicesPerPhase; ++i) {
             const int p = (t + i) % kLanguages;
