@@ -101,9 +101,9 @@ int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *
 // written, and then the file is as it was.
 int PlatIniReplace(const PlatChar *path, const PlatChar *section, const PlatChar *key,
                    const PlatChar *absentText, const PlatChar *value);
-//
-// Both writes, and the reads, wait for the lock that orders INI access
-// among threads and processes (a named mutex on Windows, flock() of the file
+
+// The reads and both writes wait for the lock that orders INI access among
+// threads and processes (a named mutex on Windows, flock() of the file
 // elsewhere) for one second at most. A read that did not get it in time
 // reads without it; a write that did not gets 0 and changes nothing. Until
 // the lock is had again, later accesses only try it once.
@@ -113,8 +113,9 @@ int PlatIniReplace(const PlatChar *path, const PlatChar *section, const PlatChar
 // PlatIniRead of exactly `path` may answer from one reading of the file made
 // by PlatIniBatchBegin, so that the batch reads the file once however many
 // keys it asks for; reads of other paths, and every read after the batch,
-// read the file as it is then. A PlatIniWrite of `path` on the thread ends
-// that reading (later reads of the batch read the file again). Batches
+// read the file as it is then. A PlatIniWrite or PlatIniReplace of `path` on
+// the thread ends that reading (later reads of the batch read the file
+// again). Batches
 // nest: the outermost one names the file. Cannot fail: without memory the
 // reads just read the file each time. On Windows both do nothing (the
 // profile API stays).
