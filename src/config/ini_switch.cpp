@@ -3,9 +3,9 @@
 
 #include "config/ini_override.h"
 #include "config/language_list.h"
-#include "frame/context.h"
+#include "base/context.h"
 
-int32_t SwitchIniFile(LanguageContext *context, const WChar *path) {
+int32_t SwitchIniFile(LanguageContext *context, const QvrWChar *path) {
     // A path that the shared block cannot hold whole is refused before
     // anything changes.
     if (WideLength(path) > kOverridePathCapacity - 1) return 0;

@@ -1,6 +1,6 @@
 // Handle creation and release.
 #include "config/language_list.h"
-#include "frame/context.h"
+#include "base/context.h"
 #include "platform/platform.h"
 
 TlsHandle CreateHandle(void) {

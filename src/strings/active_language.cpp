@@ -2,7 +2,7 @@
 #include "strings/active_language.h"
 
 #include "config/language_list.h"
-#include "frame/context.h"
+#include "base/context.h"
 
 int32_t ChooseLanguage(LanguageContext *context, int32_t languageId) {
     if (context->languageCount <= 0 || context->languages == nullptr) return 0;

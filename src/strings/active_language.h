@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "frame/context.h"
+#include "base/context.h"
 
 // Makes the first entry with ID `languageId` the active position, records it
 // as "DefaultLanguage" (a file that cannot take it does not undo the choice)

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "frame/context.h"
+#include "base/context.h"
 
 // Bytes of the converted path on the ANSI route, terminator included.
 constexpr uint32_t kAnsiPathCapacity = 2048;

@@ -8,7 +8,7 @@
 
 #include "config/ini_location.h"
 #include "config/language_list.h"
-#include "frame/context.h"
+#include "base/context.h"
 #include "ini_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"
@@ -18,15 +18,15 @@ namespace {
 using qvrtest::WString;
 namespace ini = qvrtest::ini;
 
-constexpr WChar kSentinel = 0x5A5A;
+constexpr QvrWChar kSentinel = 0x5A5A;
 
 // A path buffer of `capacity` units and guard units behind it, all sentinels.
 struct PathBuffer {
     explicit PathBuffer(size_t capacity) : capacity(capacity), units(capacity + 8, kSentinel) {}
-    WChar *data() { return units.data(); }
+    QvrWChar *data() { return units.data(); }
     WString Text() const { return WString(units.data()); }
     bool Untouched() const {
-        for (WChar u : units)
+        for (QvrWChar u : units)
             if (u != kSentinel) return false;
         return true;
     }
@@ -36,13 +36,13 @@ struct PathBuffer {
         return true;
     }
     size_t capacity;
-    std::vector<WChar> units;
+    std::vector<QvrWChar> units;
 };
 
 struct ComposeCase {
     const char *name;
     WString moduleFileName;
-    WChar separator;
+    QvrWChar separator;
     WString fileName;
     uint32_t capacity;
     int result;
@@ -140,7 +140,7 @@ TEST_F(IniLocation, OverrideFlagCountsOnlyWhenOne) {
 TEST_F(IniLocation, WithoutOverrideTheModuleDirectory) {
     // The static library's module is the test program.
     const struct {
-        const WChar *defaultName;
+        const QvrWChar *defaultName;
         const char *expectedName;
     } rows[] = {{kLanguageListIniName, "QVRLANG.INI"}};
     for (const auto &row : rows) {

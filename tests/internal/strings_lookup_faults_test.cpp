@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QVRlangW.h"
-#include "frame/context.h"
+#include "base/context.h"
 #include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "platform/platform.h"

@@ -15,7 +15,7 @@
 #include "config/language_list.h"
 #include "diag.h"
 #include "exchange.h"
-#include "frame/context.h"
+#include "base/context.h"
 #include "ini_corpus.h"
 #include "ini_file.h"
 #include "ini_fixtures.h"

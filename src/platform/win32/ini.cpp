@@ -89,23 +89,23 @@ bool SameText(const wchar_t *a, const wchar_t *b) {
 
 }  // namespace
 
-uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatChar *key,
-                     const PlatChar *defaultText, PlatChar *buffer, uint32_t capacity) {
+uint32_t PlatIniRead(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                     const QvrWChar *defaultText, QvrWChar *buffer, uint32_t capacity) {
     if (capacity == 0) return 0;
     IniAccessLock lock;  // read also without it
     return GetPrivateProfileStringW(section, key, defaultText, buffer, capacity, path);
 }
 
-int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *key,
-                 const PlatChar *value) {
+int PlatIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                 const QvrWChar *value) {
     if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
     IniAccessLock lock;
     if (!lock.Held()) return 0;
     return WritePrivateProfileStringW(section, key, value, path) == TRUE ? 1 : 0;
 }
 
-int PlatIniReplace(const PlatChar *path, const PlatChar *section, const PlatChar *key,
-                   const PlatChar *absentText, const PlatChar *value) {
+int PlatIniReplace(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                   const QvrWChar *absentText, const QvrWChar *value) {
     if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
     if (path == nullptr || section == nullptr || key == nullptr || absentText == nullptr || value == nullptr) return 0;
     IniAccessLock lock;
@@ -120,6 +120,6 @@ int PlatIniReplace(const PlatChar *path, const PlatChar *section, const PlatChar
 }
 
 // The profile API reads the file itself for every key.
-void PlatIniBatchBegin(const PlatChar *path) { (void)path; }
+void PlatIniBatchBegin(const QvrWChar *path) { (void)path; }
 
 void PlatIniBatchEnd(void) {}
