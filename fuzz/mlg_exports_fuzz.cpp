@@ -78,7 +78,7 @@ std::string IniContents(int32_t defaultPosition) {
 
 void Cleanup() {
     // The override goes off only while it still names this target's file.
-    WChar inForce[kOverridePathCapacity];
+    QvrWChar inForce[kOverridePathCapacity];
     if (!g.noIni && ReadIniOverride(inForce) == 1 && WideCompare(inForce, g.iniText.c_str()) == 0)
         ClearIniOverride();
     qvrfuzz::RemovePath(g.iniPath);

@@ -5,7 +5,7 @@
 #include "config/language_list.h"
 #include "frame/context.h"
 
-int32_t SwitchIniFile(LanguageContext *context, const WChar *path) {
+int32_t SwitchIniFile(LanguageContext *context, const QvrWChar *path) {
     // A path that the shared block cannot hold whole is refused before
     // anything changes.
     if (WideLength(path) > kOverridePathCapacity - 1) return 0;

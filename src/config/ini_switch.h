@@ -11,6 +11,6 @@
 // language list from it. 1 when the list loaded; 0 when not, and then the
 // override is cleared again. A path the shared block cannot hold whole
 // answers 0 before anything changes.
-int32_t SwitchIniFile(LanguageContext *context, const WChar *path);
+int32_t SwitchIniFile(LanguageContext *context, const QvrWChar *path);
 
 #endif

@@ -43,7 +43,7 @@ constexpr uint32_t kListReadWithoutDefault = 1;
 // kListReadWithoutDefault. Names are cleaned with StripComment, numbers read
 // with ParseNumberText. 1 when every entry loaded; 0 otherwise, and then the
 // list holds no entries and `stop` says why.
-int ReadLanguageList(const WChar *listPath, const WChar *defaultPath, uint32_t flags, LanguageList *list);
+int ReadLanguageList(const QvrWChar *listPath, const QvrWChar *defaultPath, uint32_t flags, LanguageList *list);
 
 // Frees the entries of `list`: entries null, count 0.
 void FreeListEntries(LanguageList *list);
@@ -63,6 +63,6 @@ int ReadDefaultLanguage(int32_t *position);
 int WriteDefaultLanguage(int32_t position);
 
 // "Lang%03d" of `position` into `out`, which holds at least 16 code units.
-void FormatSectionName(int32_t position, WChar *out);
+void FormatSectionName(int32_t position, QvrWChar *out);
 
 #endif

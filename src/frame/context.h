@@ -17,7 +17,7 @@
 // 32 bits, they keep an entry at 16 bytes on 64-bit builds (12 on 32-bit
 // ones), a size the search steps over in one shift.
 struct StringEntry {
-    WChar *text;      // the code units and one zero, in a block of its own
+    QvrWChar *text;      // the code units and one zero, in a block of its own
     uint16_t aux;     // carried with the text; never consulted
     uint16_t length;  // code units before the text's first zero: what a lookup copies
     uint32_t id;      // the text number, 0 to 65535; the key of sort and search
@@ -25,7 +25,7 @@ struct StringEntry {
 
 // One configured language.
 struct LanguageEntry {
-    WChar *name;       // cleaned "NAME", in a block of its length + 2 code units
+    QvrWChar *name;       // cleaned "NAME", in a block of its length + 2 code units
     int32_t id;        // "ID": how the host names the language
     int32_t codePage;  // "ACP": the code page of narrow lookups
 };
@@ -37,7 +37,7 @@ struct LanguageContext {
     int32_t previousIndex;     // activeIndex before its last change
     int32_t stringsStale;      // 1: reload the string table before the next lookup
     int32_t mlgPathLength;     // code units of mlgPath; 0 while none is named
-    WChar *mlgPath;            // null exactly when mlgPathLength is 0
+    QvrWChar *mlgPath;            // null exactly when mlgPathLength is 0
     uint32_t stringCount;      // entries in `strings`
     StringEntry *strings;      // sorted by id (unsigned); null when stringCount is 0
     int32_t useWideFileOpen;   // 1: open the MLG file by its wide path

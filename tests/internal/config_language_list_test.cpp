@@ -331,8 +331,8 @@ TEST_F(LanguageList, SectionNames) {
                 {-1, "Lang-01"},   {-5, "Lang-05"},    {2147483647, "Lang2147483647"},
                 {INT32_MIN, "Lang-2147483648"}};
     for (const auto &row : rows) {
-        WChar out[32];
-        for (WChar &u : out) u = 0x5A5A;
+        QvrWChar out[32];
+        for (QvrWChar &u : out) u = 0x5A5A;
         FormatSectionName(row.position, out);
         EXPECT_EQ(qvrtest::ToUtf8(out), row.name) << row.position;
     }
@@ -349,13 +349,13 @@ TEST_F(LanguageList, LoadFreesWhatTheContextHeld) {
         ASSERT_NE(context, nullptr);
         ini::SetOverride(good);
         ASSERT_EQ(LoadLanguageList(context), 1);  // the example: a list of two
-        context->mlgPath = static_cast<WChar *>(PlatGlobalAlloc(8 * sizeof(WChar)));
+        context->mlgPath = static_cast<QvrWChar *>(PlatGlobalAlloc(8 * sizeof(QvrWChar)));
         context->mlgPath[0] = 'x';
         context->mlgPathLength = 1;
         context->stringCount = 2;
         context->strings = static_cast<StringEntry *>(PlatGlobalAlloc(2 * sizeof(StringEntry)));
-        context->strings[0].text = static_cast<WChar *>(PlatGlobalAlloc(4 * sizeof(WChar)));
-        context->strings[1].text = static_cast<WChar *>(PlatGlobalAlloc(4 * sizeof(WChar)));
+        context->strings[0].text = static_cast<QvrWChar *>(PlatGlobalAlloc(4 * sizeof(QvrWChar)));
+        context->strings[1].text = static_cast<QvrWChar *>(PlatGlobalAlloc(4 * sizeof(QvrWChar)));
         context->stringsStale = 0;
 
         ini::SetOverride(path);

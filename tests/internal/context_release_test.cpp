@@ -14,10 +14,10 @@ namespace {
 
 using qvrtest::WString;
 
-WChar *GlobalText(const WString &text) {
-    auto *block = static_cast<WChar *>(PlatGlobalAlloc((text.size() + 1) * sizeof(WChar)));
+QvrWChar *GlobalText(const WString &text) {
+    auto *block = static_cast<QvrWChar *>(PlatGlobalAlloc((text.size() + 1) * sizeof(QvrWChar)));
     EXPECT_NE(block, nullptr);
-    std::memcpy(block, text.c_str(), (text.size() + 1) * sizeof(WChar));
+    std::memcpy(block, text.c_str(), (text.size() + 1) * sizeof(QvrWChar));
     return block;
 }
 

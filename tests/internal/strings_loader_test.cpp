@@ -84,7 +84,7 @@ class TestContext {
     // Records `path` the way SetMLGFile does: a global-heap copy and its length.
     void SetPath(const WString &path) {
         ClearPath();
-        auto *copy = static_cast<WChar *>(PlatGlobalAlloc((path.size() + 1) * sizeof(WChar)));
+        auto *copy = static_cast<QvrWChar *>(PlatGlobalAlloc((path.size() + 1) * sizeof(QvrWChar)));
         ASSERT_NE(copy, nullptr);
         std::copy(path.begin(), path.end(), copy);
         copy[path.size()] = 0;
@@ -531,7 +531,7 @@ TEST(MlgText, CodeUnitsAreLittleEndianAndEndWithOneZero) {
         context->useWideFileOpen = 1;
         ASSERT_EQ(LoadStringTable(context.get()), 1) << c.name;
         ASSERT_EQ(context->stringCount, 1u) << c.name;
-        const WChar *text = context->strings[0].text;
+        const QvrWChar *text = context->strings[0].text;
         ASSERT_NE(text, nullptr) << c.name << ": an empty text still has its block";
         // All L units as stored, then the one zero the loader adds.
         for (size_t k = 0; k < c.text.size(); ++k)

@@ -22,7 +22,7 @@ namespace {
 using qvrtest::TempDir;
 using qvrtest::WString;
 
-constexpr PlatChar kUnitSentinel = 0xBEEF;
+constexpr QvrWChar kUnitSentinel = 0xBEEF;
 
 // Runs `body` on a new thread and waits for it.
 template <typename F>
@@ -50,7 +50,7 @@ TEST(PlatformContract, ModuleFileNameNeedsRoomForTheWholeNameAndItsTerminator) {
     };
     for (const Case &c : cases) {
         const std::string what = "capacity " + std::to_string(c.capacity) + " for " + std::to_string(length) + " units";
-        std::vector<PlatChar> buffer(c.capacity + kGuard, kUnitSentinel);
+        std::vector<QvrWChar> buffer(c.capacity + kGuard, kUnitSentinel);
         EXPECT_EQ(PlatModuleFileName(nullptr, buffer.data(), c.capacity), c.result) << what;
         for (size_t i = c.capacity; i < buffer.size(); ++i)
             ASSERT_EQ(buffer[i], kUnitSentinel) << what << ": written at " << i;
@@ -181,9 +181,9 @@ TEST(PlatformContract, IniReadCutsToCapacityLessOne) {
     const WString path = qvrtest::Wide(dir.Path("cut.ini"));
     qvrtest::WriteFile(dir.Path("cut.ini"), std::string("[s]\r\nk=abcdef\r\n"));
     struct Case {
-        const PlatChar *key;
+        const QvrWChar *key;
         uint32_t capacity;
-        const PlatChar *text;  // null: nothing written at all
+        const QvrWChar *text;  // null: nothing written at all
         uint32_t result;
     };
     const Case cases[] = {
@@ -193,7 +193,7 @@ TEST(PlatformContract, IniReadCutsToCapacityLessOne) {
     };
     for (const Case &c : cases) {
         const std::string what = qvrtest::ToUtf8(c.key) + ", capacity " + std::to_string(c.capacity);
-        std::vector<PlatChar> buffer(c.capacity + 4, kUnitSentinel);
+        std::vector<QvrWChar> buffer(c.capacity + 4, kUnitSentinel);
         EXPECT_EQ(PlatIniRead(path.c_str(), W("s"), c.key, W("ERROR"), buffer.data(), c.capacity), c.result) << what;
         if (c.text == nullptr) {
             EXPECT_EQ(buffer[0], kUnitSentinel) << what;
@@ -211,7 +211,7 @@ TEST(PlatformContract, IniWriteAddsTheKeyOrFails) {
     qvrtest::WriteFile(dir.Path("old.ini"), std::string("[other]\r\nx=1\r\n"));
     const WString path = qvrtest::Wide(dir.Path("old.ini"));
     ASSERT_EQ(PlatIniWrite(path.c_str(), W("main"), W("DefaultLanguage"), W("3")), 1);
-    PlatChar value[8];
+    QvrWChar value[8];
     EXPECT_EQ(PlatIniRead(path.c_str(), W("main"), W("DefaultLanguage"), W("ERROR"), value, 8), 1u);
     EXPECT_EQ(WString(value), W("3"));
     EXPECT_EQ(PlatIniRead(path.c_str(), W("other"), W("x"), W("ERROR"), value, 8), 1u) << "the other key went";

@@ -50,7 +50,7 @@ PlatFile *OpenBytes(const char *path) {
 
 }  // namespace
 
-bool PosixPathBytes(const PlatChar *path, std::string &out) {
+bool PosixPathBytes(const QvrWChar *path, std::string &out) {
     size_t n = 0;
     while (n <= kPosixMaxPathUnits && path[n] != 0) ++n;
     if (n == 0 || n > kPosixMaxPathUnits) return false;
@@ -58,7 +58,7 @@ bool PosixPathBytes(const PlatChar *path, std::string &out) {
     return TextUtf16ToUtf8(path, n, TextInvalid::kBytes, out);
 }
 
-PlatFile *PlatFileOpenWide(const PlatChar *path) {
+PlatFile *PlatFileOpenWide(const QvrWChar *path) {
     try {
         std::string bytes;
         if (!PosixPathBytes(path, bytes)) return nullptr;
@@ -68,7 +68,7 @@ PlatFile *PlatFileOpenWide(const PlatChar *path) {
     }
 }
 
-int PlatPathToAnsi(const PlatChar *path, char *out, uint32_t outSize) {
+int PlatPathToAnsi(const QvrWChar *path, char *out, uint32_t outSize) {
     if (outSize == 0) return 0;
     out[0] = 0;
     std::string bytes;

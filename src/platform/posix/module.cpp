@@ -69,9 +69,9 @@ bool PosixModulePath(const void *address, std::string &out) {
     return ResolvedName(info, found, out);
 }
 
-PlatChar PlatPathSeparator(void) { return '/'; }
+QvrWChar PlatPathSeparator(void) { return '/'; }
 
-int PlatModuleFileName(void *module, PlatChar *buffer, uint32_t capacity) {
+int PlatModuleFileName(void *module, QvrWChar *buffer, uint32_t capacity) {
     // The module handle is an address inside the module; null means this one.
     const void *address = module != nullptr ? module : reinterpret_cast<const void *>(&PlatModuleFileName);
     try {

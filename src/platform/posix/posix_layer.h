@@ -29,7 +29,7 @@ constexpr size_t kPosixMaxPathUnits = 32768;
 // of src/text/utf8.h), so that such a name reaches its file. False for an
 // empty path, one of more than kPosixMaxPathUnits units, and one that holds
 // another unpaired surrogate.
-bool PosixPathBytes(const PlatChar *path, std::string &out);
+bool PosixPathBytes(const QvrWChar *path, std::string &out);
 
 // ---- Module file ----------------------------------------------------------------
 // The file name of the module that holds `address` (the program itself when

@@ -19,7 +19,7 @@ namespace {
 
 // The bytes to show for `text`: a file name as the bytes it stands for, and
 // what no byte stands for as U+FFFD.
-std::string Shown(const PlatChar *text) {
+std::string Shown(const QvrWChar *text) {
     size_t n = 0;
     while (text[n] != 0) ++n;
     std::string out;
@@ -32,7 +32,7 @@ std::string Shown(const PlatChar *text) {
 
 }  // namespace
 
-void PlatMessageBox(const PlatChar *text, const PlatChar *caption) {
+void PlatMessageBox(const QvrWChar *text, const QvrWChar *caption) {
     try {
         fprintf(stderr, "[%s] %s\n", Shown(caption).c_str(), Shown(text).c_str());
     } catch (...) {

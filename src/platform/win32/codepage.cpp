@@ -20,7 +20,7 @@ int BytesFor(UINT codePage, const wchar_t *text, int units) {
 
 }  // namespace
 
-int PlatWideToCodePage(int32_t codePage, const PlatChar *text, size_t units, char *buffer, int32_t bufferSize) {
+int PlatWideToCodePage(int32_t codePage, const QvrWChar *text, size_t units, char *buffer, int32_t bufferSize) {
     if (bufferSize <= 0) return 0;
     const UINT cp = static_cast<UINT>(codePage);
     if (units == 0) {

@@ -24,9 +24,9 @@ PlatFile *Wrap(FILE *stream) {
 
 }  // namespace
 
-PlatFile *PlatFileOpenWide(const PlatChar *path) { return Wrap(_wfopen(path, L"rb")); }
+PlatFile *PlatFileOpenWide(const QvrWChar *path) { return Wrap(_wfopen(path, L"rb")); }
 
-int PlatPathToAnsi(const PlatChar *path, char *out, uint32_t outSize) {
+int PlatPathToAnsi(const QvrWChar *path, char *out, uint32_t outSize) {
     if (outSize == 0) return 0;
     int n = WideCharToMultiByte(CP_ACP, 0, path, -1, out, static_cast<int>(outSize), nullptr, nullptr);
     if (n <= 0) {

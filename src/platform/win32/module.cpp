@@ -3,9 +3,9 @@
 
 #include "platform/platform.h"
 
-PlatChar PlatPathSeparator(void) { return L'\\'; }
+QvrWChar PlatPathSeparator(void) { return L'\\'; }
 
-int PlatModuleFileName(void *module, PlatChar *buffer, uint32_t capacity) {
+int PlatModuleFileName(void *module, QvrWChar *buffer, uint32_t capacity) {
     if (capacity == 0) return 0;
     DWORD n = GetModuleFileNameW(static_cast<HMODULE>(module), buffer, capacity);
     // A name that fills the buffer was cut (older systems do not even

@@ -20,7 +20,7 @@ int PlatVersion(uint32_t *platformId, uint32_t *majorVersion) {
     return 1;
 }
 
-void PlatMessageBox(const PlatChar *text, const PlatChar *caption) {
+void PlatMessageBox(const QvrWChar *text, const QvrWChar *caption) {
     MessageBoxW(nullptr, text, caption, MB_OK);
 }
 
