@@ -3,6 +3,8 @@
 #include "frame/context.h"
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 const QvrWChar kLanguageListIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
 // The default language lives in the list's own file, since its value is a
 // position in that list. On Windows "QVRlang.ini" would reach the same file;
@@ -51,3 +53,5 @@ void ShowIniOverride(void) {
     ReadIniOverride(text);
     PlatMessageBox(text, text);
 }
+
+}  // namespace qvrcore

@@ -5,6 +5,8 @@
 #include "config/language_list.h"
 #include "frame/context.h"
 
+namespace qvrcore {
+
 int32_t SwitchIniFile(LanguageContext *context, const QvrWChar *path) {
     // A path that the shared block cannot hold whole is refused before
     // anything changes.
@@ -16,3 +18,5 @@ int32_t SwitchIniFile(LanguageContext *context, const QvrWChar *path) {
     ClearIniOverride();
     return 0;
 }
+
+}  // namespace qvrcore

@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 namespace {
 
 bool IsBlank(QvrWChar c) { return c == ' ' || c == '\t' || c == '"'; }
@@ -91,3 +93,5 @@ int32_t ParseNumberText(const QvrWChar *text) {
     PlatGlobalFree(copy);
     return result;
 }
+
+}  // namespace qvrcore

@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 void *moduleInstance = nullptr;
 
 int ModuleEntryNotification(void *module) {
@@ -58,3 +60,5 @@ void DetectWideFileOpen(LanguageContext *context) {
     if (PlatVersion(&platformId, &majorVersion) == 1 && VersionQualifiesForWideOpen(platformId, majorVersion))
         context->useWideFileOpen = 1;
 }
+
+}  // namespace qvrcore

@@ -13,6 +13,8 @@
 #include "frame/wide.h"
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 // One loaded text. The two 16-bit fields are as wide as in the file; sharing
 // 32 bits, they keep an entry at 16 bytes on 64-bit builds (12 on 32-bit
 // ones), a size the search steps over in one shift.
@@ -81,5 +83,7 @@ void FreeStringTable(StringEntry *strings, uint32_t count);
 void DetectWideFileOpen(LanguageContext *context);
 // The rule DetectWideFileOpen applies to a successful version query.
 bool VersionQualifiesForWideOpen(uint32_t platformId, uint32_t majorVersion);
+
+}  // namespace qvrcore
 
 #endif

@@ -8,6 +8,8 @@
 #include "strings/active_language.h"
 #include "strings/lookup.h"
 
+using namespace qvrcore;
+
 namespace {
 
 // The context lookup every handle-taking export starts with.

@@ -3,6 +3,8 @@
 #include "frame/context.h"
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 TlsHandle CreateHandle(void) {
     uint32_t slot = PlatSlotAlloc();
     if (slot == kPlatNoSlot) return QVRLANGW_INVALID_HANDLE;
@@ -28,3 +30,5 @@ int32_t ReleaseHandle(TlsHandle handle, LanguageContext *context) {
     PlatLocalFree(context);
     return PlatSlotFree(handle) == 1 ? 1 : 0;
 }
+
+}  // namespace qvrcore

@@ -9,6 +9,8 @@
 
 #include "QVRlangW.h"
 
+namespace qvrcore {
+
 // Number of code units before the terminator.
 size_t WideLength(const QvrWChar *text);
 // Like wcscmp: <0, 0 or >0, comparing code units as unsigned 16-bit values.
@@ -34,5 +36,7 @@ struct WideLiteral {
         for (size_t i = 0; i < N; ++i) text[i] = static_cast<QvrWChar>(ascii[i]);
     }
 };
+
+}  // namespace qvrcore
 
 #endif

@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 #include "test_support.h"
 
+using namespace qvrcore;
+
 namespace {
 
 using qvrtest::WString;

@@ -24,6 +24,8 @@
 #include "platform/platform.h"
 #include "test_support.h"
 
+using namespace qvrcore;
+
 // A count of 2147483647 languages asks for an array of gigabytes, which the
 // heap refuses. The address sanitizer's heap aborts the program instead of
 // answering null unless told otherwise, as here.
@@ -267,7 +269,7 @@ TEST_F(LanguageList, ReadLanguageListSaysWhereItStopped) {
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         const WString path = qvrtest::Wide(UseIni(r.contents));
-        ::LanguageList list;
+        qvrcore::LanguageList list;
         std::memset(&list, 0x5A, sizeof list);  // overwritten whatever it held
         EXPECT_EQ(ReadLanguageList(path.c_str(), path.c_str(), r.flags, &list), r.result);
         EXPECT_EQ(list.stop, r.stop);
@@ -283,7 +285,7 @@ TEST_F(LanguageList, ReadLanguageListSaysWhereItStopped) {
     // The default from a file of its own; none to be had (null) is absent.
     const WString listPath = qvrtest::Wide(UseIni(Lines(Main("1", std::nullopt) + en)));
     const WString defaultPath = qvrtest::Wide(UseIni(Lines(Main(std::nullopt, "7"))));
-    ::LanguageList list;
+    qvrcore::LanguageList list;
     EXPECT_EQ(ReadLanguageList(listPath.c_str(), defaultPath.c_str(), 0, &list), 1);
     EXPECT_EQ(list.defaultPosition, 7);
     FreeListEntries(&list);

@@ -32,6 +32,8 @@
 #include "text_table.h"
 #include "translation_state.h"
 
+using namespace qvrcore;
+
 using namespace mlgtool;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "platform/platform.h"
 #include "test_support.h"
 
+using namespace qvrcore;
+
 namespace {
 
 constexpr char kByteSentinel = static_cast<char>(0xCC);

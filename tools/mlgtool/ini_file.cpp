@@ -9,6 +9,8 @@
 #include "os.h"
 #include "text/utf8.h"
 
+using namespace qvrcore;
+
 namespace mlgtool {
 
 namespace {

@@ -4,6 +4,8 @@
 #include "frame/context.h"
 #include "platform/posix/posix_layer.h"
 
+using namespace qvrcore;
+
 namespace {
 
 __attribute__((constructor)) void ModuleLoaded() {

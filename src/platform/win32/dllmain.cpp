@@ -3,6 +3,8 @@
 
 #include "frame/context.h"
 
+using namespace qvrcore;
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     (void)reason;
     (void)reserved;
