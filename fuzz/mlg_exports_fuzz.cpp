@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "config/ini_override.h"
-#include "frame/wide.h"
+#include "base/wide.h"
 #include "fuzz_support.h"
 #include "mlg_reader.h"
 #include "platform/platform.h"

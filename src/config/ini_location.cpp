@@ -1,6 +1,6 @@
 #include "config/ini_location.h"
 
-#include "frame/context.h"
+#include "base/context.h"
 #include "platform/platform.h"
 
 namespace qvrcore {

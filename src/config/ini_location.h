@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "config/ini_override.h"
-#include "frame/wide.h"
+#include "base/wide.h"
 
 namespace qvrcore {
 

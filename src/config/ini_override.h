@@ -29,7 +29,7 @@
 
 #include <stdint.h>
 
-#include "frame/wide.h"
+#include "base/wide.h"
 
 namespace qvrcore {
 

@@ -3,7 +3,7 @@
 
 #include "config/ini_override.h"
 #include "config/language_list.h"
-#include "frame/context.h"
+#include "base/context.h"
 
 namespace qvrcore {
 

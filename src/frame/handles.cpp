@@ -1,6 +1,8 @@
 // Handle creation and release.
+#include "frame/handles.h"
+
+#include "base/context.h"
 #include "config/language_list.h"
-#include "frame/context.h"
 #include "platform/platform.h"
 
 namespace qvrcore {

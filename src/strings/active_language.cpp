@@ -2,7 +2,7 @@
 #include "strings/active_language.h"
 
 #include "config/language_list.h"
-#include "frame/context.h"
+#include "base/context.h"
 
 namespace qvrcore {
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "frame/context.h"
+#include "base/context.h"
 #include "platform/platform.h"
 #include "strings/mlg_loader.h"
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "frame/context.h"
+#include "base/context.h"
 
 namespace qvrcore {
 

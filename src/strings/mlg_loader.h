@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "frame/context.h"
+#include "base/context.h"
 
 namespace qvrcore {
 

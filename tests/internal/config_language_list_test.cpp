@@ -19,7 +19,7 @@
 
 #include "config/ini_location.h"
 #include "config/language_list.h"
-#include "frame/context.h"
+#include "base/context.h"
 #include "ini_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"

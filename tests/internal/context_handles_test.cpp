@@ -9,7 +9,8 @@
 #include <string>
 
 #include "config/ini_location.h"
-#include "frame/context.h"
+#include "base/context.h"
+#include "frame/handles.h"
 #include "ini_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"

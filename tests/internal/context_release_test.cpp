@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/context.h"
+#include "base/context.h"
 #include "platform/platform.h"
 #include "test_support.h"
 

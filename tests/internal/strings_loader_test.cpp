@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/context.h"
+#include "base/context.h"
 #include "mlg_fixtures.h"
 #include "mlg_reader.h"
 #include "platform/platform.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/context.h"
+#include "base/context.h"
 #include "platform/platform.h"
 #include "test_support.h"
 

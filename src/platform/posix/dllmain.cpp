@@ -1,7 +1,7 @@
 // Module entry of the shared library: the load and unload notifications.
 // The module handle is an address inside this module, which is how the
 // module's own file is found.
-#include "frame/context.h"
+#include "base/context.h"
 #include "platform/posix/posix_layer.h"
 
 using namespace qvrcore;

@@ -1,7 +1,7 @@
 // Module entry of the DLL: every notification records the module handle.
 #include <windows.h>
 
-#include "frame/context.h"
+#include "base/context.h"
 
 using namespace qvrcore;
 

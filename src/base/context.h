@@ -5,12 +5,12 @@
 // the global heap. Whoever frees a block sets its pointer to null and the
 // matching count to 0 at once, so that releasing twice is harmless. A flag
 // counts as set only when it holds 1.
-#ifndef QVRLANGW_FRAME_CONTEXT_H
-#define QVRLANGW_FRAME_CONTEXT_H
+#ifndef QVRLANGW_BASE_CONTEXT_H
+#define QVRLANGW_BASE_CONTEXT_H
 
 #include <stdint.h>
 
-#include "frame/wide.h"
+#include "base/wide.h"
 #include "platform/platform.h"
 
 namespace qvrcore {
@@ -51,21 +51,6 @@ extern void *moduleInstance;
 
 // Called by the platform's module entry for every notification. Always 1.
 int ModuleEntryNotification(void *module);
-
-// The calling thread's context for `handle`, or null. Every export that takes
-// a handle starts with it; inline, so that the call goes straight to the
-// platform layer.
-inline LanguageContext *LookupContext(TlsHandle handle) {
-    return static_cast<LanguageContext *>(PlatSlotGet(handle));
-}
-
-// A new slot holding a new zero-filled context for the calling thread, with
-// its language list loaded (also when that failed); QVRLANGW_INVALID_HANDLE
-// when no slot or context could be had, and then nothing is left allocated.
-TlsHandle CreateHandle(void);
-// Releases `context`, the calling thread's context of `handle`, frees it and
-// the slot. 1, or 0 when the platform refuses to free the slot.
-int32_t ReleaseHandle(TlsHandle handle, LanguageContext *context);
 
 // Frees everything `context` owns (null: nothing happens). Leaves activeIndex,
 // previousIndex, stringsStale and useWideFileOpen as they are.

@@ -1,8 +1,8 @@
 // Zero-terminated UTF-16 texts, handled one code unit at a time: the small set
 // of string functions the core needs, for a code unit type that is wchar_t on
 // Windows and char16_t elsewhere.
-#ifndef QVRLANGW_FRAME_WIDE_H
-#define QVRLANGW_FRAME_WIDE_H
+#ifndef QVRLANGW_BASE_WIDE_H
+#define QVRLANGW_BASE_WIDE_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,4 +1,4 @@
-#include "frame/context.h"
+#include "base/context.h"
 
 #include "platform/platform.h"
 
