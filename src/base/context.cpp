@@ -4,13 +4,6 @@
 
 namespace qvrcore {
 
-void *moduleInstance = nullptr;
-
-int ModuleEntryNotification(void *module) {
-    moduleInstance = module;
-    return 1;
-}
-
 void FreeStringTable(StringEntry *strings, uint32_t count) {
     if (strings == nullptr) return;
     for (uint32_t i = 0; i < count; ++i) {
@@ -50,15 +43,8 @@ void ReleaseContext(LanguageContext *context) {
     context->languagesLoaded = 0;
 }
 
-bool VersionQualifiesForWideOpen(uint32_t platformId, uint32_t majorVersion) {
-    const uint32_t kPlatformNt = 2;
-    return platformId == kPlatformNt && majorVersion >= 5;
-}
-
 void DetectWideFileOpen(LanguageContext *context) {
-    uint32_t platformId = 0, majorVersion = 0;
-    if (PlatVersion(&platformId, &majorVersion) == 1 && VersionQualifiesForWideOpen(platformId, majorVersion))
-        context->useWideFileOpen = 1;
+    if (PlatWideFileOpen() == 1) context->useWideFileOpen = 1;
 }
 
 }  // namespace qvrcore

@@ -46,12 +46,6 @@ struct LanguageContext {
     int32_t languagesLoaded;   // 1: `languages` holds a completely loaded list
 };
 
-// The module handle from the last module entry notification.
-extern void *moduleInstance;
-
-// Called by the platform's module entry for every notification. Always 1.
-int ModuleEntryNotification(void *module);
-
 // Frees everything `context` owns (null: nothing happens). Leaves activeIndex,
 // previousIndex, stringsStale and useWideFileOpen as they are.
 void ReleaseContext(LanguageContext *context);
@@ -63,11 +57,9 @@ void FreeLanguageList(LanguageContext *context);
 // The caller clears its own pointer and count.
 void FreeStringTable(StringEntry *strings, uint32_t count);
 
-// Sets useWideFileOpen to 1 when the operating system qualifies (NT platform,
-// major version 5 or more); leaves it unchanged otherwise.
+// Sets useWideFileOpen to 1 when the platform opens files by their wide path
+// (PlatWideFileOpen); leaves it unchanged otherwise.
 void DetectWideFileOpen(LanguageContext *context);
-// The rule DetectWideFileOpen applies to a successful version query.
-bool VersionQualifiesForWideOpen(uint32_t platformId, uint32_t majorVersion);
 
 }  // namespace qvrcore
 

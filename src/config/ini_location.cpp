@@ -1,6 +1,5 @@
 #include "config/ini_location.h"
 
-#include "base/context.h"
 #include "platform/platform.h"
 
 namespace qvrcore {
@@ -36,7 +35,7 @@ int BuildModuleRelativePath(QvrWChar *path, const QvrWChar *fileName) {
     auto *moduleName = static_cast<QvrWChar *>(PlatGlobalAlloc(kIniPathCapacity * sizeof(QvrWChar)));
     if (moduleName == nullptr) return 0;
     int result = 0;
-    if (PlatModuleFileName(moduleInstance, moduleName, kIniPathCapacity) == 1)
+    if (PlatModuleFileName(PlatModuleHandle(), moduleName, kIniPathCapacity) == 1)
         result = ComposeModuleRelativePath(path, kIniPathCapacity, moduleName, PlatPathSeparator(), fileName);
     PlatGlobalFree(moduleName);
     return result;

@@ -70,10 +70,7 @@ struct LoadExpectation {
 LoadExpectation Failed(int32_t activeIndex, int32_t previousIndex) { return {0, activeIndex, previousIndex, {}}; }
 LoadExpectation FailedBeforeDefault() { return Failed(0, kPreviousSentinel); }
 
-bool WideOpenExpected() {
-    uint32_t platformId = 0, majorVersion = 0;
-    return PlatVersion(&platformId, &majorVersion) == 1 && VersionQualifiesForWideOpen(platformId, majorVersion);
-}
+bool WideOpenExpected() { return PlatWideFileOpen() == 1; }
 
 // A zero context with traces in every field that a load resets.
 void Soil(LanguageContext *context) {

@@ -26,10 +26,7 @@ using ini::Lines;
 using ini::Main;
 using ini::operator+;
 
-bool WideOpenExpected() {
-    uint32_t platformId = 0, majorVersion = 0;
-    return PlatVersion(&platformId, &majorVersion) == 1 && VersionQualifiesForWideOpen(platformId, majorVersion);
-}
+bool WideOpenExpected() { return PlatWideFileOpen() == 1; }
 
 class Handles : public ::testing::Test {
   protected:

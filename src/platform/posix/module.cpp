@@ -69,6 +69,8 @@ bool PosixModulePath(const void *address, std::string &out) {
     return ResolvedName(info, found, out);
 }
 
+void *PlatModuleHandle(void) { return const_cast<void *>(g_ownBase); }
+
 QvrWChar PlatPathSeparator(void) { return '/'; }
 
 int PlatModuleFileName(void *module, QvrWChar *buffer, uint32_t capacity) {

@@ -10,8 +10,9 @@
 #include "platform/platform.h"
 
 // ---- Module entry ---------------------------------------------------------------
-// Notes this module's resolved file name when the library loads, while the
-// working directory is the one a relative name of it was given against.
+// Notes this module's resolved file name and its base address, the handle
+// that PlatModuleHandle answers, when the library loads, while the working
+// directory is the one a relative name of it was given against.
 void PosixModuleNote();
 // Attach to the process-shared block when the library loads, detach when it
 // unloads.
