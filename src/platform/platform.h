@@ -164,7 +164,7 @@ enum PlatFault {
 void PlatFaultArm(PlatFault kind, uint32_t nth);
 // How many calls of the kind were made since it was last armed.
 uint32_t PlatFaultCalls(PlatFault kind);
-// Used by the implementations: 1 when this call of the kind is to fail.
-int PlatFaultHit(PlatFault kind);
+// The check sits once at the seam (seam.cpp), in front of the layer's call
+// (layer.h); calls of no kind have none.
 
 #endif  // QVRLANGW_PLATFORM_H

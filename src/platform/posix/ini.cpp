@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 #include "platform/posix/ini_file.h"
 #include "platform/posix/posix_layer.h"
@@ -80,9 +81,8 @@ uint32_t PlatIniRead(const QvrWChar *path, const QvrWChar *section, const QvrWCh
     return CopyOut(defaultText, BoundedLength(defaultText, capacity - 1), buffer, capacity);
 }
 
-int PlatIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+int LayerIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
                  const QvrWChar *value) {
-    if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
     if (path == nullptr || section == nullptr || key == nullptr || value == nullptr) return 0;
     // The batch's reading of this file is out of date from here on.
     if (Batch *batch = BatchFor(path)) batch->current = false;

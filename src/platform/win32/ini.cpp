@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 
 namespace {
@@ -66,9 +67,8 @@ uint32_t PlatIniRead(const QvrWChar *path, const QvrWChar *section, const QvrWCh
     return GetPrivateProfileStringW(section, key, defaultText, buffer, capacity, path);
 }
 
-int PlatIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+int LayerIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
                  const QvrWChar *value) {
-    if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
     IniAccessLock lock;
     return WritePrivateProfileStringW(section, key, value, path) == TRUE ? 1 : 0;
 }
