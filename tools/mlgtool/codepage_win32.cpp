@@ -42,16 +42,6 @@ bool IsKnownCodePage(int32_t codePage) {
     return IsValidCodePage(cp) != 0;
 }
 
-char16_t AnsiByteToUnit(int32_t codePage, uint8_t byte) {
-    CPINFO info;
-    if (!IsKnownCodePage(codePage) || !GetCPInfo(static_cast<UINT>(codePage), &info) || info.MaxCharSize != 1)
-        return char16_t{0xFFFD};
-    wchar_t unit = 0;
-    const char c = static_cast<char>(byte);
-    return MultiByteToWideChar(static_cast<UINT>(codePage), 0, &c, 1, &unit, 1) == 1 ? static_cast<char16_t>(unit)
-                                                                                   : char16_t{0xFFFD};
-}
-
 CodePageResult CheckCodePage(int32_t codePage, std::u16string_view text, size_t *badIndex) {
     if (!IsKnownCodePage(codePage)) return CodePageResult::Unknown;
     const UINT cp = static_cast<UINT>(codePage);
