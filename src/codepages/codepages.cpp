@@ -8,16 +8,13 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+#include "text/utf8_char.h"
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+namespace {
 
 // Whether `k` units may end the converted prefix: not between the halves of
 // a surrogate pair within the `units` converted.
-bool IsCutPoint(const char16_t *text, size_t units, size_t k) {
-    return k == 0 || k >= units || !(IsHigh(text[k - 1]) && IsLow(text[k]));
-}
+bool IsCutPoint(const char16_t *text, size_t units, size_t k) { return !TextSplitsPair(text, units, k); }
 
 // ---- Tables -------------------------------------------------------------------
 // A table page is expanded into a flat array by unit on its first use. The
@@ -125,47 +122,35 @@ int ConvertDbcs(const CodePage *page, const char16_t *text, size_t units, char *
 }
 
 // ---- UTF-8 ----------------------------------------------------------------------
-// A pair is one four-byte character; a lone surrogate becomes U+FFFD.
+// A pair is one four-byte character; a lone surrogate becomes U+FFFD. A
+// character that does not fit ends the text before it.
 
 int ConvertUtf8(const char16_t *text, size_t units, char *buffer, size_t room) {
     unsigned char *out = reinterpret_cast<unsigned char *>(buffer);
+    size_t i = 0;
+    // With room for the most any unit can take, no character can fail to fit,
+    // and nothing is measured before it is written: the path of nearly every
+    // lookup.
+    const bool roomy = room / kTextUtf8MaxBytesPerUnit >= units;
     unsigned char *const end = out + room;
-    for (size_t i = 0; i < units;) {
-        uint32_t c = text[i];
-        size_t taken = 1;
-        if (IsHigh(text[i]) && i + 1 < units && IsLow(text[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-            taken = 2;
-        } else if (IsHigh(text[i]) || IsLow(text[i])) {
-            c = 0xFFFD;
+    while (i < units) {
+        const uint32_t unit = text[i];
+        if (unit < 0x80) {
+            // ASCII, the most common by far, without the general step.
+            if (!roomy && out == end) break;
+            *out++ = static_cast<unsigned char>(unit);
+            ++i;
+            continue;
         }
-        const size_t need = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        if (need > size_t(end - out)) {
-            *out = 0;
-            return 0;
-        }
-        switch (need) {
-        case 1: *out++ = static_cast<unsigned char>(c); break;
-        case 2:
-            *out++ = static_cast<unsigned char>(0xC0 | c >> 6);
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            break;
-        case 3:
-            *out++ = static_cast<unsigned char>(0xE0 | c >> 12);
-            *out++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            break;
-        default:
-            *out++ = static_cast<unsigned char>(0xF0 | c >> 18);
-            *out++ = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            break;
-        }
+        size_t taken;
+        uint32_t c = TextUtf16Next(text + i, units - i, &taken);
+        if (TextIsSurrogate(c)) c = kTextReplacement;
+        if (!roomy && TextUtf8Length(c) > size_t(end - out)) break;
+        out += TextUtf8Encode(c, out);
         i += taken;
     }
     *out = 0;
-    return 1;
+    return i == units ? 1 : 0;
 }
 
 // ---- GB18030 --------------------------------------------------------------------
@@ -175,7 +160,7 @@ int ConvertUtf8(const char16_t *text, size_t units, char *buffer, size_t room) {
 uint32_t Gb18030PairCode(const Gb18030Data &gb, char16_t high, char16_t low) {
     for (size_t i = 0; i + 3 <= gb.pairsSize; i += 3)
         if (gb.pairs[i] == high && gb.pairs[i + 1] == low) return gb.pairs[i + 2];
-    return FourByteCode(189000 + ((uint32_t(high) - 0xD800) << 10) + (uint32_t(low) - 0xDC00));
+    return FourByteCode(189000 + (TextPairCodePoint(high, low) - 0x10000));
 }
 
 int ConvertGb18030(const CodePage *page, const char16_t *text, size_t units, char *buffer, size_t room) {
@@ -185,7 +170,7 @@ int ConvertGb18030(const CodePage *page, const char16_t *text, size_t units, cha
     for (size_t i = 0; i < units;) {
         uint32_t code = flat[text[i]];
         size_t taken = 1;
-        if (IsHigh(text[i]) && i + 1 < units && IsLow(text[i + 1])) {
+        if (TextSplitsPair(text, units, i + 1)) {
             code = Gb18030PairCode(*page->gb18030, text[i], text[i + 1]);
             taken = 2;
         }
@@ -376,8 +361,8 @@ char16_t CodePageByteToUnit(const CodePage *page, unsigned char byte) {
 size_t CodePageFirstLoss(const CodePage *page, const char16_t *text, size_t units) {
     for (size_t i = 0; i < units; ++i) {
         const char16_t c = text[i];
-        const bool pair = IsHigh(c) && i + 1 < units && IsLow(text[i + 1]);
-        const bool lone = !pair && (IsHigh(c) || IsLow(c));
+        const bool pair = TextSplitsPair(text, units, i + 1);
+        const bool lone = !pair && TextIsSurrogate(c);
         switch (page->kind) {
         case kCodePageSbcs:
         case kCodePageDbcs: {

@@ -15,7 +15,7 @@ set(below_config "config/;base/;platform/platform.h")
 set(below_base "base/;platform/platform.h")
 set(below_platform "platform/;text/;codepages/")
 set(below_text "text/;codepages/")
-set(below_codepages "codepages/;text/utf8.h")
+set(below_codepages "codepages/;text/utf8")
 # Headers outside src/: the public header and the system's.
 set(public "QVRlangW.h;QVRlangW_version.h")
 

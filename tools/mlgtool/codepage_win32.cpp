@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codepage.h"
+#include "text/utf8_char.h"
 
 namespace mlgtool {
 
@@ -59,9 +60,7 @@ CodePageResult CheckCodePage(int32_t codePage, std::u16string_view text, size_t 
         if (lost == text.size() && back.size() == text.size()) return CodePageResult::Ok;
     }
     // A surrogate pair counts as one character, at its first half.
-    if (lost > 0 && lost < text.size() && text[lost] >= 0xDC00 && text[lost] <= 0xDFFF && text[lost - 1] >= 0xD800 &&
-        text[lost - 1] <= 0xDBFF)
-        --lost;
+    if (TextSplitsPair(text.data(), text.size(), lost)) --lost;
     if (badIndex) *badIndex = lost;
     return CodePageResult::Unrepresentable;
 }
