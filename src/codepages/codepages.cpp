@@ -125,32 +125,45 @@ int ConvertDbcs(const CodePage *page, const char16_t *text, size_t units, char *
 // A pair is one four-byte character; a lone surrogate becomes U+FFFD. A
 // character that does not fit ends the text before it.
 
+// The UTF-8 of the character at *text, advancing it past the character; a
+// lone surrogate as U+FFFD. `out` has room for kTextUtf8MaxBytes.
+inline size_t EncodeNext(const char16_t *&text, const char16_t *end, unsigned char *out) {
+    // A unit outside the surrogates is its own code point: one test before
+    // the encoder, the most common case after ASCII.
+    if (!TextIsSurrogate(*text)) return TextUtf8Encode(*text++, out);
+    size_t taken;
+    uint32_t c = TextUtf16Next(text, size_t(end - text), &taken);
+    text += taken;
+    return TextUtf8Encode(TextIsSurrogate(c) ? kTextReplacement : c, out);
+}
+
 int ConvertUtf8(const char16_t *text, size_t units, char *buffer, size_t room) {
     unsigned char *out = reinterpret_cast<unsigned char *>(buffer);
-    size_t i = 0;
-    // With room for the most any unit can take, no character can fail to fit,
-    // and nothing is measured before it is written: the path of nearly every
-    // lookup.
-    const bool roomy = room / kTextUtf8MaxBytesPerUnit >= units;
-    unsigned char *const end = out + room;
-    while (i < units) {
-        const uint32_t unit = text[i];
-        if (unit < 0x80) {
-            // ASCII, the most common by far, without the general step.
-            if (!roomy && out == end) break;
-            *out++ = static_cast<unsigned char>(unit);
-            ++i;
-            continue;
+    const char16_t *const end = text + units;
+    if (room / kTextUtf8MaxBytesPerUnit >= units) {
+        // Room for the most any unit can take: no character can fail to fit,
+        // and none is measured before it is written. The path of nearly every
+        // lookup.
+        while (text < end) {
+            if (*text < 0x80) *out++ = static_cast<unsigned char>(*text++);
+            else out += EncodeNext(text, end, out);
         }
-        size_t taken;
-        uint32_t c = TextUtf16Next(text + i, units - i, &taken);
-        if (TextIsSurrogate(c)) c = kTextReplacement;
-        if (!roomy && TextUtf8Length(c) > size_t(end - out)) break;
-        out += TextUtf8Encode(c, out);
-        i += taken;
+        *out = 0;
+        return 1;
+    }
+    // A character that does not fit whole ends the text before it.
+    unsigned char *const last = out + room;
+    unsigned char bytes[kTextUtf8MaxBytes];
+    while (text < end) {
+        const char16_t *next = text;
+        const size_t n = EncodeNext(next, end, bytes);
+        if (n > size_t(last - out)) break;
+        memcpy(out, bytes, n);
+        out += n;
+        text = next;
     }
     *out = 0;
-    return i == units ? 1 : 0;
+    return text == end ? 1 : 0;
 }
 
 // ---- GB18030 --------------------------------------------------------------------
