@@ -211,13 +211,19 @@ bool IsUtf7Direct(char16_t c) {
     return c != 0 && c < 0x80 && strchr("\t\n\r '(),-./:?", static_cast<char>(c)) != nullptr;
 }
 
-// Writes the UTF-7 of the first `units` units to `out` (when not null) and
-// returns its length in bytes.
-size_t EncodeUtf7(const char16_t *text, size_t units, char *out) {
+// Writes the UTF-7 of the first `units` units to `out` (when not null), at
+// most `limit` bytes of it, and returns its whole length in bytes. Writing
+// stops for good at the first byte that does not fit, and a "+-" goes whole
+// or not at all: what the reference system's call leaves in a buffer too
+// small for the text before it fails.
+size_t EncodeUtf7(const char16_t *text, size_t units, char *out, size_t limit = SIZE_MAX) {
     static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     size_t n = 0;
-    auto put = [&](char c) {
-        if (out != nullptr) out[n] = c;
+    bool full = out == nullptr;
+    // `reserve`: bytes that must fit after this one for it to be written.
+    auto put = [&](char c, size_t reserve = 0) {
+        if (!full && n + reserve < limit) out[n] = c;
+        else full = true;
         ++n;
     };
     for (size_t i = 0; i < units;) {
@@ -226,6 +232,7 @@ size_t EncodeUtf7(const char16_t *text, size_t units, char *out) {
             continue;
         }
         if (text[i] == '+') {
+            if (n + 1 >= limit) full = true;
             put('+');
             put('-');
             ++i;
@@ -243,19 +250,22 @@ size_t EncodeUtf7(const char16_t *text, size_t units, char *out) {
             }
             bits &= (1u << count) - 1;
         }
-        if (count > 0) put(kBase64[bits << (6 - count) & 0x3F]);
+        if (count > 0) put(kBase64[bits << (6 - count) & 0x3F], 1);
         put('-');
     }
     return n;
 }
 
 // The longest prefix that fits, found the way the Windows layer finds it:
-// the bytes of a prefix only grow with its length.
+// the bytes of a prefix only grow with its length. As there, the whole
+// text's failed conversion comes first, so the bytes after the prefix's
+// terminator are those it left (the start of the whole text's UTF-7).
 int ConvertUtf7(const char16_t *text, size_t units, char *buffer, size_t room) {
     size_t length = EncodeUtf7(text, units, nullptr);
     int whole = 1;
     if (length > room) {
         whole = 0;
+        EncodeUtf7(text, units, buffer, room);
         size_t low = 0, high = units;
         auto cut = [&](size_t k) { return IsCutPoint(text, units, k) ? k : k - 1; };
         while (low < high) {
