@@ -226,6 +226,9 @@ TEST(PlatformContract, IniWriteAddsTheKeyOrFails) {
 // ---- Files by wide path -----------------------------------------------------------------
 
 TEST(PlatformContract, FileOpensByAWidePathBeyondTheAnsiCodePage) {
+    // Every system the suite runs on (NT 5.0 and later, POSIX) takes this
+    // route for the MLG file.
+    EXPECT_EQ(PlatWideFileOpen(), 1);
     TempDir dir;
     // Cyrillic and CJK: no single ANSI code page holds both.
     const std::string name = dir.Path("Gr\xC3\xB6\xC3\x9F" "e-\xD0\xB6-\xE6\x96\x87.bin");
