@@ -540,29 +540,31 @@ class Page {
                 if (d.position >= 0) findingPositions_.insert(d.position);
                 codes_.emplace(d.code, codes_.size());
             }
-        if (!in_.table) return;
-        const TextTable &t = *in_.table;
-        for (size_t p = 0; p < t.languages.size(); ++p) {
+        if (!in_.catalog) return;
+        for (size_t p = 0; p < in_.catalog->Languages(); ++p) {
+            const ReportCatalog::View v = in_.catalog->Language(p, false);
+            const TableLanguage &texts = v.table->languages[v.index];
             Language l;
             l.position = p;
-            l.name = in_.ini && p < in_.ini->languages.size() ? in_.ini->languages[p].name : t.languages[p].name;
+            l.name = in_.ini && p < in_.ini->languages.size() ? in_.ini->languages[p].name : texts.name;
             if (in_.ini && p < in_.ini->languages.size()) {
                 l.codePage = in_.ini->languages[p].codePage;
                 l.hasCodePage = true;
             }
-            l.stats = StatsOf(t, p);
+            l.stats = StatsOf(*v.table, v.index);
             auto lost = losing.find(static_cast<int>(p));
             l.losing = lost == losing.end() ? 0 : lost->second.size();
             anyFilled_ = anyFilled_ || l.filled;
+            for (const auto &x : texts.texts) numbers_.set(x.first);
+            if (p == 0) referenceTexts_ = texts.texts.size();
             languages_.push_back(std::move(l));
         }
     }
 
     void Overview() {
         std::string text;
-        if (in_.table) {
-            const size_t reference = in_.table->languages.empty() ? 0 : in_.table->languages[0].texts.size();
-            text = std::to_string(reference) + " texts in the reference, " + std::to_string(languages_.size()) +
+        if (in_.catalog) {
+            text = std::to_string(referenceTexts_) + " texts in the reference, " + std::to_string(languages_.size()) +
                    " language positions";
         } else {
             text = "The texts could not be read: " + in_.unreadable;
@@ -696,7 +698,7 @@ class Page {
     }
 
     void TextsView() {
-        if (!in_.table || languages_.empty()) return;
+        if (!in_.catalog || languages_.empty()) return;
         out_ += "<section id=\"texts\">\n<h2>Texts</h2>\n";
         out_ += "<form id=\"pair\" hidden><label>Language <select id=\"pair-lang\">";
         for (const Language &l : languages_)
@@ -717,20 +719,16 @@ class Page {
         out_ += "<th id=\"pair-target\"></th></tr></thead>\n<tbody></tbody>\n</table>\n</section>\n";
     }
 
-    // The numbers of every language, in runs: [[first, count], ...].
+    // The numbers of every language, in order.
     std::vector<uint16_t> Numbers() const {
-        std::bitset<65536> have;
-        for (const TableLanguage &l : in_.table->languages)
-            for (const auto &x : l.texts) have.set(x.first);
         std::vector<uint16_t> numbers;
-        for (size_t n = 0; n < have.size(); ++n)
-            if (have.test(n)) numbers.push_back(static_cast<uint16_t>(n));
+        for (size_t n = 0; n < numbers_.size(); ++n)
+            if (numbers_.test(n)) numbers.push_back(static_cast<uint16_t>(n));
         return numbers;
     }
 
     void Data() {
-        std::vector<uint16_t> numbers;
-        if (in_.table) numbers = Numbers();
+        const std::vector<uint16_t> numbers = Numbers();
         std::string meta = "{\"file\":";
         Json(meta, in_.file);
         meta += ",\"positions\":[";
@@ -753,7 +751,7 @@ class Page {
             if (i) meta += ",";
             Json(meta, codes[i]);
         }
-        meta += "],\"runs\":[";
+        meta += "],\"runs\":[";  // [[first, count], ...]
         for (size_t i = 0; i < numbers.size();) {
             size_t j = i + 1;
             while (j < numbers.size() && numbers[j] == numbers[j - 1] + 1) ++j;
@@ -766,7 +764,9 @@ class Page {
 
         DataBlocks blocks(out_, in_.compression);
         if (in_.check && !in_.check->items.empty()) blocks.Add("data-findings", FindingsJson());
-        for (const Language &l : languages_) blocks.Add("data-lang-" + std::to_string(l.position), LanguageJson(l, numbers));
+        for (const Language &l : languages_)
+            blocks.Add("data-lang-" + std::to_string(l.position),
+                       LanguageJson(in_.catalog->Language(l.position, true), numbers));
         blocks.Finish();
     }
 
@@ -796,9 +796,9 @@ class Page {
     // {"texts": [text or null, ...] by the numbers' order,
     //  "stale": [[index, the reference text it was made from, or null], ...],
     //  "filled": [index, ...]}
-    std::string LanguageJson(const Language &l, const std::vector<uint16_t> &numbers) const {
-        const TextTable &t = *in_.table;
-        const TableLanguage &lang = t.languages[l.position];
+    static std::string LanguageJson(const ReportCatalog::View &v, const std::vector<uint16_t> &numbers) {
+        const TextTable &t = *v.table;
+        const TableLanguage &lang = t.languages[v.index];
         std::string json = "{\"texts\":[", stale, filled, scratch;
         auto text = lang.texts.begin();
         for (size_t i = 0; i < numbers.size(); ++i) {
@@ -811,7 +811,7 @@ class Page {
             TextUtf8(text->second.text, scratch);
             Json(json, scratch);
             const TranslationStatus status = lang.madeFrom.empty() ? TranslationStatus{TranslationState::Current, nullptr}
-                                                                   : StatusOf(t, l.position, numbers[i]);
+                                                                   : StatusOf(t, v.index, numbers[i]);
             switch (StateOf(status)) {
             case CellState::kStale:
                 stale += (stale.empty() ? "[" : ",[") + std::to_string(i) + ",";
@@ -849,9 +849,26 @@ class Page {
     std::set<int> findingPositions_;
     std::map<std::string, size_t> codes_;  // code -> its index in the page's list, in order of appearance
     bool anyFilled_ = false;
+    std::bitset<65536> numbers_;  // of every language
+    size_t referenceTexts_ = 0;
 };
 
 }  // namespace
+
+MlgCatalog::MlgCatalog(MlgTableReader &reader, Diagnostics &diagnostics) : reader_(reader), diagnostics_(diagnostics) {
+    pair_.languages.resize(reader.Languages() ? 1 : 0);
+    if (!pair_.languages.empty()) pair_.languages[0] = reader.Read(0, true, diagnostics);
+}
+
+ReportCatalog::View MlgCatalog::Language(size_t position, bool texts) {
+    if (position == 0) return {&pair_, 0};
+    pair_.languages.resize(2);
+    pair_.languages[1] = TableLanguage();  // the last block goes before the next comes
+    // Its warnings once, when its texts are read.
+    Diagnostics quiet([](const std::string &) {});
+    pair_.languages[1] = reader_.Read(position, texts, texts ? diagnostics_ : quiet);
+    return {&pair_, 1};
+}
 
 std::string FormatReportHtml(const ReportInput &input) { return Page(input).Build(); }
 

@@ -47,10 +47,52 @@ enum class ReportCompression {
 // The bytes of data (texts and findings as JSON) that kAuto writes as they are.
 constexpr size_t kReportPlainLimit = size_t{16} << 20;
 
+// The catalog as the page reads it: a language at a time, each twice (for
+// the summary, then for its texts), so that a reader of an MLG file holds
+// the reference and one other block, never the whole catalog.
+class ReportCatalog {
+  public:
+    virtual ~ReportCatalog() = default;
+    virtual size_t Languages() = 0;
+    // Position `position` of the catalog as `table->languages[index]`, in a
+    // table whose position 0 is the reference; good until the next call.
+    // Without `texts`, only the numbers of its texts need be there.
+    struct View {
+        const TextTable *table;
+        size_t index;
+    };
+    virtual View Language(size_t position, bool texts) = 0;
+};
+
+// A table held whole (a CSV source).
+class TableCatalog : public ReportCatalog {
+  public:
+    explicit TableCatalog(const TextTable &table) : table_(table) {}
+    size_t Languages() override { return table_.languages.size(); }
+    View Language(size_t position, bool) override { return {&table_, position}; }
+
+  private:
+    const TextTable &table_;
+};
+
+// An MLG file, a block at a time; warnings of the reader go to `diagnostics`
+// once.
+class MlgCatalog : public ReportCatalog {
+  public:
+    MlgCatalog(MlgTableReader &reader, Diagnostics &diagnostics);
+    size_t Languages() override { return reader_.Languages(); }
+    View Language(size_t position, bool texts) override;
+
+  private:
+    MlgTableReader &reader_;
+    Diagnostics &diagnostics_;
+    TextTable pair_;  // the reference and the block last read
+};
+
 struct ReportInput {
-    std::string file;                 // the catalog, as named on the command line
-    const TextTable *table = nullptr; // nullptr: its texts could not be read
-    std::string unreadable;           // why not
+    std::string file;                  // the catalog, as named on the command line
+    ReportCatalog *catalog = nullptr;  // nullptr: its texts could not be read
+    std::string unreadable;            // why not
     const IniConfig *ini = nullptr;
     const CheckReport *check = nullptr;
     ReportCompression compression = ReportCompression::kAuto;

@@ -6,6 +6,7 @@
 #include "commands/check.h"
 #include "fileio.h"
 #include "ini_file.h"
+#include "mlg_file.h"
 #include "report_html.h"
 #include "text_table.h"
 
@@ -37,19 +38,31 @@ int RunReport(const ReportOptions &o, Diagnostics &diagnostics) {
     input.ini = iniPtr;
     input.compression = CompressionOf(o.compress);
     std::optional<TextTable> table;
+    std::optional<TableCatalog> tableCatalog;
+    std::optional<MlgFile> file;
+    std::optional<MlgTableReader> reader;
+    std::optional<MlgCatalog> mlgCatalog;
     CheckReport check;
     if (IsCsvSource(o.input)) {
         // Read once, for the texts and their check; a source with an error
         // of its own is refused as `check` refuses it.
         table = ReadTableFile(o.input, iniPtr, diagnostics);
         check = CheckSource(*table, iniPtr);
-        input.table = &*table;
+        input.catalog = &tableCatalog.emplace(*table);
     } else {
         check = CheckFile(o.input, iniPtr);
-        // A file the loader meets faults in has no texts to show, only them.
+        // An MLG file is read a block at a time as the page is written. A
+        // file the loader meets faults in has no texts to show, only them.
         try {
-            table = ReadTableFile(o.input, iniPtr, diagnostics);
-            input.table = &*table;
+            file.emplace(o.input);
+            const uint8_t *head = file->Size() >= 2 ? file->Read(0, 2) : nullptr;
+            if (head && head[0] == kMlgMagic0 && head[1] == kMlgMagic1 && !file->TooLarge()) {
+                reader.emplace(*file, o.input, iniPtr);
+                input.catalog = &mlgCatalog.emplace(*reader, diagnostics);
+            } else {
+                table = ReadTableFile(o.input, iniPtr, diagnostics);  // says why it is neither
+                input.catalog = &tableCatalog.emplace(*table);
+            }
         } catch (const ToolError &e) {
             input.unreadable = e.what();
         }
