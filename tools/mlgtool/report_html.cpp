@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <bitset>
+#include <deque>
+#include <future>
 #include <map>
 #include <new>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -400,46 +403,61 @@ void AppendDeflated(std::string &out, const std::string &data) {
 }
 
 // The data blocks: each as it is until they come to more than the limit
-// (kAuto), then each compressed; a block waits until that is known.
+// (kAuto), then each compressed; a block waits until that is known. Blocks
+// are compressed a few at once (each on its own, so the bytes are the same
+// however many), and written in the order they came.
 class DataBlocks {
   public:
     DataBlocks(std::string &page, ReportCompression mode) : page_(page), mode_(mode) {}
 
     void Add(const std::string &id, std::string &&json) {
-        if (mode_ == ReportCompression::kAlways || compress_) return Write(id, json, true);
-        if (mode_ == ReportCompression::kNever) return Write(id, json, false);
+        if (mode_ == ReportCompression::kAlways || compress_) return Compress(id, std::move(json));
+        if (mode_ == ReportCompression::kNever) return WritePlain(id, json);
         held_ += json.size();
         pending_.emplace_back(id, std::move(json));
         if (held_ <= kReportPlainLimit) return;
         compress_ = true;
-        Flush();
+        for (auto &b : pending_) Compress(b.first, std::move(b.second));
+        pending_.clear();
     }
 
-    void Finish() { Flush(); }
+    void Finish() {
+        for (const auto &b : pending_) WritePlain(b.first, b.second);
+        pending_.clear();
+        while (!jobs_.empty()) WriteFirstJob();
+    }
 
   private:
-    void Flush() {
-        for (const auto &b : pending_) Write(b.first, b.second, compress_);
-        pending_.clear();
-        held_ = 0;
-    }
-
-    void Write(const std::string &id, const std::string &json, bool compressed) {
-        if (compressed) {
-            page_ += "<script type=\"application/octet-stream\" data-encoding=\"deflate-raw\" id=\"" + id + "\">";
-            AppendDeflated(page_, json);
-        } else {
-            page_ += "<script type=\"application/json\" id=\"" + id + "\">";
-            page_ += json;
-        }
+    void WritePlain(const std::string &id, const std::string &json) {
+        page_ += "<script type=\"application/json\" id=\"" + id + "\">";
+        page_ += json;
         page_ += "</script>\n";
     }
+
+    void Compress(const std::string &id, std::string &&json) {
+        jobs_.emplace_back(id, std::async(std::launch::async, [json = std::move(json)] {
+                               std::string base64;
+                               AppendDeflated(base64, json);
+                               return base64;
+                           }));
+        while (jobs_.size() > Workers()) WriteFirstJob();
+    }
+
+    void WriteFirstJob() {
+        page_ += "<script type=\"application/octet-stream\" data-encoding=\"deflate-raw\" id=\"" + jobs_.front().first + "\">";
+        page_ += jobs_.front().second.get();
+        page_ += "</script>\n";
+        jobs_.pop_front();
+    }
+
+    static size_t Workers() { return std::max(1u, std::min(4u, std::thread::hardware_concurrency())); }
 
     std::string &page_;
     const ReportCompression mode_;
     bool compress_ = false;
     size_t held_ = 0;
     std::vector<std::pair<std::string, std::string>> pending_;
+    std::deque<std::pair<std::string, std::future<std::string>>> jobs_;
 };
 
 // How a text of a language stands; the page shows each apart. Filled (from
