@@ -266,7 +266,7 @@ TEST_F(ReportTest, ADefectiveCatalogInChromium) {
     EXPECT_EQ(p.Text(mismatch + "/td[@class='number']"), "1");
     EXPECT_EQ(p.Text(mismatch + "/td[@class='number']/a/@href"), "#lang=1&text=1");
     EXPECT_NE(p.Text(mismatch + "/td[@class='message']").find("%d"), std::string::npos);
-    EXPECT_EQ(p.Text(mismatch + "/td[@class='message']").rfind(Path("s.csv") + ":2: ", 0), 0u);
+    EXPECT_EQ(p.Text(mismatch + "/td[@class='message']/span[@class='where']"), Path("s.csv") + ":2");
     EXPECT_EQ(p.Text(mismatch + "/td[@class='source']"), "&Open %s");
     EXPECT_EQ(p.Text(mismatch + "/td[@class='translation']"), "&\xC3\x96" "ffnen %d");
     const std::string lost = FindingPath("missing-text") + "[@data-position='2'][td[@class='number']='2']";

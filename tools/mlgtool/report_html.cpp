@@ -38,8 +38,11 @@ td.count { text-align: right; font-variant-numeric: tabular-nums; }
 tr.error td.severity { color: #b71c1c; font-weight: bold; }
 form { margin: 0.5em 0; }
 form > * { margin-right: 0.8em; }
-table.findings td, table.texts td { white-space: pre-wrap; overflow-wrap: anywhere; }
-table.findings td.source, table.findings td.translation { max-width: 24em; }
+table.findings td, table.texts td { white-space: pre-wrap; overflow-wrap: break-word; }
+table.findings td.severity, table.findings td.code, table.findings td.language { white-space: nowrap; }
+table.findings td.message { max-width: 30em; }
+table.findings td.source, table.findings td.translation { min-width: 10em; max-width: 24em; }
+.where { display: block; color: #666; font-size: 0.85em; }
 table.texts { table-layout: fixed; width: 100%; }
 table.texts col.number { width: 5.5em; }
 table.texts td.missing, table.findings td.missing { background: #fdecea; color: #888; font-style: italic; }
@@ -181,8 +184,10 @@ const char kScript[] = R"(
             number.appendChild(a);
           }
           tr.appendChild(number);
-          var where = typeof f[5] === 'string' ? f[5] + ': ' : f[5] ? meta.file + ':' + f[5] + ': ' : '';
-          tr.appendChild(el('td', 'message', where + f[4]));
+          var message = el('td', 'message'), where = typeof f[5] === 'string' ? f[5] : f[5] ? meta.file + ':' + f[5] : '';
+          if (where) message.appendChild(el('span', 'where', where));
+          message.appendChild(document.createTextNode(f[4]));
+          tr.appendChild(message);
           var i = f[3] >= 0 && f[3] <= 65535 ? index[f[3]] : -1;
           if (texts[0] && f[3] >= 0) {
             tr.appendChild(textCell('source', texts[0], i));
