@@ -17,9 +17,10 @@
 # Figures, each against a floor measured in the same run:
 #  - size: against the UTF-8 bytes of all the catalog's texts (what a page
 #    showing every text once must carry when it does not compress);
-#  - build time: against `mlgtool check` of the same input (which reads it
-#    the same way); peak memory against the budget of twice the input and
-#    the page ("x budget": at most 1 meets it);
+#  - build time and peak memory: against `mlgtool check` of the same input
+#    (which the report runs, reading the input the same way), and the peak
+#    against the budget of twice the input and the page ("x budget": at
+#    most 1 meets it);
 #  - Chromium: the wall time of `chromium --headless --dump-dom` (which
 #    returns once the page has loaded, its script included) less that of an
 #    empty page, and the page's own figure (milliseconds from the start of
@@ -176,18 +177,19 @@ echo "catalog: $N numbers x $LANGS languages; CSV $(mib "$(stat -c %s "$WORK/app
 chromium_open "$WORK/blank.html" >/dev/null  # a first start fills the caches
 blank=$(chromium_open "$WORK/blank.html")
 echo "headless Chromium on an empty page: $blank s (taken off the figures below)"
-printf '%-6s %10s %8s %9s %9s %10s %10s %10s %10s\n' input "page MiB" "x texts" "build s" "check s" "peak MiB" \
-       "x budget" "usable s" "page ms"
+printf '%-6s %10s %8s %9s %9s %10s %10s %10s %10s %10s\n' input "page MiB" "x texts" "build s" "check s" "peak MiB" \
+       "check MiB" "x budget" "usable s" "page ms"
 for input in app.csv app.mlg; do
   measure "$TOOL" check "$WORK/$input" --ini "$WORK/langs.ini"  # 1: it finds the slips
-  check_secs=$secs
+  check_secs=$secs check_kib=$kib
   measure "$TOOL" report "$WORK/$input" --ini "$WORK/langs.ini" -o "$WORK/$input.html"
   [ "$status" = 0 ] || { cat "$WORK/err" >&2; exit 1; }
   size=$(stat -c %s "$WORK/$input.html")
   wall=$(chromium_open "$WORK/$input.html")
   ready=$(grep -o 'data-ready-ms="[0-9]*"' "$WORK/dom" | head -1 | tr -dc 0-9 || true)
   awk -v input="${input#app.}" -v size="$size" -v floor="$floor" -v secs="$secs" -v check="$check_secs" \
-      -v kib="$kib" -v insize="$(stat -c %s "$WORK/$input")" -v wall="$wall" -v blank="$blank" -v ready="${ready:--}" \
-      'BEGIN { printf "%-6s %10.1f %8.2f %9.2f %9.2f %10.1f %10.2f %10.2f %10s\n", input, size / 1048576, size / floor,
-               secs, check, kib / 1024, kib * 1024 / (2 * insize + size), wall - blank, ready }'
+      -v kib="$kib" -v check_kib="$check_kib" -v insize="$(stat -c %s "$WORK/$input")" -v wall="$wall" -v blank="$blank" -v ready="${ready:--}" \
+      'BEGIN { printf "%-6s %10.1f %8.2f %9.2f %9.2f %10.1f %10.1f %10.2f %10.2f %10s\n", input, size / 1048576,
+               size / floor, secs, check, kib / 1024, check_kib / 1024, kib * 1024 / (2 * insize + size), wall - blank,
+               ready }'
 done
