@@ -410,14 +410,16 @@ void AppendDeflated(std::string &out, const std::string &data) {
 // The data blocks: each as it is until they come to more than the limit
 // (kAuto), then each compressed; a block waits until that is known. Blocks
 // are compressed a few at once (each on its own, so the bytes are the same
-// however many), and written in the order they came.
+// however many), and go into the page in the order they came, at the end
+// and all at once, so that the page grows once to its size rather than by
+// doubling (which holds a copy of it for a moment).
 class DataBlocks {
   public:
-    DataBlocks(std::string &page, ReportCompression mode) : page_(page), mode_(mode) {}
+    DataBlocks(std::string &page, ReportCompression mode, size_t tail) : page_(page), mode_(mode), tail_(tail) {}
 
     void Add(const std::string &id, std::string &&json) {
         if (mode_ == ReportCompression::kAlways || compress_) return Compress(id, std::move(json));
-        if (mode_ == ReportCompression::kNever) return WritePlain(id, json);
+        if (mode_ == ReportCompression::kNever) return WritePlain(id, std::move(json));
         held_ += json.size();
         pending_.emplace_back(id, std::move(json));
         if (held_ <= kReportPlainLimit) return;
@@ -426,17 +428,26 @@ class DataBlocks {
         pending_.clear();
     }
 
+    // Puts the blocks into the page, with room for `tail` bytes after them.
     void Finish() {
-        for (const auto &b : pending_) WritePlain(b.first, b.second);
+        for (auto &b : pending_) WritePlain(b.first, std::move(b.second));
         pending_.clear();
         while (!jobs_.empty()) WriteFirstJob();
+        size_t size = page_.size() + tail_;
+        for (const std::string &d : done_) size += d.size();
+        page_.reserve(size);
+        for (std::string &d : done_) {
+            page_ += d;
+            std::string().swap(d);
+        }
+        done_.clear();
     }
 
   private:
-    void WritePlain(const std::string &id, const std::string &json) {
-        page_ += "<script type=\"application/json\" id=\"" + id + "\">";
-        page_ += json;
-        page_ += "</script>\n";
+    void WritePlain(const std::string &id, std::string &&json) {
+        done_.push_back("<script type=\"application/json\" id=\"" + id + "\">");
+        done_.push_back(std::move(json));
+        done_.push_back("</script>\n");
     }
 
     void Compress(const std::string &id, std::string &&json) {
@@ -449,9 +460,10 @@ class DataBlocks {
     }
 
     void WriteFirstJob() {
-        page_ += "<script type=\"application/octet-stream\" data-encoding=\"deflate-raw\" id=\"" + jobs_.front().first + "\">";
-        page_ += jobs_.front().second.get();
-        page_ += "</script>\n";
+        done_.push_back("<script type=\"application/octet-stream\" data-encoding=\"deflate-raw\" id=\"" +
+                        jobs_.front().first + "\">");
+        done_.push_back(jobs_.front().second.get());
+        done_.push_back("</script>\n");
         jobs_.pop_front();
     }
 
@@ -463,6 +475,8 @@ class DataBlocks {
     size_t held_ = 0;
     std::vector<std::pair<std::string, std::string>> pending_;
     std::deque<std::pair<std::string, std::future<std::string>>> jobs_;
+    std::vector<std::string> done_;  // the page's next bytes, in order
+    const size_t tail_;
 };
 
 // How a text of a language stands; the page shows each apart. Filled (from
@@ -785,7 +799,7 @@ class Page {
         // The page's script reads this block first, always as it is.
         out_ += "<script type=\"application/json\" id=\"data-meta\">" + meta + "</script>\n";
 
-        DataBlocks blocks(out_, in_.compression);
+        DataBlocks blocks(out_, in_.compression, sizeof kScript + 64);
         if (in_.check && !in_.check->items.empty()) blocks.Add("data-findings", FindingsJson());
         for (const Language &l : languages_)
             blocks.Add("data-lang-" + std::to_string(l.position),
