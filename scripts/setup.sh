@@ -16,6 +16,7 @@ PACKAGES=(
   libcli11-dev libgettextpo-dev libcsv-dev   # mlgtool
   nlohmann-json3-dev                         # mlgtool: JSON output
   libxml2-dev                                # mlgtool: XLIFF files, the HTML report
+  zlib1g-dev libz-mingw-w64-dev              # mlgtool: the HTML report's compressed texts (Linux; Windows, static)
   libxml2-utils                              # xmllint, to validate the XLIFF files mlgtool writes
   chromium fonts-dejavu-core fonts-wqy-microhei # headless browser (and fonts, CJK too) that opens mlgtool's HTML report in the tests
   gettext                                    # msgfmt, to check the PO files mlgtool writes
