@@ -20,6 +20,8 @@ PACKAGES=(
   chromium fonts-dejavu-core fonts-wqy-microhei # headless browser (and fonts, CJK too) that opens mlgtool's HTML report in the tests
   gettext                                    # msgfmt, to check the PO files mlgtool writes
   valgrind                                   # leak checks
+  unicode-cldr-core                          # CLDR's plural rules: the source of include/QVRlangW_plural.h (tools/plural)
+  libicu-dev                                 # tests: ICU evaluates CLDR's rule texts, the judge of the plural tables
   dpkg-dev make                              # apt-get source, configure and make: mlgtool.exe's libraries
 )
 
