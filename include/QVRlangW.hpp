@@ -28,6 +28,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -390,8 +391,8 @@ String Format(Placeholders style, const String &pattern, const Args &...args) {
 inline bool Handle::text(uint32_t number, String &out) const {
     // A text shorter than the room is whole; one that fills it may have been
     // cut, so it is asked for again with four times the room until it is
-    // shorter.
-    const int32_t kFirst = 255;
+    // shorter. The first room, on the stack, holds nearly every UI text.
+    const int32_t kFirst = 1023;
     QvrWChar local[kFirst + 1];
     if (GetLanguageStringW(handle_, number, local, kFirst) != 1) {
         out.clear();
@@ -402,19 +403,22 @@ inline bool Handle::text(uint32_t number, String &out) const {
         out.assign(local, length);
         return true;
     }
+    // Into a block of the C call's own (not zero-filled first, as a string's
+    // room would be), then into `out` at its size.
     int32_t room = kFirst;
     for (;;) {
         room = room <= (INT32_MAX - 1) / 4 ? room * 4 : INT32_MAX - 1;
-        out.resize(static_cast<size_t>(room) + 1);
-        if (GetLanguageStringW(handle_, number, &out[0], room) != 1) {
+        std::unique_ptr<QvrWChar[]> block(new QvrWChar[static_cast<size_t>(room) + 1]);
+        if (GetLanguageStringW(handle_, number, block.get(), room) != 1) {
             out.clear();
             return false;
         }
-        length = std::char_traits<QvrWChar>::length(out.data());
-        if (length < static_cast<size_t>(room) || room == INT32_MAX - 1) break;
+        length = std::char_traits<QvrWChar>::length(block.get());
+        if (length < static_cast<size_t>(room) || room == INT32_MAX - 1) {
+            out.assign(block.get(), length);
+            return true;
+        }
     }
-    out.resize(length);
-    return true;
 }
 
 inline bool Handle::ansi(uint32_t number, std::string &out) const {
@@ -426,7 +430,7 @@ inline bool Handle::ansi(uint32_t number, std::string &out) const {
     // of n bytes is whole when n + kChar bytes fit before the terminator and
     // 2n + 2 fit in the buffer. Else the wide text's length bounds the size.
     const int32_t kChar = 16;
-    const int32_t kFirst = 512;
+    const int32_t kFirst = 2048;
     char local[kFirst];
     if (GetLanguageStringA(handle_, number, local, kFirst) != 1) {
         out.clear();

@@ -4,7 +4,7 @@
 // The C calls are the oracle: every whole text the layer gives must be what
 // the C call gives into a buffer so large that nothing can be cut. Texts run
 // across the sizes where the layer changes its way (the first buffer of 255
-// units or 512 bytes, each growth), in every kind of code page the library
+// units or 2048 bytes, each growth), in every kind of code page the library
 // converts to (single-byte, double-byte, UTF-8, one it does not know).
 #include <gtest/gtest.h>
 
@@ -62,13 +62,16 @@ std::vector<std::u16string> LongTexts() {
         u"a\U0001F600",                   // a surrogate pair after every letter
         u"\u0645\u0644\u0641 {0} ",       // Arabic with a placeholder
     };
-    const size_t sizes[] = {0,   1,   127, 128, 170,  171,  240,  247,  248,  249,  250,   254,
-                            255, 256, 257, 511, 512,  1019, 1020, 1021, 1024, 4079, 4080,  4081,
-                            5000};
+    // Around the first rooms (1023 units, 2048 bytes: whole below 1024 bytes
+    // and 16 bytes before its end) and the growths (4092 units, twice the
+    // bytes).
+    const size_t sizes[] = {0,    1,    100,  341,  342,  500,  511,  512,  513,  680,  681,
+                            682,  1000, 1015, 1016, 1022, 1023, 1024, 1025, 1030, 2040, 2047,
+                            2048, 4091, 4092, 4093, 5000, 9000};
     for (const std::u16string &p : patterns)
         for (size_t s : sizes) out.push_back(Repeat(p, s));
-    // A surrogate pair across the end of the first buffer (units 254 and 255).
-    out.push_back(std::u16string(254, u'b') + u"\U0001F600" + u"cd");
+    // A surrogate pair across the end of the first buffer (units 1022 and 1023).
+    out.push_back(std::u16string(1022, u'b') + u"\U0001F600" + u"cd");
     // The longest text a record holds.
     out.push_back(Repeat(u"\u0416z", 65535));
     return out;
