@@ -156,7 +156,9 @@ class Handle {
 enum class Placeholders { brace, numbered };
 
 // One argument: a text, or an integer written in decimal. Character and
-// bool values are no arguments (pass them as text).
+// bool values are no arguments (pass them as text). An argument made from a
+// text points into it: the text must outlive it (Format's arguments live
+// for the call).
 class FormatArg {
   public:
     FormatArg(const String &text) : data_(text.data()), size_(text.size()), digits_() {}
