@@ -275,6 +275,8 @@ std::vector<Element> ReadPlurals(const char *path) {
             std::stringstream names(Attr(rules, "locales"));
             std::string name;
             while (names >> name) e.locales.push_back(name);
+            if (e.locales.empty())
+                Fail(std::string(path) + ":" + std::to_string(xmlGetLineNo(rules)) + ": rules without locales");
             e.where = std::string(path) + ":" + std::to_string(xmlGetLineNo(rules)) + " (" + e.locales.front() + ")";
             for (xmlNode *rule = rules->children; rule; rule = rule->next) {
                 if (!Named(rule, "pluralRule")) continue;
