@@ -38,6 +38,8 @@ const FixtureLanguage kLanguages[] = {
     {"Unknown", 1031, "12345"},  // 4: a code page no system has
     {"Czech", 1029, "1250"},     // 5
     {"Nobody", 0x7ABC, "1252"},  // 6: an ID that names no language
+    {"Utf7", 0x7ABD, "65000"},   // 7: UTF-7: runs of base64, shifts in and out
+    {"Chinese", 2052, "54936"},  // 8: GB18030: four bytes for some units
 };
 const size_t kLanguageCount = sizeof kLanguages / sizeof kLanguages[0];
 
@@ -245,7 +247,9 @@ TEST_F(HandleTest, AnsiIsTheWholeTextOfTheCCallInEveryKindOfCodePage) {
             std::string out = "left over";
             EXPECT_EQ(h.ansi(number, out), found);
             EXPECT_EQ(out, found ? expected : std::string());
-            if (number == 1 && position != 4) {
+            // Where both systems convert: 12345 is no code page, and Wine has
+            // no GB18030 (the DLL converts nothing in it there).
+            if (number == 1 && position != 4 && position != 8) {
                 EXPECT_EQ(out, "Datei");
             }
         }
