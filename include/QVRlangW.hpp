@@ -39,6 +39,10 @@ namespace qvr {
 
 typedef std::basic_string<QvrWChar> String;
 
+// QVRLANGW_INVALID_HANDLE, without the C header's cast (which hosts built
+// with -Wold-style-cast would hear of).
+const TlsHandle kInvalidHandle = 0xFFFFFFFFu;
+
 // ---- Handle --------------------------------------------------------------------
 // A library handle: made by the constructor, released by the destructor.
 // Like the C handle it belongs to the thread that made it: use it, and let
@@ -63,20 +67,20 @@ class Handle {
     Handle(const Handle &) = delete;
     Handle &operator=(const Handle &) = delete;
 
-    bool valid() const { return handle_ != QVRLANGW_INVALID_HANDLE; }
+    bool valid() const { return handle_ != kInvalidHandle; }
     explicit operator bool() const { return valid(); }
     // The C handle, for calls of QVRlangW.h; the object still owns it.
     TlsHandle get() const { return handle_; }
     // Gives the C handle up: the caller releases it (UnInitializeQVRlagTls).
     TlsHandle release() {
         const TlsHandle h = handle_;
-        handle_ = QVRLANGW_INVALID_HANDLE;
+        handle_ = kInvalidHandle;
         return h;
     }
     // Releases the handle now (UnInitializeQVRlagTls); the object is empty.
     void reset() {
         if (valid()) UnInitializeQVRlagTls(handle_);
-        handle_ = QVRLANGW_INVALID_HANDLE;
+        handle_ = kInvalidHandle;
     }
 
     // SetMLGFile: true when `path` is the MLG file now.

@@ -161,6 +161,7 @@ static_assert(std::is_same<qvr::String, std::wstring>::value, "std::wstring on W
 #endif
 
 TEST_F(HandleTest, OwnsItsHandleAndHandsItOn) {
+    EXPECT_EQ(qvr::kInvalidHandle, QVRLANGW_INVALID_HANDLE);
     int32_t id = 0;
     TlsHandle raw;
     {

@@ -1,5 +1,6 @@
-// Compiled as C++11, 14, 17 and 20, with and without exceptions, with every
-// warning an error (tests/cxx/CMakeLists.txt): a host's use of every part of
+// Compiled as C++11, 14, 17 and 20, with and without exceptions, with the
+// warnings strict hosts ask for as errors (tests/cxx/CMakeLists.txt:
+// conversions, shadowing, old-style casts): a host's use of every part of
 // QVRlangW.hpp and QVRlangW_plural.h. Not run; the tests run the same calls.
 #include "QVRlangW.hpp"
 
@@ -15,24 +16,25 @@ size_t UseEverything() {
     qvr::Handle other(std::move(h));
     h = std::move(other);
     size_t n = 0;
-    if (h.valid() && static_cast<bool>(h) && h.get() != QVRLANGW_INVALID_HANDLE) ++n;
+    if (h.valid() && static_cast<bool>(h) && h.get() != qvr::kInvalidHandle) ++n;
     h.setFile(qvr::String());
     h.setIniFile(static_cast<const QvrWChar *>(0));
     h.setLanguage(1049);
     n += static_cast<size_t>(h.language(-1));
     qvr::String text;
     std::string bytes;
-    n += h.text(1, text) + h.ansi(1, bytes) + h.plural(40, 5u, text);
+    if (h.text(1, text) && h.ansi(1, bytes) && h.plural(40, 5u, text)) ++n;
     n += h.text(1).size() + h.ansi(2).size() + h.plural(40, UINT64_MAX).size();
     n += qvr::Format(qvr::Placeholders::brace, text, 1, -2L, 3u, 4ull, static_cast<short>(5), text,
                      text.c_str()).size();
     n += qvr::Format(qvr::Placeholders::numbered, text).size();
     qvr::PluralCategory c = qvr::PluralCategoryFor(1049, 21);
     n += qvr::PluralSlot(c) + qvr::PluralBit(c) + qvr::PluralCategoriesFor(1049);
-    n += qvr::PluralCategoryName(c)[0] + static_cast<size_t>(qvr::PluralFormsFor(1025)[0]);
+    n += static_cast<size_t>(static_cast<unsigned char>(qvr::PluralCategoryName(c)[0])) +
+         static_cast<size_t>(static_cast<unsigned char>(qvr::PluralFormsFor(1025)[0]));
     qvr::PluralCategory parsed;
     if (qvr::ParsePluralCategory("few", 3, &parsed)) ++n;
-    n += static_cast<size_t>(qvr::PluralFormIndex(qvr::PluralCategoriesFor(1025), qvr::PluralCategory::many));
+    n += static_cast<size_t>(qvr::PluralFormIndex(qvr::PluralCategoriesFor(1025), qvr::PluralCategory::many) + 1);
     if (qvr::PluralCategoryOfForm(0x3F, 2, &parsed)) ++n;
     const unsigned set = qvr::PluralRuleSetOfLocale("pt-PT");
     const qvr::PluralSampleRange *ranges = 0;
