@@ -5,7 +5,9 @@
 // the C call gives into a buffer so large that nothing can be cut. Texts run
 // across the sizes where the layer changes its way (the first buffer of 255
 // units or 2048 bytes, each growth), in every kind of code page the library
-// converts to (single-byte, double-byte, UTF-8, one it does not know).
+// converts to (single-byte, double-byte, UTF-8, UTF-7, GB18030, one it
+// does not know). The Windows programs are MinGW's: no MSVC-ABI C++ host
+// can be built here (Debian has no MSVC C++ standard library).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,6 +2,9 @@
 // warnings strict hosts ask for as errors (tests/cxx/CMakeLists.txt:
 // conversions, shadowing, old-style casts): a host's use of every part of
 // QVRlangW.hpp and QVRlangW_plural.h. Not run; the tests run the same calls.
+// With g++, clang and MinGW only: an MSVC-ABI build of a C++ host is not
+// possible here, as Debian has no MSVC C++ standard library (clang-cl
+// builds the downstream C hosts against QVRlangW.lib instead).
 #include "QVRlangW.hpp"
 
 #include <stdint.h>
