@@ -22,6 +22,8 @@ PACKAGES=(
   gettext                                    # msgfmt, to check the PO files mlgtool writes
   valgrind                                   # leak checks
   python3                                    # the INI probe's generator (tools/iniprobe/gen_corpus.py) and its check
+  unicode-cldr-core                          # CLDR's plural rules: the source of include/QVRlangW_plural.h (tools/plural)
+  libicu-dev                                 # tests: ICU evaluates CLDR's rule texts, the judge of the plural tables
   dpkg-dev make                              # apt-get source, configure and make: mlgtool.exe's libraries
 )
 

@@ -7,6 +7,7 @@
 // including bad arguments.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <sstream>
@@ -129,6 +130,21 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
     get->add_option("NUMBER", o.get.number, "text number")->required()->check(CLI::Range(0, 65535));
     get->add_option("--lang", o.get.position, "language position (default 0)")->type_name("POSITION")
         ->check(CLI::Range(0, 65535));
+    get->add_option("--count", o.get.count, "print the form of the plural text NUMBER that this count takes in "
+                    "the language (needs --ini)")->type_name("N")
+        ->check(CLI::Validator(
+            [](std::string &text) -> std::string {
+                // A whole number from 0 to 2^64 - 1, in decimal digits only.
+                const std::string max = "18446744073709551615";
+                const std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+                if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+                    digits.size() > max.size() || (digits.size() == max.size() && digits > max))
+                    return "the count must be a whole number from 0 to " + max + ": " + text;
+                return "";
+            },
+            "0 to 2^64-1"))
+        ->each([&o](const std::string &) { o.get.hasCount = true; });
+    AddIni(get, o.get.ini, "the language list: the ID of the position's language (for --count)");
 
     CLI::App *stats = AddCommand(app, "stats", "Texts per language, missing ones and the share translated", o.stats,
                                  RunStats, chosen);
