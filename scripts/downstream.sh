@@ -2,11 +2,12 @@
 # Takes the builds of scripts/test.sh as a downstream developer would: installs
 # each into a temporary prefix and checks what lies there, then builds and
 # runs the project of tests/downstream against it:
-#   native   find_package, pkg-config (through CMake and by hand with cc), and
+#   native   find_package (a C host and a C++ host of QVRlangW.hpp), pkg-config
+#            (through CMake and by hand with cc), and
 #            add_subdirectory of the source tree under a parent with its own
 #            GoogleTest and output directories
 #   win32, win64 (each its Wine prefix)
-#            find_package and pkg-config with MinGW, and find_package with
+#            find_package (C and C++ hosts) and pkg-config with MinGW, and find_package with
 #            clang-cl and lld-link against QVRlangW.lib (/SAFESEH on x86)
 # Usage: scripts/downstream.sh [native] [win32] [win64]   (default: all three)
 set -euo pipefail
@@ -48,7 +49,8 @@ native() {
   local prefix="$DS/native-prefix"
   cmake --install "$BUILD/native" --prefix "$prefix" >/dev/null
   local major; major=$(sed -n 's/^#define QVRLANGW_VERSION_MAJOR //p' "$prefix/include/QVRlangW_version.h")
-  expect_files native "$prefix" include/QVRlangW.h include/QVRlangW_version.h lib/libqvrlangw.so \
+  expect_files native "$prefix" include/QVRlangW.h include/QVRlangW_version.h include/QVRlangW.hpp \
+    include/QVRlangW_plural.h lib/libqvrlangw.so \
     "lib/libqvrlangw.so.$major" lib/cmake/QVRlangW/QVRlangWConfig.cmake \
     lib/cmake/QVRlangW/QVRlangWConfigVersion.cmake lib/pkgconfig/qvrlangw.pc bin/mlgtool \
     share/man/man1/mlgtool.1 share/doc/QVRlangW/LICENSE share/doc/QVRlangW/CHANGELOG.md
@@ -59,6 +61,8 @@ native() {
 
   if build_downstream native-package "$DS/native-package" -DQVR_FROM=package -DCMAKE_PREFIX_PATH="$prefix"; then
     run_host "native, find_package" "$DS/native-package/out/host" "$DS/native-package/out/sample.mlg"
+    run_host "native, find_package, C++ (QVRlangW.hpp)" "$DS/native-package/out/host_cpp" \
+      "$DS/native-package/out/sample.mlg"
   fi
   if PKG_CONFIG_PATH="$prefix/lib/pkgconfig" build_downstream native-pkgconfig "$DS/native-pkgconfig" \
       -DQVR_FROM=pkgconfig -DQVR_SAMPLE_MLG="$SAMPLE_MLG"; then
@@ -99,13 +103,15 @@ windows() {  # 32 or 64
   local prefix="$DS/win$bits-prefix"
   cmake --install "$BUILD/win$bits" --prefix "$prefix" >/dev/null
   expect_files "win$bits" "$prefix" bin/QVRlangW.dll lib/QVRlangW.lib lib/libQVRlangW.dll.a lib/QVRlangW.def \
-    include/QVRlangW.h include/QVRlangW_version.h lib/cmake/QVRlangW/QVRlangWConfig.cmake \
-    lib/pkgconfig/qvrlangw.pc share/doc/QVRlangW/LICENSE
+    include/QVRlangW.h include/QVRlangW_version.h include/QVRlangW.hpp include/QVRlangW_plural.h \
+    lib/cmake/QVRlangW/QVRlangWConfig.cmake lib/pkgconfig/qvrlangw.pc share/doc/QVRlangW/LICENSE
   use_wine "$bits"
   local toolchain="$ROOT/cmake/mingw-$arch.cmake"
   if build_downstream "win$bits-package" "$DS/win$bits-package" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DQVR_FROM=package -DCMAKE_PREFIX_PATH="$prefix" -DQVR_SAMPLE_MLG="$SAMPLE_MLG"; then
     run_host "win$bits, MinGW, find_package" sh -c "cd '$DS/win$bits-package/out' && wine host.exe sample.mlg"
+    run_host "win$bits, MinGW, find_package, C++ (QVRlangW.hpp)" \
+      sh -c "cd '$DS/win$bits-package/out' && wine host_cpp.exe sample.mlg"
   fi
   if PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" build_downstream "win$bits-pkgconfig" "$DS/win$bits-pkgconfig" \
       -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQVR_FROM=pkgconfig -DQVR_SAMPLE_MLG="$SAMPLE_MLG"; then

@@ -1,7 +1,8 @@
 #include "config/ini_location.h"
 
-#include "base/context.h"
 #include "platform/platform.h"
+
+namespace qvrcore {
 
 // The default language lives in the list's own file, since its value is a
 // position in that list: one name for both. On Windows "QVRlang.ini" would
@@ -34,7 +35,7 @@ int BuildModuleRelativePath(QvrWChar *path, const QvrWChar *fileName) {
     auto *moduleName = static_cast<QvrWChar *>(PlatGlobalAlloc(kIniPathCapacity * sizeof(QvrWChar)));
     if (moduleName == nullptr) return 0;
     int result = 0;
-    if (PlatModuleFileName(moduleInstance, moduleName, kIniPathCapacity) == 1)
+    if (PlatModuleFileName(PlatModuleHandle(), moduleName, kIniPathCapacity) == 1)
         result = ComposeModuleRelativePath(path, kIniPathCapacity, moduleName, PlatPathSeparator(), fileName);
     PlatGlobalFree(moduleName);
     return result;
@@ -51,3 +52,5 @@ void ShowIniOverride(void) {
     ReadIniOverride(text);
     PlatMessageBox(text, text);
 }
+
+}  // namespace qvrcore

@@ -8,6 +8,8 @@
 #include "config/ini_override.h"
 #include "base/wide.h"
 
+namespace qvrcore {
+
 // Code units of every INI path buffer, terminator included.
 constexpr uint32_t kIniPathCapacity = 2048;
 static_assert(kIniPathCapacity >= kOverridePathCapacity, "an INI path buffer holds the override");
@@ -36,5 +38,7 @@ void ShowIniOverride(void);
 // the directory. 0, with `path` not written, when it does not fit.
 int ComposeModuleRelativePath(QvrWChar *path, uint32_t capacity, const QvrWChar *moduleFileName,
                               QvrWChar separator, const QvrWChar *fileName);
+
+}  // namespace qvrcore
 
 #endif

@@ -13,6 +13,8 @@
 #include "config/value_parse.h"
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 namespace {
 
 const WideLiteral kError("ERROR");
@@ -180,3 +182,5 @@ int LoadLanguageList(LanguageContext *context) {
     AdoptLanguageList(context, &list);
     return context->languagesLoaded;
 }
+
+}  // namespace qvrcore

@@ -6,6 +6,8 @@
 
 #include "base/context.h"
 
+namespace qvrcore {
+
 // Code units given to every INI read, terminator included.
 constexpr uint32_t kIniValueCapacity = 256;
 
@@ -62,5 +64,7 @@ int WriteDefaultLanguage(int32_t position);
 
 // "Lang%03d" of `position` into `out`, which holds at least 16 code units.
 void FormatSectionName(int32_t position, QvrWChar *out);
+
+}  // namespace qvrcore
 
 #endif

@@ -52,10 +52,16 @@ void PlatGlobalFree(void *block);
 // ---- Module ------------------------------------------------------------------
 // The directory separator of module paths ('\\' on Windows, '/' elsewhere).
 QvrWChar PlatPathSeparator(void);
-// Writes the full file name of the library's module `module` (the handle the
-// module entry notification carried) into `buffer` of `capacity` code units,
-// zero-terminated. 0 when the name cannot be had or does not fit whole with
-// its terminator; `buffer` may then have been written within its capacity.
+// The library's own module, as the layer's module entry notification carried
+// it (the layer keeps it): the DLL's instance handle on Windows, an address
+// inside the shared object elsewhere. Null before the first notification, and
+// in a program that links the core statically, where it stands for the
+// program itself.
+void *PlatModuleHandle(void);
+// Writes the full file name of module `module` (PlatModuleHandle, or null for
+// the program) into `buffer` of `capacity` code units, zero-terminated. 0
+// when the name cannot be had or does not fit whole with its terminator;
+// `buffer` may then have been written within its capacity.
 int PlatModuleFileName(void *module, QvrWChar *buffer, uint32_t capacity);
 
 // ---- Process-shared block ----------------------------------------------------
@@ -66,8 +72,13 @@ constexpr size_t kPlatSharedBlockSize = 2718;
 void *PlatSharedBlock(void);
 
 // ---- System ------------------------------------------------------------------
-// The operating system's platform id and major version. 0 when the query fails.
-int PlatVersion(uint32_t *platformId, uint32_t *majorVersion);
+// 1 when files are to be opened by their UTF-16 path (PlatFileOpenWide); 0
+// when the system's wide file calls cannot be relied on, and a path is to be
+// converted to the ANSI code page first (PlatPathToAnsi, PlatFileOpenAnsi).
+// The same answer for the life of the process. Windows: 1 from NT 5.0 (2000)
+// on; 0 on NT 4.0, on the 9x family and when the version cannot be had.
+// Elsewhere 1: a wide path becomes the file system's own bytes.
+int PlatWideFileOpen(void);
 // Shows `text` under `caption` with one OK button and returns when it is
 // dismissed (elsewhere than Windows: writes both to standard error).
 void PlatMessageBox(const QvrWChar *text, const QvrWChar *caption);
@@ -169,7 +180,7 @@ enum PlatFault {
 void PlatFaultArm(PlatFault kind, uint32_t nth);
 // How many calls of the kind were made since it was last armed.
 uint32_t PlatFaultCalls(PlatFault kind);
-// Used by the implementations: 1 when this call of the kind is to fail.
-int PlatFaultHit(PlatFault kind);
+// The check sits once at the seam (seam.cpp), in front of the layer's call
+// (layer.h); calls of no kind have none.
 
 #endif  // QVRLANGW_PLATFORM_H

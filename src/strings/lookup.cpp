@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "strings/mlg_loader.h"
 
+namespace qvrcore {
+
 namespace {
 
 // The entry of `number` in the table as it is (unsigned, against the
@@ -98,3 +100,5 @@ int32_t LookupTextA(LanguageContext *context, uint32_t number, char *buffer, int
     PlatWideToCodePage(codePage, entry->text, units, buffer, bufferSize);
     return 1;
 }
+
+}  // namespace qvrcore

@@ -13,6 +13,8 @@
 #include "platform/platform.h"
 #include "test_support.h"
 
+using namespace qvrcore;
+
 namespace {
 
 using qvrtest::WString;

@@ -10,9 +10,12 @@
 
 #include "config/language_list.h"
 #include "base/context.h"
+#include "frame/handles.h"
 #include "ini_corpus.h"
 #include "ini_fixtures.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 namespace {
 

@@ -24,6 +24,8 @@
 #include "platform/platform.h"
 #include "test_support.h"
 
+using namespace qvrcore;
+
 // A count of 2147483647 languages asks for an array of gigabytes, which the
 // heap refuses. The address sanitizer's heap aborts the program instead of
 // answering null unless told otherwise, as here.
@@ -68,10 +70,7 @@ struct LoadExpectation {
 LoadExpectation Failed(int32_t activeIndex, int32_t previousIndex) { return {0, activeIndex, previousIndex, {}}; }
 LoadExpectation FailedBeforeDefault() { return Failed(0, kPreviousSentinel); }
 
-bool WideOpenExpected() {
-    uint32_t platformId = 0, majorVersion = 0;
-    return PlatVersion(&platformId, &majorVersion) == 1 && VersionQualifiesForWideOpen(platformId, majorVersion);
-}
+bool WideOpenExpected() { return PlatWideFileOpen() == 1; }
 
 // A zero context with traces in every field that a load resets.
 void Soil(LanguageContext *context) {
@@ -267,7 +266,7 @@ TEST_F(LanguageList, ReadLanguageListSaysWhereItStopped) {
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         const WString path = qvrtest::Wide(UseIni(r.contents));
-        ::LanguageList list;
+        qvrcore::LanguageList list;
         std::memset(&list, 0x5A, sizeof list);  // overwritten whatever it held
         EXPECT_EQ(ReadLanguageList(path.c_str(), r.flags, &list), r.result);
         EXPECT_EQ(list.stop, r.stop);
@@ -456,7 +455,7 @@ TEST_F(LanguageList, DefaultLanguageRows) {
     };
     for (const ReadDefaultCase &row : rows) {
         const WString path = qvrtest::Wide(UseIni(Lines(Main("1", row.value) + Lang(0, "A", "1", "1"))));
-        ::LanguageList list;
+        qvrcore::LanguageList list;
         EXPECT_EQ(ReadLanguageList(path.c_str(), 0, &list), row.result) << row.name;
         EXPECT_EQ(list.defaultRead, row.result) << row.name;
         if (row.result == 1) {

@@ -64,6 +64,7 @@ set(steps
   "xliff-import|edge12.xlf|--into|edge.mlg|-o|edge-back.mlg"
   "xliff-import|de.po|--into|sample.mlg|-o|never.mlg"
   "report|sample.mlg|--ini|QVRLANG.INI|-o|report.html"
+  "report|edge.mlg|--compress|always|-o|edge-report.html"
   "build|missing.csv|-o|never.mlg"
   "po-import|sample.csv|--into|sample.mlg|-o|never.mlg"
   "frobnicate")
@@ -101,7 +102,7 @@ if(NOT made STREQUAL made_windows)
   string(APPEND failures "the two tools left different files:\n  Linux:   ${made}\n  Windows: ${made_windows}\n")
 endif()
 foreach(name sample.mlg edge.mlg sample-back.csv de.po sample-de.mlg sample-de.csv pseudo.csv pseudo.mlg ja.xlf
-             edge12.xlf sample-ja.mlg edge-back.mlg report.html)
+             edge12.xlf sample-ja.mlg edge-back.mlg report.html edge-report.html)
   if(NOT name IN_LIST made)
     string(APPEND failures "${name} was not made\n")
   endif()

@@ -11,6 +11,8 @@
 #include "text/ini_text.h"
 #include "text/utf8.h"
 
+using namespace qvrcore;
+
 namespace mlgtool {
 
 namespace {

@@ -7,6 +7,7 @@
 // including bad arguments.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <sstream>
@@ -129,6 +130,21 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
     get->add_option("NUMBER", o.get.number, "text number")->required()->check(CLI::Range(0, 65535));
     get->add_option("--lang", o.get.position, "language position (default 0)")->type_name("POSITION")
         ->check(CLI::Range(0, 65535));
+    get->add_option("--count", o.get.count, "print the form of the plural text NUMBER that this count takes in "
+                    "the language (needs --ini)")->type_name("N")
+        ->check(CLI::Validator(
+            [](std::string &text) -> std::string {
+                // A whole number from 0 to 2^64 - 1, in decimal digits only.
+                const std::string max = "18446744073709551615";
+                const std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+                if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+                    digits.size() > max.size() || (digits.size() == max.size() && digits > max))
+                    return "the count must be a whole number from 0 to " + max + ": " + text;
+                return "";
+            },
+            "0 to 2^64-1"))
+        ->each([&o](const std::string &) { o.get.hasCount = true; });
+    AddIni(get, o.get.ini, "the language list: the ID of the position's language (for --count)");
 
     CLI::App *stats = AddCommand(app, "stats", "Texts per language, missing ones and the share translated", o.stats,
                                  RunStats, chosen);
@@ -184,10 +200,13 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
     AddIni(xliffImport, o.xliffImport.ini, "INI file (column names of a CSV source)");
 
     CLI::App *report = AddCommand(app, "report", "Write a self-contained HTML report of a catalog: progress per "
-                                  "language, the check findings, every text side by side", o.report, RunReport, chosen);
+                                  "language, the check findings with their texts, the texts a language pair at a time", o.report, RunReport,
+                                  chosen);
     report->add_option("INPUT", o.report.input, "MLG file or CSV source")->required()->type_name("FILE");
     report->add_option("-o,--output", o.report.output, "HTML file to write")->required()->type_name("HTML");
     AddIni(report, o.report.ini, "INI file: language names and code pages (characters lost in each)");
+    report->add_option("--compress", o.report.compress, "the texts and findings in the page: auto (compressed past "
+                       "16 MiB), always, never (searchable with grep)")->check(CLI::IsMember({"auto", "always", "never"}));
 }
 
 int Run(int argc, char **argv, Diagnostics &diagnostics) {

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 #include "platform/posix/ini_file.h"
 #include "platform/posix/posix_layer.h"
@@ -98,9 +99,8 @@ bool WriteArguments(const QvrWChar *path, const QvrWChar *section, const QvrWCha
 
 }  // namespace
 
-int PlatIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
-                 const QvrWChar *value) {
-    if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
+int LayerIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                  const QvrWChar *value) {
     try {
         std::string file;
         std::u16string sectionName, keyName, text;
@@ -114,9 +114,8 @@ int PlatIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *
     }
 }
 
-int PlatIniReplace(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
-                   const QvrWChar *absentText, const QvrWChar *value) {
-    if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
+int LayerIniReplace(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                    const QvrWChar *absentText, const QvrWChar *value) {
     try {
         std::string file;
         std::u16string sectionName, keyName, text, absent;

@@ -18,6 +18,7 @@
 
 #include <atomic>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 
 namespace {
@@ -96,17 +97,15 @@ uint32_t PlatIniRead(const QvrWChar *path, const QvrWChar *section, const QvrWCh
     return GetPrivateProfileStringW(section, key, defaultText, buffer, capacity, path);
 }
 
-int PlatIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
-                 const QvrWChar *value) {
-    if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
+int LayerIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                  const QvrWChar *value) {
     IniAccessLock lock;
     if (!lock.Held()) return 0;
     return WritePrivateProfileStringW(section, key, value, path) == TRUE ? 1 : 0;
 }
 
-int PlatIniReplace(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
-                   const QvrWChar *absentText, const QvrWChar *value) {
-    if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
+int LayerIniReplace(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                    const QvrWChar *absentText, const QvrWChar *value) {
     if (path == nullptr || section == nullptr || key == nullptr || absentText == nullptr || value == nullptr) return 0;
     IniAccessLock lock;
     if (!lock.Held()) return 0;

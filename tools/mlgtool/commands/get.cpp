@@ -3,17 +3,42 @@
 #include <optional>
 #include <vector>
 
+#include "QVRlangW_plural.h"
 #include "fileio.h"
-#include "mlg_text.h"
+#include "ini_file.h"
 #include "mlg_file.h"
 #include "mlg_reader.h"
+#include "mlg_text.h"
 
 namespace mlgtool {
 
+namespace {
+
+// The first record of `number` in the block and how many carry it.
+const mlgw::MlgReadRecord *Find(const mlgw::MlgReadBlock &block, unsigned long number, size_t *count) {
+    const mlgw::MlgReadRecord *found = nullptr;
+    *count = 0;
+    for (const mlgw::MlgReadRecord &r : block.records)
+        if (r.number == number && (*count)++ == 0) found = &r;
+    return found;
+}
+
+}  // namespace
+
 int RunGet(const GetOptions &o, Diagnostics &diagnostics) {
-    MlgFile file(o.file);
     const long p = o.position < 0 ? 0 : o.position;
     if (o.number > 65535) throw ToolError("text number " + std::to_string(o.number) + " is not from 0 to 65535");
+    // The language's ID, for the count's category.
+    uint32_t languageId = 0;
+    if (o.hasCount) {
+        if (o.ini.empty()) throw ToolError("--count needs --ini: the INI file gives the language's ID");
+        const IniConfig ini = ReadIniConfig(o.ini);
+        if (static_cast<unsigned long>(p) >= ini.languages.size())
+            throw ToolError(o.ini, 0, "position " + std::to_string(p) + " is not in the language list (" +
+                                          std::to_string(ini.languages.size()) + " languages)");
+        languageId = static_cast<uint32_t>(ini.languages[static_cast<size_t>(p)].id);
+    }
+    MlgFile file(o.file);
     // The header and the one block: faults elsewhere do not matter here.
     std::optional<mlgw::MlgScanner> scanner;
     const mlgw::MlgImage header = file.TooLarge() ? TooLargeImage(file.Size()) : scanner.emplace(file).Header();
@@ -26,16 +51,39 @@ int RunGet(const GetOptions &o, Diagnostics &diagnostics) {
     if (!header.hasBound || static_cast<unsigned long>(p) > header.bound)
         throw ToolError(o.file, 0, "position " + std::to_string(p) + " is above the language bound " +
                                        std::to_string(header.bound));
-    const mlgw::MlgReadRecord *found = nullptr;
+    unsigned long number = o.number;
     size_t count = 0;
-    for (const mlgw::MlgReadRecord &r : block.records)
-        if (r.number == o.number && count++ == 0) found = &r;
-    if (!found) {
-        diagnostics.Note(o.file, 0, "no text " + std::to_string(o.number) + " in position " + std::to_string(p));
-        return 1;
+    const mlgw::MlgReadRecord *found = nullptr;
+    if (o.hasCount) {
+        const qvr::PluralCategory category = qvr::PluralCategoryFor(languageId, o.count);
+        const unsigned long slot = qvr::PluralSlot(category), other = qvr::PluralSlot(qvr::PluralCategory::other);
+        for (unsigned long s : {slot, other, 0ul}) {
+            if (o.number + s > 65535) continue;
+            found = Find(block, o.number + s, &count);
+            if (!found) continue;
+            number = o.number + s;
+            if (s != slot)
+                diagnostics.Note(o.file, 0, "count " + std::to_string(o.count) + " takes \"" +
+                                                qvr::PluralCategoryName(category) + "\" (text " +
+                                                std::to_string(o.number + slot) + "), which position " +
+                                                std::to_string(p) + " lacks; text " + std::to_string(number) +
+                                                " is printed");
+            break;
+        }
+        if (!found) {
+            diagnostics.Note(o.file, 0, "no form of plural text " + std::to_string(o.number) + " in position " +
+                                            std::to_string(p));
+            return 1;
+        }
+    } else {
+        found = Find(block, o.number, &count);
+        if (!found) {
+            diagnostics.Note(o.file, 0, "no text " + std::to_string(o.number) + " in position " + std::to_string(p));
+            return 1;
+        }
     }
     if (count > 1)
-        diagnostics.Warn(o.file, 0, "text " + std::to_string(o.number) + " appears " + std::to_string(count) +
+        diagnostics.Warn(o.file, 0, "text " + std::to_string(number) + " appears " + std::to_string(count) +
                                         " times in position " + std::to_string(p) + "; the first is printed");
     size_t replaced = 0;
     const std::string text = mlgw::Utf16ToUtf8(found->text, &replaced) + "\n";
