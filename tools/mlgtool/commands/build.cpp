@@ -18,4 +18,11 @@ int RunBuild(const BuildOptions &o, Diagnostics &diagnostics) {
     return 0;
 }
 
+void WireBuild(CommandLine &line) {
+    BuildOptions &o = line.Command("build", "Make an MLG file from a CSV source (id,aux,<language>...)", RunBuild);
+    line.Option("SOURCE", o.source, "CSV source, UTF-8, RFC 4180").Required().Type("CSV");
+    line.Option("-o,--output", o.output, "MLG file to write").Required().Type("MLG");
+    line.Ini(o.ini, "match the language columns to the NAMEs of this INI file and write its positions");
+}
+
 }  // namespace mlgtool

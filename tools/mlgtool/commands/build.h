@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -16,6 +17,9 @@ struct BuildOptions {
 
 // 0, or ToolError. The output is written whole or not at all.
 int RunBuild(const BuildOptions &options, Diagnostics &diagnostics);
+
+// Puts the command and its options on the command line.
+void WireBuild(CommandLine &line);
 
 }  // namespace mlgtool
 

@@ -35,4 +35,16 @@ int RunCheck(const CheckOptions &o, Diagnostics &) {
     return report.ExitStatus();
 }
 
+void WireCheck(CommandLine &line) {
+    CheckOptions &o = line.Command("check", "Find every fault the loader would meet, and translation slips", RunCheck);
+    line.Option("FILE", o.file, "MLG file or CSV source (also reports stale translations)").Required().Type("FILE");
+    line.Ini(o.ini, "also check against this INI file's languages and code pages");
+    line.Option("--format", o.format, "text (default) or json").OneOf({"text", "json"});
+    line.Option("--code", o.codes, "show only warnings of these codes (errors are always shown)").Type("CODE")
+        .CommaList();
+    line.Option("--skip", o.skip, "show no warnings of these codes").Type("CODE").CommaList();
+    line.Option("--lang", o.positions, "show only warnings of these language positions").Type("POSITION")
+        .CommaList().Range(0, 65535);
+}
+
 }  // namespace mlgtool

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "diag.h"
 #include "ini_file.h"
 #include "mlg_check.h"
@@ -28,6 +29,9 @@ int RunCheck(const CheckOptions &options, Diagnostics &diagnostics);
 // Every finding of the MLG file or CSV source at `path` (told apart by its
 // first bytes), unfiltered; *size gets the file's size.
 CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *size = nullptr);
+
+// Puts the command and its options on the command line.
+void WireCheck(CommandLine &line);
 
 }  // namespace mlgtool
 

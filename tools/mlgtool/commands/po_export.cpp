@@ -30,4 +30,14 @@ int RunPoExport(const PoExportOptions &o, Diagnostics &diagnostics) {
     return 0;
 }
 
+void WirePoExport(CommandLine &line) {
+    PoExportOptions &o = line.Command("po-export", "Write one language as a gettext PO file", RunPoExport);
+    line.Option("INPUT", o.input, "MLG file or CSV source").Required().Type("FILE");
+    line.Option("--lang", o.position, "language position to export").Required().Type("POSITION").Range(0, 65535);
+    line.Option("--reference", o.reference, "position of the msgid texts (default 0)").Type("POSITION")
+        .Range(0, 65535);
+    line.Option("-o,--output", o.output, "PO file to write (default: standard output)").Type("PO");
+    line.Ini(o.ini, "INI file (column names of a CSV source; the PO header's Language)");
+}
+
 }  // namespace mlgtool

@@ -21,4 +21,22 @@ int RunPoImport(const PoImportOptions &o, Diagnostics &diagnostics) {
     return 0;
 }
 
+void WirePoImport(CommandLine &line) {
+    PoImportOptions &o =
+        line.Command("po-import", "Put the translations of a PO file into a CSV source or MLG file", RunPoImport);
+    line.Option("PO", o.po, "PO file").Required().Type("PO");
+    line.Option("--into", o.into, "the CSV source or MLG file to update").Required().Type("FILE");
+    line.Option("-o,--output", o.output, "where to write the result (default: the --into file)").Type("FILE");
+    line.Option("--lang", o.position, "language position (default: the PO header's X-MLG-Position)")
+        .Type("POSITION").Range(0, 65535);
+    line.Flag("--use-fuzzy", o.useFuzzy, "take fuzzy entries as finished translations");
+    line.Option("--match", o.match,
+                "number: by the id: references of an mlgtool export; source: by msgctxt (the keys) and msgid (the "
+                "reference texts), for PO files of other projects; auto (default): number when the header has "
+                "X-MLG-Position")
+        .OneOf({"auto", "number", "source"});
+    line.Flag("--verbose", o.verbose, "name each entry that matches no text");
+    line.Ini(o.ini, "INI file (column names of a CSV source)");
+}
+
 }  // namespace mlgtool

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -27,6 +28,9 @@ struct PoImportOptions {
 // and fuzzy entries are kept as stale; an MLG file takes no fuzzy entry
 // unless asked.
 int RunPoImport(const PoImportOptions &options, Diagnostics &diagnostics);
+
+// Puts the command and its options on the command line.
+void WirePoImport(CommandLine &line);
 
 }  // namespace mlgtool
 

@@ -32,4 +32,13 @@ int RunPseudo(const PseudoOptions &o, Diagnostics &diagnostics) {
     return 0;
 }
 
+void WirePseudo(CommandLine &line) {
+    PseudoOptions &o =
+        line.Command("pseudo", "Add a pseudo-translated language column to a CSV source", RunPseudo);
+    line.Option("SOURCE", o.source, "CSV source").Required().Type("CSV");
+    line.Option("-o,--output", o.output, "CSV file to write").Required().Type("CSV");
+    line.Option("--name", o.name, "header of the new column (default Pseudo; an existing one is replaced)");
+    line.Ini(o.ini, "INI file (column names of the source)");
+}
+
 }  // namespace mlgtool

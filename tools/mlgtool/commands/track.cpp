@@ -43,4 +43,17 @@ int RunTrack(const TrackOptions &o, Diagnostics &diagnostics) {
     return 0;
 }
 
+void WireTrack(CommandLine &line) {
+    TrackOptions &o = line.Command(
+        "track", "Record in a CSV source which reference text each translation was made from", RunTrack);
+    line.Option("SOURCE", o.source, "CSV source").Required().Type("CSV");
+    line.Option("-o,--output", o.output, "CSV file to write (default: the source)").Type("CSV");
+    line.Option("--lang", o.positions, "only these language positions (default: all translations)")
+        .Type("POSITION").CommaList().Range(1, 65535);
+    line.Option("--accept", o.accept,
+                "text numbers whose translations are current again (the reference change needs none new)")
+        .Type("NUMBER").CommaList().Range(0, 65535);
+    line.Ini(o.ini, "INI file (column names of the source)");
+}
+
 }  // namespace mlgtool

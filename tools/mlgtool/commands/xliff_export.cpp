@@ -20,4 +20,16 @@ int RunXliffExport(const XliffExportOptions &o, Diagnostics &diagnostics) {
     return 0;
 }
 
+void WireXliffExport(CommandLine &line) {
+    XliffExportOptions &o =
+        line.Command("xliff-export", "Write one language pair as an XLIFF file for CAT tools", RunXliffExport);
+    line.Option("INPUT", o.input, "MLG file or CSV source").Required().Type("FILE");
+    line.Option("--lang", o.position, "language position to export").Required().Type("POSITION").Range(0, 65535);
+    line.Option("--reference", o.reference, "position of the source texts (default 0)").Type("POSITION")
+        .Range(0, 65535);
+    line.Option("--version", o.version, "XLIFF version: 2.0 (default) or 1.2").OneOf({"2.0", "1.2"});
+    line.Option("-o,--output", o.output, "XLIFF file to write (default: standard output)").Type("XLIFF");
+    line.Ini(o.ini, "INI file (column names of a CSV source; the language tags)");
+}
+
 }  // namespace mlgtool
