@@ -119,164 +119,226 @@ const TextInfo *InfoOf(const TextTable &table, uint16_t number) {
     return it == table.info.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+std::string Cell(const CsvRecord &r, size_t i) { return r.fields[i] ? *r.fields[i] : std::string(); }
+
+// A CSV source read in three steps: the header row (which column is what),
+// each row into the table, and the checks of the optional columns' cells.
+class SourceReader {
+  public:
+    SourceReader(const std::string &file, const IniConfig *ini) : file_(file), ini_(ini) { table_.file = file; }
+
+    void Header(const CsvRecord &header);
+    void Row(const CsvRecord &row);
+    TextTable Take() { return std::move(table_); }
+
+  private:
+    void CheckHeaderStart(const CsvRecord &header) const;
+    void MapLanguages(size_t line);
+    void MapFromColumns(size_t line);
+    // The text of a cell, as UTF-16 within the MLG limit.
+    std::u16string Text(const std::string &utf8, const std::string &column, size_t line,
+                        const std::string &number) const;
+    void TakeLanguageText(const Column &c, uint16_t id, uint16_t aux, const std::string &cell, size_t line);
+    void TakeInfo(const Column &c, uint16_t id, const std::string &cell, size_t line);
+    void CheckKey(const std::string &key, uint16_t id, size_t line);
+
+    const std::string &file_;
+    const IniConfig *ini_;
+    TextTable table_;
+    size_t fields_ = 0;
+    std::vector<Column> columns_;
+    std::vector<std::string> names_;  // language columns
+    std::vector<size_t> languageColumn_;
+    std::vector<size_t> pos_;
+    // Running size of the MLG file, to name the row that takes it to 512 MiB.
+    uint64_t size_ = 0;
+    std::map<std::string, std::pair<uint16_t, size_t>> keys_;  // key -> number, line
+};
+
+void SourceReader::CheckHeaderStart(const CsvRecord &header) const {
+    for (size_t i = 0; i < header.fields.size(); ++i) {
+        std::u16string ignored;
+        size_t bad = 0;
+        if (!mlgw::Utf8ToUtf16(Cell(header, i), ignored, &bad))
+            throw ToolError(file_, header.line, "the header row: " + NotUtf8(bad));
+    }
+    if (header.fields.size() >= 1 && Cell(header, 0).compare(0, 3, "\xEF\xBB\xBF") == 0)
+        throw ToolError(file_, header.line, "the file starts with two byte order marks");
+    if (header.fields.size() < 2 || Lower(Cell(header, 0)) != "id" || Lower(Cell(header, 1)) != "aux")
+        throw ToolError(file_, header.line, "the header row must start with the columns \"id\" and \"aux\"");
+}
+
+void SourceReader::Header(const CsvRecord &header) {
+    CheckHeaderStart(header);
+    fields_ = header.fields.size();
+    columns_.resize(fields_);
+    for (size_t i = 2; i < fields_; ++i) {
+        Column &c = columns_[i];
+        c.name = Cell(header, i);
+        const std::string lower = Lower(c.name);
+        bool *has = nullptr;
+        if (lower == "key") c.kind = ColumnKind::Key, has = &table_.hasKeys;
+        else if (lower == "note") c.kind = ColumnKind::Note, has = &table_.hasNotes;
+        else if (lower == "format") c.kind = ColumnKind::Format, has = &table_.hasFormats;
+        else if (c.name.size() > kFromSuffixSize &&
+                 c.name.compare(c.name.size() - kFromSuffixSize, kFromSuffixSize, kFromSuffix) == 0)
+            c.kind = ColumnKind::From;
+        if (has) {
+            if (*has) throw ToolError(file_, header.line, "two \"" + lower + "\" columns");
+            *has = true;
+        }
+        if (c.kind == ColumnKind::Language) {
+            names_.push_back(c.name);
+            languageColumn_.push_back(i);
+        }
+    }
+    MapLanguages(header.line);
+    MapFromColumns(header.line);
+    size_ = 8 + 10 * uint64_t{table_.languages.size()};
+}
+
+void SourceReader::MapLanguages(size_t line) {
+    size_t positions = 0;
+    pos_ = MapColumns(names_, file_, line, ini_, positions);
+    table_.languages.resize(positions);
+    for (size_t c = 0; c < names_.size(); ++c) {
+        table_.languages[pos_[c]].name = names_[c];
+        columns_[languageColumn_[c]].position = pos_[c];
+    }
+    if (ini_)
+        for (size_t p = 0; p < ini_->languages.size(); ++p) table_.languages[p].name = ini_->languages[p].name;
+}
+
+void SourceReader::MapFromColumns(size_t line) {
+    for (Column &c : columns_) {
+        if (c.kind != ColumnKind::From) continue;
+        const std::string target = c.name.substr(0, c.name.size() - kFromSuffixSize);
+        size_t found = names_.size();
+        for (size_t n = 0; n < names_.size(); ++n)
+            if (names_[n] == target) found = n;
+        if (found == names_.size())
+            throw ToolError(file_, line, "column \"" + c.name + "\" names no language column \"" + target + "\"");
+        c.position = pos_[found];
+        if (c.position == 0)
+            throw ToolError(file_, line, "column \"" + c.name + "\": position 0 is the reference, whose texts are "
+                                         "made from nothing");
+        if (table_.languages[c.position].tracked) throw ToolError(file_, line, "two columns \"" + c.name + "\"");
+        table_.languages[c.position].tracked = true;
+    }
+}
+
+std::u16string SourceReader::Text(const std::string &utf8, const std::string &column, size_t line,
+                                  const std::string &number) const {
+    std::u16string out;
+    size_t bad = 0;
+    if (!mlgw::Utf8ToUtf16(utf8, out, &bad))
+        throw ToolError(file_, line, "text " + number + " in column \"" + column + "\": " + NotUtf8(bad));
+    if (out.size() > mlgw::kMaxTextUnits)
+        throw ToolError(file_, line, "text " + number + " in column \"" + column + "\" has " +
+                                         std::to_string(out.size()) + " UTF-16 code units (at most " +
+                                         std::to_string(mlgw::kMaxTextUnits) + ")");
+    return out;
+}
+
+void SourceReader::Row(const CsvRecord &row) {
+    if (row.fields.size() != fields_)
+        throw ToolError(file_, row.line, "row has " + std::to_string(row.fields.size()) + " fields, the header " +
+                                             std::to_string(fields_));
+    uint16_t id, aux = 0;
+    if (!ParseU16(Cell(row, 0), id))
+        throw ToolError(file_, row.line, "text number \"" + Cell(row, 0) + "\" is not a number from 0 to 65535");
+    if (row.fields[1] && !ParseU16(*row.fields[1], aux))
+        throw ToolError(file_, row.line, "aux \"" + *row.fields[1] + "\" is not a number from 0 to 65535");
+    for (size_t i = 2; i < columns_.size(); ++i) {
+        const CsvField &f = row.fields[i];
+        if (!f) continue;
+        const Column &c = columns_[i];
+        if (c.kind == ColumnKind::Language) {
+            TakeLanguageText(c, id, aux, *f, row.line);
+        } else if (c.kind == ColumnKind::From) {
+            if (!table_.languages[c.position].madeFrom.emplace(id, Text(*f, c.name, row.line, std::to_string(id)))
+                     .second)
+                throw ToolError(file_, row.line, "text number " + std::to_string(id) + " appears twice in column \"" +
+                                                     c.name + "\"");
+        } else {
+            TakeInfo(c, id, *f, row.line);
+        }
+    }
+}
+
+void SourceReader::TakeLanguageText(const Column &c, uint16_t id, uint16_t aux, const std::string &cell,
+                                    size_t line) {
+    const std::string number = std::to_string(id);
+    TableText t;
+    t.aux = aux;
+    t.line = line;
+    t.text = Text(cell, c.name, line, number);
+    size_ += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{t.text.size()};
+    if (size_ >= mlgw::kMaxFileSize)
+        throw ToolError(file_, line, std::string("the MLG file reaches ") + kMlgMaxFileSizeText +
+                                         " with this row: " + kMlgRefusedSizeMessage);
+    auto inserted = table_.languages[c.position].texts.emplace(id, std::move(t));
+    if (!inserted.second)
+        throw ToolError(file_, line, "text number " + number + " appears twice in column \"" + c.name +
+                                         "\" (first on line " + std::to_string(inserted.first->second.line) + ")");
+}
+
+// A cell of the key, note or format column.
+void SourceReader::TakeInfo(const Column &c, uint16_t id, const std::string &cell, size_t line) {
+    const std::string number = std::to_string(id);
+    Text(cell, c.name, line, number);  // valid UTF-8
+    TextInfo &info = table_.info[id];
+    if (info.line && info.line != line &&
+        ((c.kind == ColumnKind::Key && info.key) || (c.kind == ColumnKind::Note && info.note) ||
+         (c.kind == ColumnKind::Format && info.format)))
+        throw ToolError(file_, line, "text " + number + " has a " + Lower(c.name) + " on line " +
+                                         std::to_string(info.line) + " already");
+    info.line = line;
+    if (c.kind == ColumnKind::Note) {
+        if (cell.find('\0') != std::string::npos)
+            throw ToolError(file_, line, "text " + number + ": the note holds a zero byte");
+        info.note = cell;
+    } else if (c.kind == ColumnKind::Format) {
+        std::optional<TextFormat> format = ParseFormatName(cell);
+        if (!format)
+            throw ToolError(file_, line, "text " + number + ": format \"" + cell + "\" is none of printf, python, "
+                                         "brace, strftime, numbered, none");
+        info.format = format;
+    } else {
+        CheckKey(cell, id, line);
+        info.key = cell;
+    }
+}
+
+void SourceReader::CheckKey(const std::string &key, uint16_t id, size_t line) {
+    const std::string number = std::to_string(id);
+    bool control = false;
+    for (unsigned char ch : key) control = control || ch < 0x20 || ch == 0x7F;
+    if (key.empty() || Digits(key) || control)
+        throw ToolError(file_, line, "text " + number + ": key \"" + key + "\" is " +
+                                         (key.empty() ? "empty"
+                                          : control   ? "not on one line (control characters)"
+                                                      : "a bare number, which would be taken for a text number"));
+    auto seen = keys_.emplace(key, std::make_pair(id, line));
+    if (!seen.second && seen.first->second.first != id)
+        throw ToolError(file_, line, "key \"" + key + "\" of text " + number + " is also that of text " +
+                                         std::to_string(seen.first->second.first) + " (line " +
+                                         std::to_string(seen.first->second.second) + ")");
+}
+
+}  // namespace
+
 TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const IniConfig *ini) {
     RefuseWideEncodings(bytes, file);
     CheckSeparator(bytes, file);
     std::vector<CsvRecord> records = ReadCsv(bytes, file);
     if (records.empty()) throw ToolError(file, 0, "empty source: expected a header row \"id,aux,<language>...\"");
-    const CsvRecord &header = records.front();
-    auto cell = [](const CsvRecord &r, size_t i) { return r.fields[i] ? *r.fields[i] : std::string(); };
-    for (size_t i = 0; i < header.fields.size(); ++i) {
-        std::u16string ignored;
-        size_t bad = 0;
-        if (!mlgw::Utf8ToUtf16(cell(header, i), ignored, &bad))
-            throw ToolError(file, header.line, "the header row: " + NotUtf8(bad));
-    }
-    if (header.fields.size() >= 1 && cell(header, 0).compare(0, 3, "\xEF\xBB\xBF") == 0)
-        throw ToolError(file, header.line, "the file starts with two byte order marks");
-    if (header.fields.size() < 2 || Lower(cell(header, 0)) != "id" || Lower(cell(header, 1)) != "aux")
-        throw ToolError(file, header.line, "the header row must start with the columns \"id\" and \"aux\"");
-
-    TextTable table;
-    table.file = file;
-    std::vector<Column> columns(header.fields.size());
-    std::vector<std::string> names;  // language columns
-    std::vector<size_t> languageColumn;
-    for (size_t i = 2; i < header.fields.size(); ++i) {
-        Column &c = columns[i];
-        c.name = cell(header, i);
-        const std::string lower = Lower(c.name);
-        bool *has = nullptr;
-        if (lower == "key") c.kind = ColumnKind::Key, has = &table.hasKeys;
-        else if (lower == "note") c.kind = ColumnKind::Note, has = &table.hasNotes;
-        else if (lower == "format") c.kind = ColumnKind::Format, has = &table.hasFormats;
-        else if (c.name.size() > kFromSuffixSize &&
-                 c.name.compare(c.name.size() - kFromSuffixSize, kFromSuffixSize, kFromSuffix) == 0)
-            c.kind = ColumnKind::From;
-        if (has) {
-            if (*has) throw ToolError(file, header.line, "two \"" + lower + "\" columns");
-            *has = true;
-        }
-        if (c.kind == ColumnKind::Language) {
-            names.push_back(c.name);
-            languageColumn.push_back(i);
-        }
-    }
-    size_t positions = 0;
-    std::vector<size_t> pos = MapColumns(names, file, header.line, ini, positions);
-    table.languages.resize(positions);
-    for (size_t c = 0; c < names.size(); ++c) {
-        table.languages[pos[c]].name = names[c];
-        columns[languageColumn[c]].position = pos[c];
-    }
-    if (ini)
-        for (size_t p = 0; p < ini->languages.size(); ++p) table.languages[p].name = ini->languages[p].name;
-    for (Column &c : columns) {
-        if (c.kind != ColumnKind::From) continue;
-        const std::string target = c.name.substr(0, c.name.size() - kFromSuffixSize);
-        size_t found = names.size();
-        for (size_t n = 0; n < names.size(); ++n)
-            if (names[n] == target) found = n;
-        if (found == names.size())
-            throw ToolError(file, header.line, "column \"" + c.name + "\" names no language column \"" + target + "\"");
-        c.position = pos[found];
-        if (c.position == 0)
-            throw ToolError(file, header.line, "column \"" + c.name + "\": position 0 is the reference, whose "
-                                               "texts are made from nothing");
-        if (table.languages[c.position].tracked)
-            throw ToolError(file, header.line, "two columns \"" + c.name + "\"");
-        table.languages[c.position].tracked = true;
-    }
-
-    // Running size of the MLG file, to name the row that takes it to 512 MiB.
-    uint64_t size = 8 + 10 * uint64_t{positions};
-    std::map<std::string, std::pair<uint16_t, size_t>> keys;  // key -> number, line
-    for (size_t r = 1; r < records.size(); ++r) {
-        const CsvRecord &row = records[r];
-        if (row.fields.size() != header.fields.size())
-            throw ToolError(file, row.line, "row has " + std::to_string(row.fields.size()) + " fields, the header " +
-                                                std::to_string(header.fields.size()));
-        uint16_t id, aux = 0;
-        if (!ParseU16(cell(row, 0), id))
-            throw ToolError(file, row.line, "text number \"" + cell(row, 0) + "\" is not a number from 0 to 65535");
-        if (row.fields[1] && !ParseU16(*row.fields[1], aux))
-            throw ToolError(file, row.line, "aux \"" + *row.fields[1] + "\" is not a number from 0 to 65535");
-        const std::string number = std::to_string(id);
-        auto text = [&](const std::string &utf8, const std::string &column) {
-            std::u16string out;
-            size_t bad = 0;
-            if (!mlgw::Utf8ToUtf16(utf8, out, &bad))
-                throw ToolError(file, row.line, "text " + number + " in column \"" + column + "\": " + NotUtf8(bad));
-            if (out.size() > mlgw::kMaxTextUnits)
-                throw ToolError(file, row.line, "text " + number + " in column \"" + column + "\" has " +
-                                                    std::to_string(out.size()) + " UTF-16 code units (at most " +
-                                                    std::to_string(mlgw::kMaxTextUnits) + ")");
-            return out;
-        };
-        for (size_t i = 2; i < columns.size(); ++i) {
-            const CsvField &f = row.fields[i];
-            if (!f) continue;
-            const Column &c = columns[i];
-            if (c.kind == ColumnKind::Language) {
-                TableText t;
-                t.aux = aux;
-                t.line = row.line;
-                t.text = text(*f, c.name);
-                size += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{t.text.size()};
-                if (size >= mlgw::kMaxFileSize)
-                    throw ToolError(file, row.line, std::string("the MLG file reaches ") + kMlgMaxFileSizeText +
-                                                        " with this row: " + kMlgRefusedSizeMessage);
-                auto inserted = table.languages[c.position].texts.emplace(id, std::move(t));
-                if (!inserted.second)
-                    throw ToolError(file, row.line, "text number " + number + " appears twice in column \"" + c.name +
-                                                        "\" (first on line " +
-                                                        std::to_string(inserted.first->second.line) + ")");
-                continue;
-            }
-            if (c.kind == ColumnKind::From) {
-                if (!table.languages[c.position].madeFrom.emplace(id, text(*f, c.name)).second)
-                    throw ToolError(file, row.line, "text number " + number + " appears twice in column \"" + c.name +
-                                                        "\"");
-                continue;
-            }
-            text(*f, c.name);  // valid UTF-8
-            TextInfo &info = table.info[id];
-            if (info.line && info.line != row.line &&
-                ((c.kind == ColumnKind::Key && info.key) || (c.kind == ColumnKind::Note && info.note) ||
-                 (c.kind == ColumnKind::Format && info.format)))
-                throw ToolError(file, row.line, "text " + number + " has a " + Lower(c.name) + " on line " +
-                                                    std::to_string(info.line) + " already");
-            info.line = row.line;
-            if (c.kind == ColumnKind::Note) {
-                if (f->find('\0') != std::string::npos)
-                    throw ToolError(file, row.line, "text " + number + ": the note holds a zero byte");
-                info.note = *f;
-            } else if (c.kind == ColumnKind::Format) {
-                std::optional<TextFormat> format = ParseFormatName(*f);
-                if (!format)
-                    throw ToolError(file, row.line, "text " + number + ": format \"" + *f + "\" is none of printf, "
-                                                        "python, brace, strftime, numbered, none");
-                info.format = format;
-            } else {
-                const std::string &key = *f;
-                bool control = false;
-                for (unsigned char ch : key) control = control || ch < 0x20 || ch == 0x7F;
-                if (key.empty() || Digits(key) || control)
-                    throw ToolError(file, row.line, "text " + number + ": key \"" + key + "\" is " +
-                                                        (key.empty() ? "empty"
-                                                         : control   ? "not on one line (control characters)"
-                                                                     : "a bare number, which would be taken for a "
-                                                                       "text number"));
-                auto seen = keys.emplace(key, std::make_pair(id, row.line));
-                if (!seen.second && seen.first->second.first != id)
-                    throw ToolError(file, row.line, "key \"" + key + "\" of text " + number + " is also that of text " +
-                                                        std::to_string(seen.first->second.first) + " (line " +
-                                                        std::to_string(seen.first->second.second) + ")");
-                info.key = key;
-            }
-        }
-    }
-    return table;
+    SourceReader reader(file, ini);
+    reader.Header(records.front());
+    for (size_t r = 1; r < records.size(); ++r) reader.Row(records[r]);
+    return reader.Take();
 }
 
 std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
