@@ -428,7 +428,7 @@ TEST_F(MlgtoolTest, CheckWithIniFindsEachSlip) {
          setFirst("&Copy %s to %d", "%d: %s &kopieren", "%s \xE3\x81\xB8 %d (&C)"), goodIni, "placeholder-mismatch", 1,
          1, 0},
         {"strftime is no printf", setFirst("%I:%M %p", "%H:%M", "%H:%M"), goodIni, nullptr, 0, -1, -1},
-        {"percent before a word", setFirst("Invalid %-encoding", "Ung\xC3\xBCltige %-Kodierung", "\xE7\x84\xA1\xE5\x8A\xB9 %-x"),
+        {"percent before a word", setFirst("Invalid %-encoding", "Ung\xC3\xBCltige %-Kodierung", "\xE7\x84\xA1\xE5\x8A\xB9\xE3\x81\xAA %-\xE3\x82\xA8\xE3\x83\xB3\xE3\x82\xB3\xE3\x83\xBC\xE3\x83\x89"),
          goodIni, nullptr, 0, -1, -1},
         {"python name renamed",
          setFirst("%(count)d files", "%(anzahl)d Dateien", "%(count)d \xE5\x80\x8B"), goodIni, "placeholder-mismatch", 1,

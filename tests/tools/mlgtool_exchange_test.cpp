@@ -55,13 +55,17 @@ TEST(Exchange, ImportMatchesByNumberKeyAndText) {
         {"one entry, two texts of its English", {Unit(10, "Open", "Offen")}, true, false,
          "1:- 2:- 3:Offen:Open 4:Offen:Open 5:- 6:Sichern:-",
          "1 of 1 entry taken (2 texts); 3 texts have no translation"},
-        {"two entries that differ for two texts", {Unit(10, "Open", "Offen", "state"), Unit(11, "Open", "\xC3\x96" "ffnen", "menu")},
+        {"two entries that differ for two texts", {Unit(10, "Open", "Offen"), Unit(11, "Open", "\xC3\x96" "ffnen")},
          true, false, "1:- 2:- 3:- 4:- 5:- 6:Sichern:-",
          "0 of 2 entries taken (0 texts), 2 ambiguous; 5 texts have no translation"},
-        {"two entries that agree", {Unit(10, "Open", "Offen", "a"), Unit(11, "Open", "Offen", "b")}, true, false,
+        {"two entries that agree", {Unit(10, "Open", "Offen"), Unit(11, "Open", "Offen")}, true, false,
          "1:- 2:- 3:Offen:Open 4:Offen:Open 5:- 6:Sichern:-",
          "2 of 2 entries taken (2 texts); 3 texts have no translation"},
-        {"a finished entry before a fuzzy one", {fuzzy(Unit(10, "Quit", "Ende?", "x"), std::nullopt), Unit(11, "Quit", "Beenden")},
+        // A context the source does not give its texts is another context.
+        {"entries of other contexts fill nothing", {Unit(10, "Open", "Offen", "state"), Unit(11, "Quit", "Ende")},
+         true, false, "1:- 2:- 3:- 4:- 5:Ende:Quit 6:Sichern:-",
+         "1 of 2 entries taken (1 text), 1 matching texts only in other contexts; 4 texts have no translation"},
+        {"a finished entry before a fuzzy one", {fuzzy(Unit(10, "Quit", "Ende?"), std::nullopt), Unit(11, "Quit", "Beenden")},
          true, false, "1:- 2:- 3:- 4:- 5:Beenden:Quit 6:Sichern:-",
          "1 of 2 entries taken (1 text); 4 texts have no translation"},
         {"fuzzy kept stale, with and without its earlier text",
@@ -107,6 +111,31 @@ TEST(Exchange, ImportMatchesByNumberKeyAndText) {
         EXPECT_EQ(result, r.result);
         EXPECT_EQ(DescribeImport(report), r.report);
     }
+}
+
+// Contexts many texts share: an entry fills the texts of its context and
+// English, never those of the same English in another context.
+TEST(Exchange, ContextAndEnglishMatchTogether) {
+    const std::string source = "id,aux,context,0,1\n3,0,menu,Open,\n4,0,state,Open,\n7,0,,Open,\n"
+                               "8,0,abbrev. month,May,\n9,0,abbrev. month,Jun,\n10,0,,May,\n11,0,\"\",May,\n";
+    TextTable t = ReadCsvSource(source, "s.csv", nullptr);
+    ImportSettings settings;
+    settings.position = 1;
+    Collected c;
+    const std::vector<IncomingUnit> units = {
+        Unit(2, "Open", "Offen", "state"),   Unit(5, "Open", "\xC3\x96" "ffnen", "menu"),
+        Unit(8, "Open", "Auf"),              Unit(11, "May", "Mai", "abbrev. month"),
+        Unit(14, "Jun", "Jun.", "abbrev. month"), Unit(17, "Jun", "Juni", "full month"),
+        Unit(20, "May", "Mai.", ""),
+    };
+    const ImportReport report = ImportUnits(t, units, settings, "in.po", c.diagnostics);
+    std::string result;
+    for (const auto &x : t.languages[1].texts)
+        result += std::to_string(x.first) + ":" + mlgw::Utf16ToUtf8(x.second.text) + " ";
+    EXPECT_EQ(result, "3:\xC3\x96" "ffnen 4:Offen 7:Auf 8:Mai 9:Jun. 11:Mai. ");
+    EXPECT_EQ(DescribeImport(report), "6 of 7 entries taken (6 texts), 1 matching texts only in other contexts; 1 "
+                                      "text has no translation");
+    EXPECT_TRUE(c.lines.empty()) << c.lines.front();
 }
 
 // A context-less entry fits both "Open" texts; whether it may fill both

@@ -102,7 +102,7 @@ class Import {
         ClaimByKey();
         const size_t unnamed = ClaimByText();
         size_t anyMatch = 0;
-        for (size_t i = 0; i < units_.size(); ++i) anyMatch += matched_[i] ? 1 : 0;
+        for (size_t i = 0; i < units_.size(); ++i) anyMatch += matched_[i] || otherContext_.count(i) ? 1 : 0;
         if (naming == 0 && unnamed > 0 && anyMatch == 0)
             throw ToolError(file_, 0, "no entry matches a text of " + table_.file + " by key or reference text (is "
                                       "it the file of another catalog?); nothing was changed");
@@ -160,22 +160,39 @@ class Import {
         }
     }
 
-    // By reference text among the texts no unit claimed yet. The count of
-    // units that name no number.
+    // The context a text is matched in: the source's context column (a key
+    // is no context; ClaimByKey takes those). Nothing for none.
+    std::optional<std::string> ContextOf(uint16_t number) const {
+        const TextInfo *info = InfoOf(table_, number);
+        return info ? info->context : std::nullopt;
+    }
+
+    // By context and reference text together, among the texts no unit
+    // claimed yet: an entry never fills a text of another context. The
+    // count of units that name no number.
     size_t ClaimByText() {
         std::set<uint16_t> taken;
         for (const auto &c : claims_) taken.insert(c.first);
-        std::map<std::string, std::vector<uint16_t>> byText;
-        for (const auto &t : ref_.texts)
-            if (!taken.count(t.first)) byText[mlgw::Utf16ToUtf8(t.second.text)].push_back(t.first);
+        using Place = std::pair<std::optional<std::string>, std::string>;  // context, reference text
+        std::map<Place, std::vector<uint16_t>> byText;
+        std::set<std::string> texts;  // the reference texts left, in any context
+        for (const auto &t : ref_.texts) {
+            if (taken.count(t.first)) continue;
+            const std::string utf8 = mlgw::Utf16ToUtf8(t.second.text);
+            byText[Place(ContextOf(t.first), utf8)].push_back(t.first);
+            texts.insert(utf8);
+        }
         size_t unnamed = 0;
         for (size_t i = 0; i < units_.size(); ++i) {
             const IncomingUnit &u = units_[i];
             if (u.plural || u.number) continue;
             ++unnamed;
             if (matched_[i]) continue;
-            auto t = byText.find(u.source);
-            if (t == byText.end()) continue;
+            auto t = byText.find(Place(u.context, u.source));
+            if (t == byText.end()) {
+                if (texts.count(u.source)) otherContext_.insert(i);
+                continue;
+            }
             for (uint16_t n : t->second) claims_[n].emplace_back(Claim::Text, i);
             matched_[i] = true;
         }
@@ -295,6 +312,11 @@ class Import {
             if (u.plural) {
                 diagnostics_.Warn(file_, u.line, DescribeUnit(u) + " has plural forms, which MLG texts have not; left "
                                                  "out (carry each form as a text number of its own)");
+            } else if (!matched_[i] && otherContext_.count(i)) {
+                ++report_.otherContext;
+                if (o_.verbose)
+                    diagnostics_.Note(file_, u.line, DescribeUnit(u) + " matches texts of " + table_.file +
+                                                         " only in another context");
             } else if (!matched_[i]) {
                 ++report_.unmatched;
                 if (o_.verbose) diagnostics_.Note(file_, u.line, DescribeUnit(u) + " matches no text of " + table_.file);
@@ -324,8 +346,7 @@ class Import {
                                           lines + ") translate differently";
         diagnostics_.Warn(file_, units_[i].line, DescribeUnit(units_[i]) + " fits text" +
                                                      (lost.size() > 1 ? "s " : " ") + JoinNumbers(lost) + ", " + why +
-                                                     "; left out (give the texts keys equal to the entries' "
-                                                     "contexts)");
+                                                     "; left out (give the texts the entries' contexts)");
     }
 
     TextTable &table_;
@@ -346,6 +367,7 @@ class Import {
     std::map<size_t, std::vector<uint16_t>> ambiguousFor_;  // unit -> texts it lost
     std::map<uint16_t, std::vector<size_t>> losers_;        // text -> units that lost it
     std::set<size_t> takenUnits_;
+    std::set<size_t> otherContext_;  // unmatched units whose text the table has in other contexts
 };
 
 }  // namespace
@@ -367,6 +389,7 @@ std::string DescribeImport(const ImportReport &r) {
     part(r.untranslated, "untranslated");
     part(r.ambiguous, "ambiguous");
     part(r.unmatched, "matching no text");
+    part(r.otherContext, "matching texts only in other contexts");
     part(r.plural, "with plural forms");
     part(r.fuzzyLeftOut, "fuzzy left out");
     s += "; " + std::to_string(r.stillMissing) + (r.stillMissing == 1 ? " text has" : " texts have") +

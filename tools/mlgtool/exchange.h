@@ -68,6 +68,7 @@ struct ImportReport {
     size_t untranslated = 0;  // matched units without a translation
     size_t ambiguous = 0;     // units left out because the match was not clear
     size_t unmatched = 0;     // units that match no text
+    size_t otherContext = 0;  // units whose text the table has only in other contexts
     size_t plural = 0;        // units with plural forms, left out
     size_t fuzzyLeftOut = 0;  // fuzzy units a target without states could not take
     size_t stillMissing = 0;  // reference texts without a translation afterwards
@@ -78,8 +79,10 @@ struct ImportReport {
 //
 // A unit that names its number is that text; two units naming one number
 // are an error naming both lines. Any other unit is matched by its context
-// against the source's keys, then by its source against the reference
-// texts: a text no other unit claims takes it; units that claim one text
+// against the source's keys, then by its context and its source together
+// against the contexts and reference texts of the texts left (a unit
+// without context fits the texts without one; never a text of another
+// context): a text no other unit claims takes it; units that claim one text
 // with different translations are ambiguous and left out (each reported
 // with its line). One unit may fill several texts of the same reference
 // text, unless the target already translates those texts differently (then

@@ -12,6 +12,19 @@ namespace mlgtool {
 // The bytes of `path` ("-" reads standard input). Throws ToolError.
 std::string ReadWholeFile(const std::string &path);
 
+// The largest CSV source, PO or XLIFF file mlgtool reads: 1 GiB. The tool
+// holds what it reads in memory, up to about twice a file's size.
+constexpr uint64_t kMaxInputFileSize = uint64_t{1} << 30;
+extern const char kMaxInputFileSizeText[];  // "1 GiB"
+
+// ReadWholeFile of a file that is refused, by its size and before a byte of
+// it is read, when it is kMaxInputFileSize or larger (standard input: once
+// it has reached that size). `what` names the kind of file in the message
+// ("CSV source").
+std::string ReadInputFile(const std::string &path, const char *what);
+// The ToolError of that refusal, for readers of their own.
+void RefuseLargeInput(const std::string &path, uint64_t size, const char *what);
+
 // Writes `bytes` to `path` ("-" is standard output): into a temporary file
 // in the same directory, flushed to disk, then renamed over `path`, so that
 // readers see the old file or the new one and a failure leaves no output

@@ -65,7 +65,7 @@ class Checker {
   public:
     using FormatOf = std::function<FormatChoice(uint16_t number, const std::u16string &reference)>;
 
-    explicit Checker(const IniConfig *ini) : ini_(ini) {}
+    Checker(const IniConfig *ini, const CheckSettings &settings) : ini_(ini), settings_(settings) {}
 
     // `scanner` null: a file whose contents are not examined (`image` holds
     // its header alone).
@@ -109,6 +109,7 @@ class Checker {
 
     CheckReport Run(const TextTable &table) {
         sourceFile_ = table.file;
+        table_ = &table;
         if (ini_) CheckIni();
         where_.resize(65536);
         rowLine_.assign(65536, 0);
@@ -322,19 +323,23 @@ class Checker {
         }
     }
 
-    void Compare(const std::u16string &reference, const CheckText &r, const FormatChoice &format, int ref, int p,
+    void Compare(const std::u16string &reference, const CheckText &r, const FormatChoice &declared, int ref, int p,
                  const std::string &what) {
         const std::u16string &text = *r.text;
         const std::string refName = "the reference (" + Lang(ref) + ")";
-        const std::string differs = ComparePlaceholders(reference, text, format.format);
+        const FormatChoice format = FormatForComparison(declared, text);
+        const std::string differs = format.inTranslation ? AddedPlaceholders(text, format.format)
+                                                         : ComparePlaceholders(reference, text, format.format);
         if (!differs.empty())
             Warning("placeholder-mismatch", r, p,
                     what + " against " + refName + ": " + differs + " (" + DescribeFormat(format) + ")");
-        const TextMarks a = MarksOf(reference), b = MarksOf(text);
+        const char16_t marker =
+            table_ ? AcceleratorOfText(*table_, r.number, settings_.accelerator) : settings_.accelerator;
+        const TextMarks a = MarksOf(reference, marker), b = MarksOf(text, marker);
         if (a.accelerators != b.accelerators)
             Warning("accelerator-mismatch", r, p,
-                    what + " has " + std::to_string(b.accelerators) + " '&' accelerator(s), " + refName + " " +
-                        std::to_string(a.accelerators));
+                    what + " has " + std::to_string(b.accelerators) + " '" + AcceleratorName(marker) +
+                        "' accelerator(s), " + refName + " " + std::to_string(a.accelerators));
         if (a.leading != b.leading)
             Warning("blank-mismatch", r, p,
                     what + " starts with " + DescribeBlanks(b.leading) + ", " + refName + " with " +
@@ -352,6 +357,8 @@ class Checker {
 
     const mlgw::MlgImage *image_ = nullptr;  // an MLG file's header; nullptr for a CSV source
     const IniConfig *ini_;
+    const CheckSettings settings_;
+    const TextTable *table_ = nullptr;        // a CSV source; nullptr for an MLG file
     std::string sourceFile_;                  // the CSV source; "" for an MLG file
     std::vector<BlockState> blocks_;          // per position, from the first pass
     std::vector<std::vector<uint16_t>> where_;  // per number: the loading positions that hold it
@@ -363,13 +370,17 @@ const char *Name(Severity s) { return s == Severity::Error ? "error" : "warning"
 
 }  // namespace
 
-CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini) {
-    return Checker(ini).Run(scanner.Header(), &scanner);
+CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini, const CheckSettings &settings) {
+    return Checker(ini, settings).Run(scanner.Header(), &scanner);
 }
 
-CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini) { return Checker(ini).Run(header, nullptr); }
+CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini) {
+    return Checker(ini, CheckSettings{}).Run(header, nullptr);
+}
 
-CheckReport CheckSource(const TextTable &table, const IniConfig *ini) { return Checker(ini).Run(table); }
+CheckReport CheckSource(const TextTable &table, const IniConfig *ini, const CheckSettings &settings) {
+    return Checker(ini, settings).Run(table);
+}
 
 void ApplyFilter(CheckReport &report, const CheckFilter &filter) {
     std::vector<Diagnostic> shown;

@@ -97,7 +97,7 @@ std::string NotUtf8(size_t bad) {
            " (the file seems to be in a Windows code page: save it as \"CSV UTF-8\")";
 }
 
-enum class ColumnKind { Language, Key, Note, Format, From };
+enum class ColumnKind { Language, Key, Context, Note, Format, Accelerator, From };
 
 struct Column {
     ColumnKind kind = ColumnKind::Language;
@@ -180,8 +180,10 @@ void SourceReader::Header(const CsvRecord &header) {
         const std::string lower = Lower(c.name);
         bool *has = nullptr;
         if (lower == "key") c.kind = ColumnKind::Key, has = &table_.hasKeys;
+        else if (lower == "context") c.kind = ColumnKind::Context, has = &table_.hasContexts;
         else if (lower == "note") c.kind = ColumnKind::Note, has = &table_.hasNotes;
         else if (lower == "format") c.kind = ColumnKind::Format, has = &table_.hasFormats;
+        else if (lower == "accelerator") c.kind = ColumnKind::Accelerator, has = &table_.hasAccelerators;
         else if (c.name.size() > kFromSuffixSize &&
                  c.name.compare(c.name.size() - kFromSuffixSize, kFromSuffixSize, kFromSuffix) == 0)
             c.kind = ColumnKind::From;
@@ -285,21 +287,29 @@ void SourceReader::TakeLanguageText(const Column &c, uint16_t id, uint16_t aux, 
                                          "\" (first on line " + std::to_string(inserted.first->second.line) + ")");
 }
 
-// A cell of the key, note or format column.
+// A cell of the key, context, note, format or accelerator column.
 void SourceReader::TakeInfo(const Column &c, uint16_t id, const std::string &cell, size_t line) {
     const std::string number = std::to_string(id);
     Text(cell, c.name, line, number);  // valid UTF-8
     TextInfo &info = table_.info[id];
-    if (info.line && info.line != line &&
-        ((c.kind == ColumnKind::Key && info.key) || (c.kind == ColumnKind::Note && info.note) ||
-         (c.kind == ColumnKind::Format && info.format)))
+    const bool given = (c.kind == ColumnKind::Key && info.key) || (c.kind == ColumnKind::Context && info.context) ||
+                       (c.kind == ColumnKind::Note && info.note) || (c.kind == ColumnKind::Format && info.format) ||
+                       (c.kind == ColumnKind::Accelerator && info.accelerator);
+    if (info.line && info.line != line && given)
         throw ToolError(file_, line, "text " + number + " has a " + Lower(c.name) + " on line " +
                                          std::to_string(info.line) + " already");
     info.line = line;
-    if (c.kind == ColumnKind::Note) {
+    if (c.kind == ColumnKind::Note || c.kind == ColumnKind::Context) {
+        // Neither a PO comment nor a msgctxt can hold one.
         if (cell.find('\0') != std::string::npos)
-            throw ToolError(file_, line, "text " + number + ": the note holds a zero byte");
-        info.note = cell;
+            throw ToolError(file_, line, "text " + number + ": the " + Lower(c.name) + " holds a zero byte");
+        (c.kind == ColumnKind::Note ? info.note : info.context) = cell;
+    } else if (c.kind == ColumnKind::Accelerator) {
+        const std::optional<char16_t> marker = ParseAcceleratorName(cell);
+        if (!marker)
+            throw ToolError(file_, line, "text " + number + ": accelerator \"" + cell + "\" is none of &, _, ~, "
+                                         "none");
+        info.accelerator = marker;
     } else if (c.kind == ColumnKind::Format) {
         std::optional<TextFormat> format = ParseFormatName(cell);
         if (!format)
@@ -341,12 +351,18 @@ TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const
     return reader.Take();
 }
 
+TextTable ReadCsvSourceFile(const std::string &path, const IniConfig *ini) {
+    return ReadCsvSource(ReadInputFile(path, "CSV source"), path, ini);
+}
+
 std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
     std::string out;
     std::vector<CsvField> fields{std::string("id"), std::string("aux")};
     if (table.hasKeys) fields.emplace_back(std::string("key"));
+    if (table.hasContexts) fields.emplace_back(std::string("context"));
     if (table.hasNotes) fields.emplace_back(std::string("note"));
     if (table.hasFormats) fields.emplace_back(std::string("format"));
+    if (table.hasAccelerators) fields.emplace_back(std::string("accelerator"));
     auto tracked = [](const TableLanguage &l) { return l.tracked || !l.madeFrom.empty(); };
     for (const TableLanguage &l : table.languages) {
         fields.emplace_back(l.name);
@@ -364,9 +380,13 @@ std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
         fields[0] = std::to_string(n);
         const TextInfo *info = InfoOf(table, n);
         if (table.hasKeys) fields.push_back(info ? info->key : std::nullopt);
+        if (table.hasContexts) fields.push_back(info ? info->context : std::nullopt);
         if (table.hasNotes) fields.push_back(info ? info->note : std::nullopt);
         if (table.hasFormats)
             fields.push_back(info && info->format ? CsvField(FormatName(*info->format)) : std::nullopt);
+        if (table.hasAccelerators)
+            fields.push_back(info && info->accelerator ? CsvField(AcceleratorName(*info->accelerator))
+                                                       : std::nullopt);
         const TableText *first = nullptr;
         auto utf8 = [&](const std::u16string &text, size_t p) {
             size_t replaced = 0;
@@ -483,7 +503,7 @@ TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnosti
             return ReadMlgTable(file, path, ini, diagnostics);
         }
     }
-    const std::string bytes = ReadWholeFile(path);
+    const std::string bytes = ReadInputFile(path, "CSV source");
     const bool mlg = bytes.size() >= 2 && isMagic(reinterpret_cast<const uint8_t *>(bytes.data()));
     if (isMlg) *isMlg = mlg;
     if (!mlg) return ReadCsvSource(bytes, path, ini);

@@ -6,19 +6,27 @@
 //    its position ("0", "1", ...). An empty cell means no text in that
 //    language; a quoted empty cell ("") is an empty text.
 //  - "key": a stable string key of the text ("menu.file.open",
-//    "IDS_MONTH_MAY", or a gettext msgctxt). Unique, not a bare number, no
-//    control characters. Exports use it as the PO msgctxt.
+//    "IDS_MONTH_MAY"). Unique, not a bare number, no control characters.
+//    Exports use it as the PO msgctxt of a text without a context.
+//  - "context": the gettext context (msgctxt) of the text: what sets its
+//    English apart from the same English elsewhere ("abbrev. month"). Many
+//    texts may share one; no zero byte. Imports match an entry by its
+//    context and its English together.
 //  - "note": a note for translators (what the text is for, where it shows);
 //    no zero byte.
 //  - "format": the placeholder format of the text (placeholders.h: printf,
 //    python, brace, strftime, numbered, none); empty: detected.
+//  - "accelerator": the character that marks the text's accelerator ("&",
+//    "_", "~", or "none"; text_marks.h); empty: the catalog's default ("&"
+//    unless check is told otherwise).
 //  - "<language>:from", named after a language column other than position
 //    0: for each translation in that column, the reference text (position
 //    0) it was made from. A translation whose record differs from today's
 //    reference text is stale; a quoted empty record ("") says it was made
 //    from an earlier reference text that is not known. An empty cell: no
 //    record (the translation counts as current). po-import keeps these.
-// "key", "note" and "format" are matched without regard to case; a
+// "key", "context", "note", "format" and "accelerator" are matched without
+// regard to case; a
 // language whose NAME is one of them is named by its position. `aux` may be
 // empty (0). Numbers are decimal, 0 to 65535.
 #ifndef MLGTOOL_TEXT_TABLE_H
@@ -36,6 +44,7 @@
 #include "mlg_reader.h"
 #include "mlg_writer.h"
 #include "placeholders.h"
+#include "text_marks.h"
 
 namespace mlgtool {
 
@@ -58,8 +67,9 @@ struct TableLanguage {
 // What the source says of a text number besides its texts, from the
 // optional columns (UTF-8; nothing for an empty cell).
 struct TextInfo {
-    std::optional<std::string> key, note;
+    std::optional<std::string> key, context, note;
     std::optional<TextFormat> format;
+    std::optional<char16_t> accelerator;  // text_marks.h; kNoAccelerator: "none"
     size_t line = 0;  // the row that gave it
 };
 
@@ -67,7 +77,8 @@ struct TextTable {
     std::string file;                      // where it was read from
     std::vector<TableLanguage> languages;  // by position
     std::map<uint16_t, TextInfo> info;     // only numbers with something in them
-    bool hasKeys = false, hasNotes = false, hasFormats = false;  // the source has the column
+    // The source has the column.
+    bool hasKeys = false, hasContexts = false, hasNotes = false, hasFormats = false, hasAccelerators = false;
 };
 
 // The info of `number`, or nullptr.
@@ -83,9 +94,13 @@ const TextInfo *InfoOf(const TextTable &table, uint16_t number);
 // with the cause: separated by semicolons or tabs, UTF-16 or UTF-32, a
 // Windows code page instead of UTF-8.
 TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const IniConfig *ini);
+// ReadCsvSource of the file at `path`; one of kMaxInputFileSize or more
+// (fileio.h) is refused by its size, unread.
+TextTable ReadCsvSourceFile(const std::string &path, const IniConfig *ini);
 
 // The CSV source of a table (canonical form: rows by number; columns "id",
-// "aux", then "key", "note", "format" where the table has them, then the
+// "aux", then "key", "context", "note", "format", "accelerator" where the
+// table has them, then the
 // languages by position, each followed by its ":from" column if tracked). Warns in `diagnostics` of numbers whose aux differs between
 // languages (the aux of the lowest position is kept) and of unpaired
 // surrogates (written as U+FFFD).

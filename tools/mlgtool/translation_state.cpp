@@ -61,7 +61,24 @@ FormatChoice FormatOfText(const TextTable &table, uint16_t number) {
 std::string DescribeFormat(const FormatChoice &c) {
     std::string s = FormatName(c.format);
     if (!c.declared) s += c.evidence.empty() ? ", assumed" : ", assumed from \"" + c.evidence + "\"";
+    if (c.inTranslation) s += " in the translation";
     return s;
+}
+
+FormatChoice FormatForComparison(const FormatChoice &choice, const std::u16string &translation) {
+    if (choice.declared || choice.format != TextFormat::None) return choice;
+    const FormatGuess g = DetectFormat(translation);
+    if (g.format == TextFormat::None) return choice;
+    FormatChoice c;
+    c.format = g.format;
+    c.evidence = g.evidence;
+    c.inTranslation = true;
+    return c;
+}
+
+char16_t AcceleratorOfText(const TextTable &table, uint16_t number, char16_t fallback) {
+    const TextInfo *info = InfoOf(table, number);
+    return info && info->accelerator ? *info->accelerator : fallback;
 }
 
 }  // namespace mlgtool

@@ -8,7 +8,7 @@ namespace mlgtool {
 
 int RunBuild(const BuildOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
-    TextTable table = ReadCsvSource(ReadWholeFile(o.source), o.source, ini ? &*ini : nullptr);
+    TextTable table = ReadCsvSourceFile(o.source, ini ? &*ini : nullptr);
     if (!ini) {
         const std::string places = DescribeColumnPlaces(table);
         if (!places.empty())

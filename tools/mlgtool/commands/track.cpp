@@ -10,7 +10,7 @@ namespace mlgtool {
 
 int RunTrack(const TrackOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
-    TextTable table = ReadCsvSource(ReadWholeFile(o.source), o.source, ini ? &*ini : nullptr);
+    TextTable table = ReadCsvSourceFile(o.source, ini ? &*ini : nullptr);
     if (table.languages.size() < 2) throw ToolError(o.source, 0, "no language besides the reference");
     std::set<size_t> positions(o.positions.begin(), o.positions.end());
     for (size_t p : positions)
