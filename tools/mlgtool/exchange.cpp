@@ -99,15 +99,41 @@ class Import {
 
     void Match() {
         const size_t naming = ClaimByNumber();
-        ClaimByKey();
-        const size_t unnamed = ClaimByText();
-        size_t anyMatch = 0;
+        size_t unnamed = 0, anyMatch = 0;
+        for (const IncomingUnit &u : units_) unnamed += u.plural || u.number ? 0 : 1;
+        if (o_.numbersOnly) {
+            if (naming == 0 && unnamed > 0)
+                throw ToolError(file_, 0, "no entry names its text by an id: reference, and --match number takes "
+                                          "only those (--match source matches a file that mlgtool did not export "
+                                          "by its texts); nothing was changed");
+        } else {
+            ClaimByKey();
+            ClaimByText();
+        }
         for (size_t i = 0; i < units_.size(); ++i) anyMatch += matched_[i] || otherContext_.count(i) ? 1 : 0;
         if (naming == 0 && unnamed > 0 && anyMatch == 0)
             throw ToolError(file_, 0, "no entry matches a text of " + table_.file + " by key or reference text (is "
                                       "it the file of another catalog?); nothing was changed");
+        RefuseOtherProject();
         FindKeptApart();
         Assign();
+    }
+
+    // A file of another project that fits the catalog only here and there
+    // ("Time" of a wxWidgets application is not the web framework's "Time").
+    void RefuseOtherProject() const {
+        if (!o_.otherProject) return;
+        size_t candidates = 0, matching = 0;
+        for (size_t i = 0; i < units_.size(); ++i) {
+            if (units_[i].plural) continue;
+            ++candidates;
+            matching += matched_[i] ? 1 : 0;
+        }
+        if (matching * 4 >= candidates) return;
+        throw ToolError(file_, 0, "only " + std::to_string(matching) + " of " + std::to_string(candidates) +
+                                      " entries match a text of " + table_.file + ", and the file is of project \"" +
+                                      *o_.otherProject + "\": is it the file of another catalog? (--force takes it "
+                                      "all the same); nothing was changed");
     }
 
     // Units that name their text; refuses a file most of whose units carry
@@ -168,9 +194,8 @@ class Import {
     }
 
     // By context and reference text together, among the texts no unit
-    // claimed yet: an entry never fills a text of another context. The
-    // count of units that name no number.
-    size_t ClaimByText() {
+    // claimed yet: an entry never fills a text of another context.
+    void ClaimByText() {
         std::set<uint16_t> taken;
         for (const auto &c : claims_) taken.insert(c.first);
         using Place = std::pair<std::optional<std::string>, std::string>;  // context, reference text
@@ -182,12 +207,9 @@ class Import {
             byText[Place(ContextOf(t.first), utf8)].push_back(t.first);
             texts.insert(utf8);
         }
-        size_t unnamed = 0;
         for (size_t i = 0; i < units_.size(); ++i) {
             const IncomingUnit &u = units_[i];
-            if (u.plural || u.number) continue;
-            ++unnamed;
-            if (matched_[i]) continue;
+            if (u.plural || u.number || matched_[i]) continue;
             auto t = byText.find(Place(u.context, u.source));
             if (t == byText.end()) {
                 if (texts.count(u.source)) otherContext_.insert(i);
@@ -196,7 +218,6 @@ class Import {
             for (uint16_t n : t->second) claims_[n].emplace_back(Claim::Text, i);
             matched_[i] = true;
         }
-        return unnamed;
     }
 
     // A unit that fits several texts by their reference text alone does not
@@ -248,11 +269,12 @@ class Import {
         uint16_t number;
         std::u16string text, madeFrom;
         bool stale;
+        std::optional<TextFormat> format;  // to declare for the text
     };
 
     // The translation `u` gives text `number`, converted and checked.
     Put Convert(uint16_t number, const IncomingUnit &u) {
-        Put p{number, {}, {}, false};
+        Put p{number, {}, {}, false, o_.carryFormats && records_ ? u.format : std::nullopt};
         size_t bad = 0;
         if (!mlgw::Utf8ToUtf16(u.target, p.text, &bad))
             throw ToolError(file_, u.line, "text " + std::to_string(number) + ": invalid UTF-8 at byte " +
@@ -299,6 +321,11 @@ class Import {
             } else {
                 lang_.madeFrom.erase(p.number);
             }
+            if (p.format && !(InfoOf(table_, p.number) && InfoOf(table_, p.number)->format)) {
+                table_.info[p.number].format = p.format;
+                table_.hasFormats = true;
+                ++report_.formats;
+            }
             ++report_.texts;
         }
         report_.taken = takenUnits_.size();
@@ -312,6 +339,9 @@ class Import {
             if (u.plural) {
                 diagnostics_.Warn(file_, u.line, DescribeUnit(u) + " has plural forms, which MLG texts have not; left "
                                                  "out (carry each form as a text number of its own)");
+            } else if (o_.numbersOnly && !u.number) {
+                ++report_.withoutNumber;
+                if (o_.verbose) diagnostics_.Note(file_, u.line, DescribeUnit(u) + " names no text number");
             } else if (!matched_[i] && otherContext_.count(i)) {
                 ++report_.otherContext;
                 if (o_.verbose)
@@ -392,8 +422,12 @@ std::string DescribeImport(const ImportReport &r) {
     part(r.otherContext, "matching texts only in other contexts");
     part(r.plural, "with plural forms");
     part(r.fuzzyLeftOut, "fuzzy left out");
+    part(r.withoutNumber, "naming no text number (--match number)");
     s += "; " + std::to_string(r.stillMissing) + (r.stillMissing == 1 ? " text has" : " texts have") +
          " no translation";
+    if (r.formats)
+        s += "; the format of " + std::to_string(r.formats) + (r.formats == 1 ? " text" : " texts") +
+             " declared from the file's flags";
     return s;
 }
 

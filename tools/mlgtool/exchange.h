@@ -47,6 +47,7 @@ struct IncomingUnit {
     bool fuzzy = false;                   // marked as needing review
     std::optional<std::string> previousSource;  // fuzzy: the reference text it was made from
     bool plural = false;                  // has plural forms (left out)
+    std::optional<TextFormat> format;     // the format the file declares for it (PO flags)
 };
 
 struct ImportSettings {
@@ -58,6 +59,15 @@ struct ImportSettings {
     // made from another reference text are taken with a warning.
     bool keepStates = true;
     bool verbose = false;    // a note for each unit that matches no text
+    // Match only the units that name their number; the others are left out
+    // and counted.
+    bool numbersOnly = false;
+    // Declare the formats the units carry for the texts they fill whose
+    // source declares none (a migration; the target keeps states).
+    bool carryFormats = false;
+    // The file names this other project: refuse it when fewer than a
+    // quarter of its units match a text.
+    std::optional<std::string> otherProject;
 };
 
 struct ImportReport {
@@ -71,6 +81,8 @@ struct ImportReport {
     size_t otherContext = 0;  // units whose text the table has only in other contexts
     size_t plural = 0;        // units with plural forms, left out
     size_t fuzzyLeftOut = 0;  // fuzzy units a target without states could not take
+    size_t withoutNumber = 0; // units left out for naming no number (numbersOnly)
+    size_t formats = 0;       // texts given the format their unit declares
     size_t stillMissing = 0;  // reference texts without a translation afterwards
 };
 

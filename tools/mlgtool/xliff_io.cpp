@@ -336,6 +336,8 @@ struct UnitReader {
                 }
             }
         }
+        // An approved 1.2 unit is finished, whatever its target's state says.
+        if (version == XliffVersion::V1_2 && Attribute(unit, "approved") == "yes") fuzzy = false;
         if (sources.empty()) Fail(unit, "unit without <source>");
         for (const xmlNode *s : sources) Decode(s, codes, true, u.source);
         bool anyTarget = false;
@@ -436,6 +438,7 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
         bool changed = false;
         if (e.info && e.info->note) notes.emplace_back("description", NoteText(*e.info->note, &changed));
         if (e.info && e.info->key) notes.emplace_back("key", NoteText(*e.info->key, &changed));
+        if (e.info && e.info->context) notes.emplace_back("context", NoteText(*e.info->context, &changed));
         if (changed)
             diagnostics.Warn(table.file, 0, "text " + number + ": characters of its note or key that XML cannot hold "
                                             "are written as U+FFFD");
@@ -475,6 +478,9 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
             xmlNodePtr unit = AddElement(body, w.ns, "trans-unit");
             SetAttribute(unit, "id", number);
             if (e.info && e.info->key) SetAttribute(unit, "resname", NoteText(*e.info->key, &changed));
+            // 1.2 tools count a translation as done only when its unit is
+            // approved (translate-toolkit, Okapi); a stale one is not.
+            if (e.target && !e.stale) SetAttribute(unit, "approved", "yes");
             xmlNodeSetSpacePreserve(unit, 1);
             w.AddContent(AddElement(unit, w.ns, "source"), source, codes, true);
             if (e.target) {

@@ -16,6 +16,8 @@ int RunPoImport(const PoImportOptions &o, Diagnostics &diagnostics) {
     settings.match = o.match;
     settings.verbose = o.verbose;
     settings.keepStates = !isMlg;
+    settings.ini = ini ? &*ini : nullptr;
+    settings.force = o.force;
     ImportPo(o.po, settings, table, diagnostics);
     WriteTableFile(std::move(table), o.output.empty() ? o.into : o.output, isMlg, diagnostics);
     return 0;
@@ -27,7 +29,8 @@ void WirePoImport(CommandLine &line) {
     line.Option("PO", o.po, "PO file").Required().Type("PO");
     line.Option("--into", o.into, "the CSV source or MLG file to update").Required().Type("FILE");
     line.Option("-o,--output", o.output, "where to write the result (default: the --into file)").Type("FILE");
-    line.Option("--lang", o.position, "language position (default: the PO header's X-MLG-Position)")
+    line.Option("--lang", o.position,
+                "language position (default: the PO header's X-MLG-Position, else its Language by the --ini IDs)")
         .Type("POSITION").Range(0, 65535);
     line.Flag("--use-fuzzy", o.useFuzzy, "take fuzzy entries as finished translations");
     line.Option("--match", o.match,
@@ -36,6 +39,9 @@ void WirePoImport(CommandLine &line) {
                 "X-MLG-Position")
         .OneOf({"auto", "number", "source"});
     line.Flag("--verbose", o.verbose, "name each entry that matches no text");
+    line.Flag("--force", o.force,
+              "take a file whose Language is another than that of --lang, or of another project that matches few "
+              "texts");
     line.Ini(o.ini, "INI file (column names of a CSV source)");
 }
 

@@ -19,6 +19,7 @@ struct PoImportOptions {
     bool useFuzzy = false;   // take fuzzy entries as finished translations
     std::string match = "auto";  // auto, number or source (po_io.h)
     bool verbose = false;    // name each entry that matches no text
+    bool force = false;      // take a file of another catalog or language (po_io.h)
 };
 
 // 0 (ambiguous and plural entries are left out with a warning each, and a
