@@ -19,6 +19,7 @@ int RunTrack(const TrackOptions &o, Diagnostics &diagnostics) {
     if (positions.empty())
         for (size_t p = 1; p < table.languages.size(); ++p) positions.insert(p);
     const std::set<int> accept(o.accept.begin(), o.accept.end());
+    std::set<int> acceptedNumbers;
     const auto &ref = table.languages[0].texts;
     size_t recorded = 0, accepted = 0;
     for (size_t p : positions) {
@@ -34,9 +35,15 @@ int RunTrack(const TrackOptions &o, Diagnostics &diagnostics) {
             } else if (accept.count(t.first) && from->second != r->second.text) {
                 from->second = r->second.text;
                 ++accepted;
+                acceptedNumbers.insert(t.first);
             }
         }
     }
+    for (int n : accept)
+        if (!acceptedNumbers.count(n))
+            diagnostics.Warn(o.source, 0, "text " + std::to_string(n) + " has no stale translation" +
+                                              (o.positions.empty() ? "" : " in the positions given") +
+                                              ": nothing to accept");
     WriteFileAtomically(o.output.empty() ? o.source : o.output, WriteCsvSource(table, diagnostics));
     diagnostics.Note(o.source, 0, std::to_string(recorded) + " translations recorded as made from today's reference, " +
                                       std::to_string(accepted) + " stale ones accepted as current");
