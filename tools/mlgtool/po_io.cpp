@@ -152,6 +152,16 @@ std::string TrimLineEnds(std::string s) {
     return s;
 }
 
+// The extracted comments of `m`. libgettextpo joins them into a string of
+// its own allocation each time, and hands out its "" where there are none,
+// which is not to be freed.
+std::string ExtractedComments(po_message_t m) {
+    const char *joined = po_message_extracted_comments(m);
+    std::string s = joined ? joined : "";
+    if (joined && *joined) std::free(const_cast<char *>(joined));
+    return s;
+}
+
 // Whether `file` holds exactly `entries`, in order (the header first).
 bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
     po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
@@ -168,7 +178,7 @@ bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
         po_filepos_t pos = po_message_filepos(m, 0);
         same = (ctxt != nullptr) == e.context.has_value() && (!ctxt || *e.context == ctxt) &&
                e.id == po_message_msgid(m) && e.str == po_message_msgstr(m) &&
-               TrimLineEnds(po_message_extracted_comments(m)) == TrimLineEnds(e.note) &&
+               TrimLineEnds(ExtractedComments(m)) == TrimLineEnds(e.note) &&
                (e.number < 0 ? pos == nullptr
                              : pos != nullptr && po_filepos_start_line(pos) == static_cast<size_t>(e.number)) &&
                (!e.format || po_message_is_format(m, e.format)) && (po_message_is_fuzzy(m) != 0) == e.fuzzy &&
