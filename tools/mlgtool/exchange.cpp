@@ -54,15 +54,15 @@ std::vector<ExportUnit> ExportUnits(const TextTable &table, size_t position, siz
         u.number = entry.first;
         u.info = InfoOf(table, entry.first);
         u.format = FormatOfText(table, entry.first);
-        u.source = &entry.second.text;
+        u.source = entry.second.text;
         auto tr = lang.texts.find(entry.first);
-        if (tr != lang.texts.end()) u.target = &tr->second.text;
+        if (tr != lang.texts.end()) u.target = tr->second.text;
         if (reference == 0) {
-            const TranslationStatus s = StatusOf(table, position, entry.first);
+            TranslationStatus s = StatusOf(table, position, entry.first);
             u.stale = s.state == TranslationState::Stale;
-            u.previous = s.previous;
+            u.previous = std::move(s.previous);
         }
-        units.push_back(u);
+        units.push_back(std::move(u));
     }
     return units;
 }
@@ -310,12 +310,12 @@ class Import {
         }
         for (Put &p : puts) {
             TableText t;
-            auto existing = lang_.texts.find(p.number);
-            t.aux = existing != lang_.texts.end() ? existing->second.aux : ref_.texts.at(p.number).aux;
+            const ColumnStore::Entry *existing = lang_.texts.Store().Find(p.number);
+            t.aux = existing ? existing->aux : ref_.texts.Store().Find(p.number)->aux;
             t.text = std::move(p.text);
-            lang_.texts[p.number] = std::move(t);
+            lang_.texts.Set(p.number, t);
             if (records_) {
-                lang_.madeFrom[p.number] = std::move(p.madeFrom);
+                lang_.madeFrom.Set(p.number, p.madeFrom);
                 lang_.tracked = true;
                 if (p.stale) ++report_.stale;
             } else {

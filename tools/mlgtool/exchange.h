@@ -22,12 +22,12 @@ struct ExportUnit {
     uint16_t number = 0;
     const TextInfo *info = nullptr;          // key, note; nullptr when the source has none
     FormatChoice format;                     // declared or detected
-    const std::u16string *source = nullptr;  // the reference text
-    const std::u16string *target = nullptr;  // the translation; nullptr when there is none
+    std::u16string source;                   // the reference text
+    std::optional<std::u16string> target;    // the translation; nothing when there is none
     // A translation made from another reference text; `previous` is that
     // text when known. Only against position 0, where the records are.
     bool stale = false;
-    const std::u16string *previous = nullptr;
+    std::optional<std::u16string> previous;
 };
 
 // One unit per text of `reference`, by number. Positions must exist.

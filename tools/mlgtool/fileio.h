@@ -35,6 +35,27 @@ void WriteFileAtomically(const std::string &path, std::string_view bytes);
 // Writes `bytes` to standard output. Throws ToolError.
 void WriteStandardOutput(std::string_view bytes);
 
+class TempFile;
+
+// WriteFileAtomically a piece at a time, for output too large to build in
+// memory first: the pieces go into the temporary file as they come, and
+// Commit puts it in place ("-": they go to standard output at once). A file
+// not committed is removed when the object goes.
+class AtomicFile {
+  public:
+    explicit AtomicFile(const std::string &path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+  private:
+    std::string path_;
+    TempFile *tmp_ = nullptr;  // owned; nullptr for standard output
+};
+
 // A file opened for reading at any offset, without reading it whole.
 class InputFile {
   public:

@@ -40,8 +40,9 @@ struct CheckText {
 
 // The texts of one block, with what they point into.
 struct BlockTexts {
-    mlgw::MlgReadBlock storage;
-    std::vector<CheckText> texts;  // in file order, duplicates included
+    mlgw::MlgReadBlock storage;       // an MLG block's records
+    std::vector<std::u16string> own;  // a CSV column's texts
+    std::vector<CheckText> texts;     // in file order, duplicates included
 };
 
 std::string Clip(const std::u16string &text) {
@@ -116,25 +117,28 @@ class Checker {
         blocks_.resize(table.languages.size());
         for (size_t p = 0; p < table.languages.size(); ++p) {
             blocks_[p].loads = true;
-            for (const auto &t : table.languages[p].texts) {
-                Holds(t.first, p);
-                if (!rowLine_[t.first]) rowLine_[t.first] = t.second.line;
+            for (const ColumnStore::Entry &e : table.languages[p].texts.Store().Sorted()) {
+                Holds(e.number, p);
+                if (!rowLine_[e.number]) rowLine_[e.number] = e.line;
             }
         }
         CheckTexts(
             [&](int p, BlockTexts &out) {
-                for (const auto &t : table.languages[p].texts)
-                    out.texts.push_back(CheckText{t.first, &t.second.text, std::nullopt, t.second.line});
+                const ColumnStore &column = table.languages[p].texts.Store();
+                out.own.reserve(column.size());  // the texts point into it
+                for (const ColumnStore::Entry &e : column.Sorted()) {
+                    out.own.push_back(column.Text(e));
+                    out.texts.push_back(CheckText{e.number, &out.own.back(), std::nullopt, e.line});
+                }
             },
             [&](uint16_t number, const std::u16string &) { return FormatOfText(table, number); });
         for (size_t p = 1; p < table.languages.size(); ++p)
-            for (const auto &t : table.languages[p].texts) {
-                const TranslationStatus s = StatusOf(table, p, t.first);
+            for (const ColumnStore::Entry &e : table.languages[p].texts.Store().Sorted()) {
+                const TranslationStatus s = StatusOf(table, p, e.number);
                 if (s.state != TranslationState::Stale) continue;
-                const std::u16string &now = table.languages[0].texts.at(t.first).text;
-                Warning("stale-translation", CheckText{t.first, &t.second.text, std::nullopt, t.second.line},
-                        static_cast<int>(p),
-                        "text " + std::to_string(t.first) + " of " + Lang(static_cast<int>(p)) + " was made from " +
+                const std::u16string now = table.languages[0].texts.at(e.number).text;
+                Warning("stale-translation", CheckText{e.number, nullptr, std::nullopt, e.line}, static_cast<int>(p),
+                        "text " + std::to_string(e.number) + " of " + Lang(static_cast<int>(p)) + " was made from " +
                             (s.previous ? Clip(*s.previous) : std::string("an earlier reference text")) +
                             "; the reference is now " + Clip(now));
             }

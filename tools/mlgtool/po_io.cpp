@@ -323,7 +323,7 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
 
     std::vector<ExportUnit> units;
     for (const ExportUnit &u : ExportUnits(table, o.position, o.reference)) {
-        if (HasNulOrLoneSurrogate(*u.source) || (u.target && HasNulOrLoneSurrogate(*u.target)) ||
+        if (HasNulOrLoneSurrogate(u.source) || (u.target && HasNulOrLoneSurrogate(*u.target)) ||
             (u.previous && HasNulOrLoneSurrogate(*u.previous))) {
             diagnostics.Warn(table.file, 0, "text " + std::to_string(u.number) + " holds a zero code unit or an "
                                             "unpaired surrogate, which PO cannot carry; left out");
@@ -344,7 +344,7 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
         return u.info ? u.info->key : std::nullopt;
     };
     std::map<std::pair<std::optional<std::string>, std::u16string>, size_t> uses;
-    for (const ExportUnit &u : units) ++uses[{contextOf(u), *u.source}];
+    for (const ExportUnit &u : units) ++uses[{contextOf(u), u.source}];
 
     // The entries, kept to check what libgettextpo wrote: it does not report
     // failed writes (a full disk leaves a cut file and no error).
@@ -356,13 +356,13 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
         PoEntry e;
         e.number = u.number;
         e.context = contextOf(u);
-        if (uses[{e.context, *u.source}] > 1 || (!e.context && u.source->empty()))
+        if (uses[{e.context, u.source}] > 1 || (!e.context && u.source.empty()))
             e.context = std::to_string(u.number);
-        e.id = mlgw::Utf16ToUtf8(*u.source);
+        e.id = mlgw::Utf16ToUtf8(u.source);
         if (u.target) e.str = mlgw::Utf16ToUtf8(*u.target);
         if (u.info && u.info->note) e.note = *u.info->note;
         e.format = PoFormatFlag(u.format.format);
-        e.noCFormat = !e.format && !FindPlaceholders(*u.source, TextFormat::Printf).items.empty();
+        e.noCFormat = !e.format && !FindPlaceholders(u.source, TextFormat::Printf).items.empty();
         e.fuzzy = u.stale && u.target;
         if (e.fuzzy && u.previous) e.previous = mlgw::Utf16ToUtf8(*u.previous);
         entries.push_back(std::move(e));

@@ -127,11 +127,22 @@ std::string Cell(const CsvRecord &r, size_t i) { return r.fields[i] ? *r.fields[
 // each row into the table, and the checks of the optional columns' cells.
 class SourceReader {
   public:
-    SourceReader(const std::string &file, const IniConfig *ini) : file_(file), ini_(ini) { table_.file = file; }
+    SourceReader(const std::string &file, const IniConfig *ini, const TableScope &scope)
+        : file_(file), ini_(ini), scope_(scope) {
+        table_.file = file;
+    }
+    // Each record of the file: the header first.
+    void Take(CsvRecord &&record) {
+        if (header_) Row(record);
+        else Header(record), header_ = true;
+    }
 
     void Header(const CsvRecord &header);
     void Row(const CsvRecord &row);
-    TextTable Take() { return std::move(table_); }
+    TextTable Table() {
+        if (!header_) throw ToolError(file_, 0, "empty source: expected a header row \"id,aux,<language>...\"");
+        return std::move(table_);
+    }
 
   private:
     void CheckHeaderStart(const CsvRecord &header) const;
@@ -146,7 +157,21 @@ class SourceReader {
 
     const std::string &file_;
     const IniConfig *ini_;
+    const TableScope &scope_;
+    bool header_ = false;
     TextTable table_;
+    // The numbers of the columns out of scope, a bit each.
+    std::vector<std::vector<uint64_t>> outOfScopeTexts_, outOfScopeFrom_;
+    // Marks `n` in the set of `position`; false when it was marked already.
+    static bool Seen(std::vector<std::vector<uint64_t>> &sets, size_t position, uint16_t n) {
+        if (sets.size() <= position) sets.resize(position + 1);
+        std::vector<uint64_t> &set = sets[position];
+        if (set.empty()) set.assign(65536 / 64, 0);
+        const uint64_t bit = uint64_t{1} << (n & 63);
+        if (set[n >> 6] & bit) return false;
+        set[n >> 6] |= bit;
+        return true;
+    }
     size_t fields_ = 0;
     std::vector<Column> columns_;
     std::vector<std::string> names_;  // language columns
@@ -260,8 +285,11 @@ void SourceReader::Row(const CsvRecord &row) {
         if (c.kind == ColumnKind::Language) {
             TakeLanguageText(c, id, aux, *f, row.line);
         } else if (c.kind == ColumnKind::From) {
-            if (!table_.languages[c.position].madeFrom.emplace(id, Text(*f, c.name, row.line, std::to_string(id)))
-                     .second)
+            const std::u16string text = Text(*f, c.name, row.line, std::to_string(id));
+            const bool twice = scope_.Keeps(c.position)
+                                   ? !table_.languages[c.position].madeFrom.Store().AddUtf8(id, 0, row.line, 0, *f)
+                                   : !Seen(outOfScopeFrom_, c.position, id);
+            if (twice)
                 throw ToolError(file_, row.line, "text number " + std::to_string(id) + " appears twice in column \"" +
                                                      c.name + "\"");
         } else {
@@ -273,18 +301,20 @@ void SourceReader::Row(const CsvRecord &row) {
 void SourceReader::TakeLanguageText(const Column &c, uint16_t id, uint16_t aux, const std::string &cell,
                                     size_t line) {
     const std::string number = std::to_string(id);
-    TableText t;
-    t.aux = aux;
-    t.line = line;
-    t.text = Text(cell, c.name, line, number);
-    size_ += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{t.text.size()};
+    const size_t units = Text(cell, c.name, line, number).size();
+    size_ += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{units};
     if (size_ >= mlgw::kMaxFileSize)
         throw ToolError(file_, line, std::string("the MLG file reaches ") + kMlgMaxFileSizeText +
                                          " with this row: " + kMlgRefusedSizeMessage);
-    auto inserted = table_.languages[c.position].texts.emplace(id, std::move(t));
-    if (!inserted.second)
+    ColumnStore &texts = table_.languages[c.position].texts.Store();
+    if (texts.Has(id)) {
         throw ToolError(file_, line, "text number " + number + " appears twice in column \"" + c.name +
-                                         "\" (first on line " + std::to_string(inserted.first->second.line) + ")");
+                                         "\" (first on line " + std::to_string(texts.Find(id)->line) + ")");
+    }
+    // Of a language out of scope only the number is kept, to find it twice.
+    if (scope_.Keeps(c.position)) texts.AddUtf8(id, aux, line, 0, cell);
+    else if (!Seen(outOfScopeTexts_, c.position, id))
+        throw ToolError(file_, line, "text number " + number + " appears twice in column \"" + c.name + "\"");
 }
 
 // A cell of the key, context, note, format or accelerator column.
@@ -340,19 +370,41 @@ void SourceReader::CheckKey(const std::string &key, uint16_t id, size_t line) {
 
 }  // namespace
 
-TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const IniConfig *ini) {
+TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const IniConfig *ini,
+                        const TableScope &scope) {
     RefuseWideEncodings(bytes, file);
     CheckSeparator(bytes, file);
-    std::vector<CsvRecord> records = ReadCsv(bytes, file);
-    if (records.empty()) throw ToolError(file, 0, "empty source: expected a header row \"id,aux,<language>...\"");
-    SourceReader reader(file, ini);
-    reader.Header(records.front());
-    for (size_t r = 1; r < records.size(); ++r) reader.Row(records[r]);
-    return reader.Take();
+    SourceReader reader(file, ini, scope);
+    auto take = [&](CsvRecord &&r) { reader.Take(std::move(r)); };
+    CsvStream stream(file);
+    stream.Feed(bytes, take);
+    stream.Finish(take);
+    return reader.Table();
 }
 
-TextTable ReadCsvSourceFile(const std::string &path, const IniConfig *ini) {
-    return ReadCsvSource(ReadInputFile(path, "CSV source"), path, ini);
+TextTable ReadCsvSourceFile(const std::string &path, const IniConfig *ini, const TableScope &scope) {
+    if (path == "-") return ReadCsvSource(ReadInputFile(path, "CSV source"), path, ini, scope);
+    InputFile file(path);
+    RefuseLargeInput(path, file.Size(), "CSV source");
+    // A piece at a time; the first holds what tells a spreadsheet's save.
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::string piece(static_cast<size_t>(std::min<uint64_t>(file.Size(), kPiece)), '\0');
+    SourceReader reader(path, ini, scope);
+    auto take = [&](CsvRecord &&r) { reader.Take(std::move(r)); };
+    CsvStream stream(path);
+    for (uint64_t at = 0; at < file.Size();) {
+        const size_t got = file.ReadAt(at, reinterpret_cast<uint8_t *>(&piece[0]), piece.size());
+        if (got == 0) break;
+        const std::string_view bytes(piece.data(), got);
+        if (at == 0) {
+            RefuseWideEncodings(std::string(bytes), path);
+            CheckSeparator(std::string(bytes), path);
+        }
+        stream.Feed(bytes, take);
+        at += got;
+    }
+    stream.Finish(take);
+    return reader.Table();
 }
 
 std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
@@ -387,7 +439,7 @@ std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
         if (table.hasAccelerators)
             fields.push_back(info && info->accelerator ? CsvField(AcceleratorName(*info->accelerator))
                                                        : std::nullopt);
-        const TableText *first = nullptr;
+        std::optional<TableText> first;
         auto utf8 = [&](const std::u16string &text, size_t p) {
             size_t replaced = 0;
             std::string s = mlgw::Utf16ToUtf8(text, &replaced);
@@ -403,7 +455,7 @@ std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
                 fields.emplace_back(std::nullopt);
             } else {
                 if (!first) {
-                    first = &it->second;
+                    first = it->second;
                 } else if (first->aux != it->second.aux) {
                     diagnostics.Warn(table.file, 0, "text " + std::to_string(n) + ": aux " +
                                                         std::to_string(it->second.aux) + " in position " +
@@ -443,7 +495,7 @@ std::string DescribeColumnPlaces(const TextTable &table) {
 }
 
 TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini,
-                       Diagnostics &diagnostics) {
+                       Diagnostics &diagnostics, const TableScope &scope) {
     mlgw::MlgScanner scanner(bytes);
     const mlgw::MlgImage &header = scanner.Header();
     // First every block without its texts, for the faults; then block by
@@ -462,6 +514,7 @@ TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const Ini
     for (size_t p = 0; p < blocks; ++p) {
         TableLanguage &lang = table.languages[p];
         lang.name = ini && p < ini->languages.size() ? ini->languages[p].name : std::to_string(p);
+        if (!scope.Keeps(p)) continue;
         mlgw::MlgReadBlock block = scanner.Block(static_cast<uint16_t>(p), true, faults);
         for (mlgw::MlgReadRecord &r : block.records) {
             auto inserted = lang.texts.emplace(r.number, TableText{r.aux, std::move(r.text), 0, r.offset});
@@ -477,9 +530,9 @@ TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const Ini
 std::vector<mlgw::MlgBlock> TableToBlocks(TextTable &&table) {
     std::vector<mlgw::MlgBlock> blocks(table.languages.size());
     for (size_t p = 0; p < blocks.size(); ++p) {
-        std::map<uint16_t, TableText> &texts = table.languages[p].texts;
+        TextColumn &texts = table.languages[p].texts;
         blocks[p].records.reserve(texts.size());
-        for (auto &t : texts)
+        for (auto t : texts)
             blocks[p].records.push_back(mlgw::MlgRecord{t.second.aux, t.first, std::move(t.second.text), std::nullopt});
         texts.clear();
     }
@@ -492,24 +545,29 @@ mlgw::MlgImage ReadMlgImage(const std::string &path) {
     return mlgw::ParseMlg(file);
 }
 
-TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics, bool *isMlg) {
+TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics, bool *isMlg,
+                        const TableScope &scope) {
     auto isMagic = [](const uint8_t *b) { return b[0] == kMlgMagic0 && b[1] == kMlgMagic1; };
+    auto tooLarge = [&] {
+        return ToolError(path, 0, std::string("file of ") + kMlgMaxFileSizeText + " or more: " + kMlgRefusedSizeMessage);
+    };
     if (path != "-") {
-        // An MLG file is read a block at a time, not whole.
+        // An MLG file is read a block at a time, a CSV source a piece at a
+        // time: neither is held whole.
         MlgFile file(path);
-        if (file.Size() >= 2 && isMagic(file.Read(0, 2))) {
-            if (isMlg) *isMlg = true;
-            if (file.TooLarge()) throw ToolError(path, 0, std::string("file of ") + kMlgMaxFileSizeText + " or more: " + kMlgRefusedSizeMessage);
-            return ReadMlgTable(file, path, ini, diagnostics);
-        }
+        const bool mlg = file.Size() >= 2 && isMagic(file.Read(0, 2));
+        if (isMlg) *isMlg = mlg;
+        if (!mlg) return ReadCsvSourceFile(path, ini, scope);
+        if (file.TooLarge()) throw tooLarge();
+        return ReadMlgTable(file, path, ini, diagnostics, scope);
     }
     const std::string bytes = ReadInputFile(path, "CSV source");
     const bool mlg = bytes.size() >= 2 && isMagic(reinterpret_cast<const uint8_t *>(bytes.data()));
     if (isMlg) *isMlg = mlg;
-    if (!mlg) return ReadCsvSource(bytes, path, ini);
-    if (bytes.size() >= mlgw::kMaxFileSize) throw ToolError(path, 0, std::string("file of ") + kMlgMaxFileSizeText + " or more: " + kMlgRefusedSizeMessage);
+    if (!mlg) return ReadCsvSource(bytes, path, ini, scope);
+    if (bytes.size() >= mlgw::kMaxFileSize) throw tooLarge();
     mlgw::MlgMemoryBytes memory(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
-    return ReadMlgTable(memory, path, ini, diagnostics);
+    return ReadMlgTable(memory, path, ini, diagnostics, scope);
 }
 
 void WriteTableFile(TextTable &&table, const std::string &path, bool asMlg, Diagnostics &diagnostics) {
@@ -517,13 +575,41 @@ void WriteTableFile(TextTable &&table, const std::string &path, bool asMlg, Diag
         WriteFileAtomically(path, WriteCsvSource(table, diagnostics));
         return;
     }
-    std::vector<uint8_t> bytes;
+    // A block at a time, from the table's compact texts into the file: the
+    // file is never built in memory.
+    std::vector<uint64_t> sizes(table.languages.size(), kMlgBlockHeaderSize);
+    for (size_t p = 0; p < sizes.size(); ++p) {
+        const ColumnStore &column = table.languages[p].texts.Store();
+        for (const ColumnStore::Entry &e : column.Sorted())
+            sizes[p] += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{column.Text(e).size()};
+    }
+    AtomicFile file(path);
+    std::string buffer;
+    auto flush = [&] {
+        file.Write(buffer);
+        buffer.clear();
+    };
     try {
-        bytes = mlgw::WriteMlg(TableToBlocks(std::move(table)));
+        mlgw::WriteMlgStreamed(
+            sizes,
+            [&](size_t p) {
+                mlgw::MlgBlock block;
+                TextColumn &texts = table.languages[p].texts;
+                block.records.reserve(texts.size());
+                for (auto t : texts)
+                    block.records.push_back(mlgw::MlgRecord{t.second.aux, t.first, std::move(t.second.text)});
+                texts.clear();
+                return block;
+            },
+            [&](const uint8_t *bytes, size_t size) {
+                buffer.append(reinterpret_cast<const char *>(bytes), size);
+                if (buffer.size() >= (size_t{1} << 20)) flush();
+            });
     } catch (const mlgw::MlgWriteError &e) {
         throw ToolError(path, 0, e.what());
     }
-    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    flush();
+    file.Commit();
 }
 
 }  // namespace mlgtool

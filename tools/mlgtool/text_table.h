@@ -35,7 +35,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,24 +46,18 @@
 #include "mlg_reader.h"
 #include "mlg_writer.h"
 #include "placeholders.h"
+#include "text_column.h"
 #include "text_marks.h"
 
 namespace mlgtool {
 
-struct TableText {
-    uint16_t aux = 0;
-    std::u16string text;
-    size_t line = 0;      // source line (CSV), 0 when unknown
-    uint32_t offset = 0;  // record offset (MLG), 0 when unknown
-};
-
 struct TableLanguage {
     std::string name;  // the CSV column header
-    std::map<uint16_t, TableText> texts;
+    TextColumn texts;  // by number (text_column.h: TableText)
     // The "<name>:from" column: whether the source has one, and its records
     // (number -> the reference text the translation was made from).
     bool tracked = false;
-    std::map<uint16_t, std::u16string> madeFrom;
+    FromColumn madeFrom;
 };
 
 // What the source says of a text number besides its texts, from the
@@ -84,6 +80,21 @@ struct TextTable {
 // The info of `number`, or nullptr.
 const TextInfo *InfoOf(const TextTable &table, uint16_t number);
 
+// Which languages' texts a reader keeps: all, or only some (the others keep
+// their names and nothing else), so that a command that works on one
+// language does not hold the others. Every cell is checked all the same.
+struct TableScope {
+    bool all = true;
+    std::set<size_t> positions;
+    bool Keeps(size_t position) const { return all || positions.count(position) != 0; }
+    static TableScope Only(std::initializer_list<size_t> positions) {
+        TableScope s;
+        s.all = false;
+        s.positions = positions;
+        return s;
+    }
+};
+
 // Parses a CSV source and maps its columns to positions (by `ini` when
 // given). Every error the source can hold is a ToolError naming its line:
 // bad numbers, bad UTF-8, a text longer than 65535 code units, a text
@@ -93,10 +104,12 @@ const TextInfo *InfoOf(const TextTable &table, uint16_t number);
 // A file as spreadsheets save it when not asked for UTF-8 CSV is refused
 // with the cause: separated by semicolons or tabs, UTF-16 or UTF-32, a
 // Windows code page instead of UTF-8.
-TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const IniConfig *ini);
-// ReadCsvSource of the file at `path`; one of kMaxInputFileSize or more
-// (fileio.h) is refused by its size, unread.
-TextTable ReadCsvSourceFile(const std::string &path, const IniConfig *ini);
+TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const IniConfig *ini,
+                        const TableScope &scope = {});
+// ReadCsvSource of the file at `path`, read a piece at a time (the file is
+// never held whole); one of kMaxInputFileSize or more (fileio.h) is refused
+// by its size, unread.
+TextTable ReadCsvSourceFile(const std::string &path, const IniConfig *ini, const TableScope &scope = {});
 
 // The CSV source of a table (canonical form: rows by number; columns "id",
 // "aux", then "key", "context", "note", "format", "accelerator" where the
@@ -112,7 +125,7 @@ std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics);
 // the INI's NAME when given, else the position. ToolError naming the first
 // fault otherwise.
 TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini,
-                       Diagnostics &diagnostics);
+                       Diagnostics &diagnostics, const TableScope &scope = {});
 
 // The MLG blocks of a table, records sorted by number; the texts move out of
 // the table.
@@ -129,7 +142,7 @@ bool LooksLikeCsvSource(const std::string &bytes);
 
 // Reads a CSV source or an MLG file (told apart by the MLG magic).
 TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics,
-                        bool *isMlg = nullptr);
+                        bool *isMlg = nullptr, const TableScope &scope = {});
 
 // Writes a table as CSV or MLG to `path`, atomically; the table is used up.
 void WriteTableFile(TextTable &&table, const std::string &path, bool asMlg, Diagnostics &diagnostics);

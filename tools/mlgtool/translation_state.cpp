@@ -15,7 +15,8 @@ TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t num
     auto from = lang.madeFrom.find(number);
     if (r == ref.end() || from == lang.madeFrom.end() || from->second == r->second.text) return s;
     s.state = TranslationState::Stale;
-    if (!from->second.empty()) s.previous = &from->second;
+    std::u16string previous = from->second;
+    if (!previous.empty()) s.previous = std::move(previous);
     return s;
 }
 

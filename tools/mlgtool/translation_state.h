@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "placeholders.h"
@@ -22,9 +23,9 @@ enum class TranslationState { Missing, Current, Stale };
 
 struct TranslationStatus {
     TranslationState state = TranslationState::Missing;
-    // Stale: the reference text the translation was made from, or nullptr
+    // Stale: the reference text the translation was made from; nothing
     // when that is not known (an empty record).
-    const std::u16string *previous = nullptr;
+    std::optional<std::u16string> previous;
 };
 
 // The status of text `number` in `position`. Position 0 and a number the

@@ -419,9 +419,9 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
     size_t units = 0;
     for (const ExportUnit &e : ExportUnits(table, o.position, o.reference)) {
         const std::string number = std::to_string(e.number);
-        const bool lone = mlgw::FindUnpairedSurrogate(*e.source) != std::u16string::npos ||
+        const bool lone = mlgw::FindUnpairedSurrogate(e.source) != std::u16string::npos ||
                           (e.target && mlgw::FindUnpairedSurrogate(*e.target) != std::u16string::npos);
-        if (lone || (!v2 && (!XmlSafe(*e.source) || (e.target && !XmlSafe(*e.target))))) {
+        if (lone || (!v2 && (!XmlSafe(e.source) || (e.target && !XmlSafe(*e.target))))) {
             diagnostics.Warn(table.file, 0, "text " + number + " holds " +
                                                 (lone ? std::string("an unpaired surrogate")
                                                       : std::string("a character XML 1.0 cannot hold (XLIFF 2.0 "
@@ -430,7 +430,7 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
             continue;
         }
         ++units;
-        const std::vector<Piece> source = Split(*e.source, e.format.format);
+        const std::vector<Piece> source = Split(e.source, e.format.format);
         const std::vector<Piece> target = e.target ? Split(*e.target, e.format.format) : std::vector<Piece>{};
         // The notes: the translator's note, the key, and what a stale
         // translation was made from.

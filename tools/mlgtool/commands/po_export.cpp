@@ -21,7 +21,11 @@ std::string BaseName(const std::string &path) {
 int RunPoExport(const PoExportOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
     const IniConfig *iniPtr = ini ? &*ini : nullptr;
-    const TextTable table = ReadTableFile(o.input, iniPtr, diagnostics);
+    // The language, its reference and position 0 (whose records say what is
+    // stale): the others are not held.
+    const TextTable table = ReadTableFile(o.input, iniPtr, diagnostics, nullptr,
+                                          TableScope::Only({0, static_cast<size_t>(o.position),
+                                                            static_cast<size_t>(o.reference)}));
     ExportPoSettings settings;
     settings.position = static_cast<size_t>(o.position);
     settings.reference = static_cast<size_t>(o.reference);

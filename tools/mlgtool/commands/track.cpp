@@ -25,19 +25,21 @@ int RunTrack(const TrackOptions &o, Diagnostics &diagnostics) {
     for (size_t p : positions) {
         TableLanguage &lang = table.languages[p];
         lang.tracked = true;
+        std::vector<std::pair<uint16_t, std::u16string>> records;  // what the column is to hold anew
         for (const auto &t : lang.texts) {
             auto r = ref.find(t.first);
             if (r == ref.end()) continue;
             auto from = lang.madeFrom.find(t.first);
             if (from == lang.madeFrom.end()) {
-                lang.madeFrom.emplace(t.first, r->second.text);
+                records.emplace_back(t.first, r->second.text);
                 ++recorded;
             } else if (accept.count(t.first) && from->second != r->second.text) {
-                from->second = r->second.text;
+                records.emplace_back(t.first, r->second.text);
                 ++accepted;
                 acceptedNumbers.insert(t.first);
             }
         }
+        for (const auto &record : records) lang.madeFrom.Set(record.first, record.second);
     }
     for (int n : accept)
         if (!acceptedNumbers.count(n))

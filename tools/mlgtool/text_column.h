@@ -1,0 +1,190 @@
+// The texts of one language by number, in a fraction of the memory of a map
+// of UTF-16 strings: one compact entry per text, the texts as UTF-8 in one
+// buffer (a text with an unpaired surrogate, which UTF-8 cannot carry, as
+// its UTF-16 code units), so that a table holds about what its CSV source
+// holds. It reads like the std::map<uint16_t, Value> it replaced, in number
+// order; the values it hands out are made on each access, copies (a
+// pointer into one lives only as long as the full expression).
+#ifndef MLGTOOL_TEXT_COLUMN_H
+#define MLGTOOL_TEXT_COLUMN_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mlgtool {
+
+// One text of a language as a column hands it out.
+struct TableText {
+    uint16_t aux = 0;
+    std::u16string text;
+    size_t line = 0;      // source line (CSV), 0 when unknown
+    uint32_t offset = 0;  // record offset (MLG), 0 when unknown
+};
+
+// What a column keeps of each text: where its bytes are, and its number,
+// aux value, line and offset.
+class ColumnStore {
+  public:
+    struct Entry {
+        uint16_t number = 0, aux = 0;
+        uint32_t line = 0, offset = 0;
+        uint32_t start = 0;  // in bytes_
+        uint32_t size = 0;   // bytes; kUtf16 set: UTF-16 code units, 2 bytes each
+    };
+    static constexpr uint32_t kUtf16 = 0x80000000u;
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    bool Has(uint16_t n) const { return !present_.empty() && (present_[n >> 6] >> (n & 63) & 1); }
+    // The entry of `n`, or nullptr; valid until the column changes or is
+    // iterated (Sorted).
+    const Entry *Find(uint16_t n) const;
+    // The entries in number order.
+    const std::vector<Entry> &Sorted() const;
+    // The entry after `e` in number order (e from Sorted()), or nullptr.
+    const Entry *Next(const Entry *e) const {
+        return e + 1 < entries_.data() + entries_.size() ? e + 1 : nullptr;
+    }
+    std::u16string Text(const Entry &e) const;
+    // The text as UTF-8, for one that has no unpaired surrogate; false else.
+    bool Utf8(const Entry &e, std::string_view &out) const;
+
+    // Adds text `n`; false (nothing added) when the column has it already.
+    bool Add(uint16_t n, uint16_t aux, size_t line, uint32_t offset, std::u16string_view text);
+    // The same for a text given as valid UTF-8.
+    bool AddUtf8(uint16_t n, uint16_t aux, size_t line, uint32_t offset, std::string_view utf8);
+    // Adds or replaces text `n`.
+    void Put(uint16_t n, uint16_t aux, size_t line, uint32_t offset, std::u16string_view text);
+    bool Erase(uint16_t n);
+    void Clear();
+
+  private:
+    static constexpr uint32_t kErased = 0xFFFFFFFFu;
+    // From this many texts on, a column keeps an index by number (4 bytes
+    // per number, 256 KiB): below, finding sorts and searches.
+    static constexpr size_t kIndexFrom = 4096;
+
+    void Append(Entry e);
+    void Mark(uint16_t n, bool on);
+    void Sort() const;
+    void Index() const;
+    Entry *FindMutable(uint16_t n) { return const_cast<Entry *>(Find(n)); }
+    uint32_t Store(std::u16string_view text, uint32_t &size);
+
+    mutable std::vector<Entry> entries_;  // erased ones keep kErased as size until the next sort
+    mutable bool sorted_ = true;
+    mutable std::vector<uint32_t> index_;  // number -> position in entries_ + 1; empty below kIndexFrom
+    std::string bytes_;
+    std::vector<uint64_t> present_;  // a bit per number, once there is a text
+    size_t count_ = 0;
+};
+
+// TableText for a text column, the text alone for a column of what
+// translations were made from.
+template <typename Value>
+Value MakeColumnValue(const ColumnStore &store, const ColumnStore::Entry &e);
+
+template <>
+inline TableText MakeColumnValue<TableText>(const ColumnStore &store, const ColumnStore::Entry &e) {
+    return TableText{e.aux, store.Text(e), e.line, e.offset};
+}
+
+template <>
+inline std::u16string MakeColumnValue<std::u16string>(const ColumnStore &store, const ColumnStore::Entry &e) {
+    return store.Text(e);
+}
+
+template <typename Value>
+class BasicColumn {
+  public:
+    using value_type = std::pair<uint16_t, Value>;
+
+    // An iterator from begin() goes in number order; one from find() only
+    // stands for its text. Both are spent when the column changes.
+    class const_iterator {
+      public:
+        struct Arrow {
+            value_type value;
+            const value_type *operator->() const { return &value; }
+        };
+        const_iterator() = default;
+        const_iterator(const ColumnStore *store, const ColumnStore::Entry *entry) : store_(store), entry_(entry) {}
+        value_type operator*() const { return value_type(entry_->number, MakeColumnValue<Value>(*store_, *entry_)); }
+        Arrow operator->() const { return Arrow{**this}; }
+        const ColumnStore::Entry &Stored() const { return *entry_; }
+        const_iterator &operator++() {
+            entry_ = store_->Next(entry_);
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return entry_ == o.entry_; }
+        bool operator!=(const const_iterator &o) const { return entry_ != o.entry_; }
+
+      private:
+        const ColumnStore *store_ = nullptr;
+        const ColumnStore::Entry *entry_ = nullptr;  // nullptr: the end
+    };
+    using iterator = const_iterator;
+
+    const_iterator begin() const {
+        return const_iterator(&store_, store_.empty() ? nullptr : store_.Sorted().data());
+    }
+    const_iterator end() const { return const_iterator(&store_, nullptr); }
+    const_iterator find(uint16_t n) const { return const_iterator(&store_, store_.Find(n)); }
+    size_t size() const { return store_.size(); }
+    bool empty() const { return store_.empty(); }
+    size_t count(uint16_t n) const { return store_.Has(n) ? 1 : 0; }
+    Value at(uint16_t n) const {
+        const ColumnStore::Entry *e = store_.Find(n);
+        if (!e) throw std::out_of_range("no text " + std::to_string(n));
+        return MakeColumnValue<Value>(store_, *e);
+    }
+    size_t erase(uint16_t n) { return store_.Erase(n) ? 1 : 0; }
+    void clear() { store_.Clear(); }
+    const ColumnStore &Store() const { return store_; }
+    ColumnStore &Store() { return store_; }
+
+    // std::map's emplace, but for the iterator: the text already there when
+    // the column has `n`, end() when it was added.
+    std::pair<const_iterator, bool> emplace(uint16_t n, const Value &value) {
+        if (!Add(n, value)) return {find(n), false};
+        return {end(), true};
+    }
+    // Adds or replaces text `n`.
+    void Set(uint16_t n, const Value &value);
+
+  private:
+    bool Add(uint16_t n, const Value &value);
+    ColumnStore store_;
+};
+
+template <>
+inline bool BasicColumn<TableText>::Add(uint16_t n, const TableText &t) {
+    return store_.Add(n, t.aux, t.line, t.offset, t.text);
+}
+template <>
+inline bool BasicColumn<std::u16string>::Add(uint16_t n, const std::u16string &t) {
+    return store_.Add(n, 0, 0, 0, t);
+}
+template <>
+inline void BasicColumn<TableText>::Set(uint16_t n, const TableText &t) {
+    store_.Put(n, t.aux, t.line, t.offset, t.text);
+}
+template <>
+inline void BasicColumn<std::u16string>::Set(uint16_t n, const std::u16string &t) {
+    store_.Put(n, 0, 0, 0, t);
+}
+
+// The texts of a language, and the reference texts its translations were
+// made from (text_table.h).
+using TextColumn = BasicColumn<TableText>;
+using FromColumn = BasicColumn<std::u16string>;
+
+}  // namespace mlgtool
+
+#endif
