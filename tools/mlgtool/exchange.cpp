@@ -47,6 +47,12 @@ bool HasNulOrLoneSurrogate(const std::u16string &t) {
 
 std::vector<ExportUnit> ExportUnits(const TextTable &table, size_t position, size_t reference) {
     std::vector<ExportUnit> units;
+    ForEachExportUnit(table, position, reference, [&](ExportUnit &u) { units.push_back(std::move(u)); });
+    return units;
+}
+
+void ForEachExportUnit(const TextTable &table, size_t position, size_t reference,
+                       const std::function<void(ExportUnit &unit)> &visit) {
     const TableLanguage &ref = table.languages.at(reference);
     const TableLanguage &lang = table.languages.at(position);
     for (const auto &entry : ref.texts) {
@@ -62,9 +68,8 @@ std::vector<ExportUnit> ExportUnits(const TextTable &table, size_t position, siz
             u.stale = s.state == TranslationState::Stale;
             u.previous = std::move(s.previous);
         }
-        units.push_back(std::move(u));
+        visit(u);
     }
-    return units;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,11 @@ struct ExportUnit {
     std::optional<std::u16string> previous;
 };
 
-// One unit per text of `reference`, by number. Positions must exist.
+// One unit per text of `reference`, by number, to `visit` one at a time
+// (a unit and what it holds live for the call). Positions must exist.
+void ForEachExportUnit(const TextTable &table, size_t position, size_t reference,
+                       const std::function<void(ExportUnit &unit)> &visit);
+// All of them at once.
 std::vector<ExportUnit> ExportUnits(const TextTable &table, size_t position, size_t reference);
 
 // Whether a text holds what no exchange file carries: a zero code unit or

@@ -298,6 +298,44 @@ std::vector<size_t> PoEntryLines(const std::string &text) {
     return lines;
 }
 
+namespace {
+
+// Entries per piece of an export (ExportPo).
+constexpr size_t kPoPiece = 2000;
+
+// `entries` as libgettextpo writes them, checked by reading them back.
+std::string WritePoPiece(const std::vector<PoEntry> &entries, const std::string &path, Diagnostics &diagnostics) {
+    std::string bytes;
+    TempFile tmp(TempPattern(path), path);
+    tmp.Close();  // libgettextpo writes it by its name
+    {
+        PoFile file(po_file_create());
+        po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
+        for (const PoEntry &e : entries) {
+            po_message_t m = po_message_create();
+            if (!e.note.empty()) po_message_set_extracted_comments(m, e.note.c_str());
+            if (e.number >= 0) po_message_add_filepos(m, "id", static_cast<size_t>(e.number));
+            if (e.context) po_message_set_msgctxt(m, e.context->c_str());
+            po_message_set_msgid(m, e.id.c_str());
+            po_message_set_msgstr(m, e.str.c_str());
+            if (e.format) po_message_set_format(m, e.format, 1);
+            if (e.noCFormat) po_message_set_format(m, "c-format", 0);
+            if (e.fuzzy) po_message_set_fuzzy(m, 1);
+            if (e.previous) po_message_set_prev_msgid(m, e.previous->c_str());
+            po_message_insert(it, m);
+        }
+        po_message_iterator_free(it);
+        WritePoFile(file, tmp.Path(), diagnostics);
+    }
+    bytes = ReadWholeFile(tmp.Path());
+    if (bytes.empty() || bytes.back() != '\n' || !SameEntries(ReadPoFile(tmp.Path(), diagnostics), entries))
+        throw ToolError(path, 0, "libgettextpo wrote the PO file only in part (is the disk full?); nothing was "
+                                 "written");
+    return bytes;
+}
+
+}  // namespace
+
 void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig *ini, const std::string &path,
               Diagnostics &diagnostics) {
     if (o.position >= table.languages.size())
@@ -321,20 +359,10 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
     header += "X-MLG-Language: " + lang.name + "\n";
     header += "X-MLG-Reference: " + std::to_string(o.reference) + "\n";
 
-    std::vector<ExportUnit> units;
-    for (const ExportUnit &u : ExportUnits(table, o.position, o.reference)) {
-        if (HasNulOrLoneSurrogate(u.source) || (u.target && HasNulOrLoneSurrogate(*u.target)) ||
-            (u.previous && HasNulOrLoneSurrogate(*u.previous))) {
-            diagnostics.Warn(table.file, 0, "text " + std::to_string(u.number) + " holds a zero code unit or an "
-                                            "unpaired surrogate, which PO cannot carry; left out");
-            continue;
-        }
-        units.push_back(u);
-    }
-    for (const auto &entry : lang.texts)
-        if (!ref.texts.count(entry.first))
-            diagnostics.Warn(table.file, 0, "text " + std::to_string(entry.first) + " of position " +
-                                                std::to_string(o.position) + " has no reference text; left out");
+    auto carried = [](const ExportUnit &u) {
+        return !HasNulOrLoneSurrogate(u.source) && !(u.target && HasNulOrLoneSurrogate(*u.target)) &&
+               !(u.previous && HasNulOrLoneSurrogate(*u.previous));
+    };
     // The msgctxt of an entry is the text's context, else its key. Entries
     // that would share msgctxt and msgid get their number as msgctxt
     // instead, so that every entry is one of its own; so does an empty
@@ -343,22 +371,49 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
         if (u.info && u.info->context) return u.info->context;
         return u.info ? u.info->key : std::nullopt;
     };
-    std::map<std::pair<std::optional<std::string>, std::u16string>, size_t> uses;
-    for (const ExportUnit &u : units) ++uses[{contextOf(u), u.source}];
+    std::map<std::pair<std::optional<std::string>, std::string>, size_t> uses;
+    ForEachExportUnit(table, o.position, o.reference, [&](ExportUnit &u) {
+        if (!carried(u)) {
+            diagnostics.Warn(table.file, 0, "text " + std::to_string(u.number) + " holds a zero code unit or an "
+                                            "unpaired surrogate, which PO cannot carry; left out");
+            return;
+        }
+        ++uses[{contextOf(u), mlgw::Utf16ToUtf8(u.source)}];
+    });
+    for (const ColumnStore::Entry &e : lang.texts.Store().Sorted())
+        if (!ref.texts.count(e.number))
+            diagnostics.Warn(table.file, 0, "text " + std::to_string(e.number) + " of position " +
+                                                std::to_string(o.position) + " has no reference text; left out");
 
-    // The entries, kept to check what libgettextpo wrote: it does not report
-    // failed writes (a full disk leaves a cut file and no error).
-    std::vector<PoEntry> entries;
+    // The file in pieces of some thousand entries, so that libgettextpo
+    // holds one piece at a time: each piece written by it, then read back
+    // and compared with its entries, since libgettextpo does not report
+    // failed writes (a full disk leaves a cut file and no error). Every
+    // piece has the header, which says the charset (without it libgettextpo
+    // takes the texts for ASCII); the file keeps the first one, and the
+    // pieces join with the blank line it puts between entries.
+    AtomicFile out(path);
     PoEntry head;
     head.str = header;
-    entries.push_back(head);
-    for (const ExportUnit &u : units) {
+    std::vector<PoEntry> entries{head};
+    bool first = true;
+    auto flush = [&] {
+        if (entries.size() == 1 && !first) return;
+        const std::string piece = WritePoPiece(entries, path, diagnostics);
+        const size_t body = first ? 0 : piece.find("\n\n");
+        if (body == std::string::npos)
+            throw ToolError(path, 0, "libgettextpo wrote a piece of the PO file without its entries");
+        out.Write(first ? std::string_view(piece) : std::string_view(piece).substr(body + 1));
+        entries.assign(1, head);
+        first = false;
+    };
+    ForEachExportUnit(table, o.position, o.reference, [&](ExportUnit &u) {
+        if (!carried(u)) return;
         PoEntry e;
         e.number = u.number;
         e.context = contextOf(u);
-        if (uses[{e.context, u.source}] > 1 || (!e.context && u.source.empty()))
-            e.context = std::to_string(u.number);
         e.id = mlgw::Utf16ToUtf8(u.source);
+        if (uses[{e.context, e.id}] > 1 || (!e.context && u.source.empty())) e.context = std::to_string(u.number);
         if (u.target) e.str = mlgw::Utf16ToUtf8(*u.target);
         if (u.info && u.info->note) e.note = *u.info->note;
         e.format = PoFormatFlag(u.format.format);
@@ -366,36 +421,10 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
         e.fuzzy = u.stale && u.target;
         if (e.fuzzy && u.previous) e.previous = mlgw::Utf16ToUtf8(*u.previous);
         entries.push_back(std::move(e));
-    }
-
-    PoFile file(po_file_create());
-    po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
-    for (const PoEntry &e : entries) {
-        po_message_t m = po_message_create();
-        if (!e.note.empty()) po_message_set_extracted_comments(m, e.note.c_str());
-        if (e.number >= 0) po_message_add_filepos(m, "id", static_cast<size_t>(e.number));
-        if (e.context) po_message_set_msgctxt(m, e.context->c_str());
-        po_message_set_msgid(m, e.id.c_str());
-        po_message_set_msgstr(m, e.str.c_str());
-        if (e.format) po_message_set_format(m, e.format, 1);
-        if (e.noCFormat) po_message_set_format(m, "c-format", 0);
-        if (e.fuzzy) po_message_set_fuzzy(m, 1);
-        if (e.previous) po_message_set_prev_msgid(m, e.previous->c_str());
-        po_message_insert(it, m);
-    }
-    po_message_iterator_free(it);
-
-    std::string bytes;
-    {
-        TempFile tmp(TempPattern(path), path);
-        tmp.Close();  // libgettextpo writes it by its name
-        WritePoFile(file, tmp.Path(), diagnostics);
-        bytes = ReadWholeFile(tmp.Path());
-        if (bytes.empty() || bytes.back() != '\n' || !SameEntries(ReadPoFile(tmp.Path(), diagnostics), entries))
-            throw ToolError(path, 0, "libgettextpo wrote the PO file only in part (is the disk full?); nothing "
-                                     "was written");
-    }
-    WriteFileAtomically(path, bytes);
+        if (entries.size() >= kPoPiece) flush();
+    });
+    flush();
+    out.Commit();
 }
 
 namespace {

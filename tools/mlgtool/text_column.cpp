@@ -6,9 +6,10 @@ namespace mlgtool {
 
 namespace {
 
-// The bytes a column may hold: a table of one language holds less than an
-// MLG file, which stays below 512 MiB; replaced texts leave their old bytes.
-constexpr size_t kMaxColumnBytes = 0x7FFFFFFFu;
+// The chunks a column may hold (a start holds the chunk in 12 bits): 4 GiB,
+// well above the texts of one language of an MLG file, which stays below
+// 512 MiB, and what replaced texts leave behind.
+constexpr size_t kMaxChunks = 4096;
 
 }  // namespace
 
@@ -18,18 +19,33 @@ void ColumnStore::Mark(uint16_t n, bool on) {
     present_[n >> 6] = on ? present_[n >> 6] | bit : present_[n >> 6] & ~bit;
 }
 
-uint32_t ColumnStore::Store(std::u16string_view text, uint32_t &size) {
-    const size_t start = bytes_.size();
-    size_t replaced = 0;
-    bytes_ += mlgw::Utf16ToUtf8(text, &replaced);
-    size = static_cast<uint32_t>(bytes_.size() - start);
-    if (replaced) {
-        bytes_.resize(start);
-        bytes_.append(reinterpret_cast<const char *>(text.data()), text.size() * 2);
-        size = static_cast<uint32_t>(text.size()) | kUtf16;
+uint32_t ColumnStore::Room(size_t size) {
+    constexpr size_t kChunk = size_t{1} << 20;
+    // A start holds its offset in 20 bits: a chunk ends before 1 MiB.
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < size ||
+        chunks_.back().size() + size >= kChunk) {
+        if (chunks_.size() >= kMaxChunks) throw std::length_error("a language's texts exceed 4 GiB");
+        // Small columns stay small: chunks grow from 4 KiB to 1 MiB.
+        const size_t last = chunks_.empty() ? 2048 : chunks_.back().capacity();
+        chunks_.emplace_back();
+        chunks_.back().reserve(std::max(size, std::min(kChunk, last * 2)));
     }
-    if (bytes_.size() > kMaxColumnBytes) throw std::length_error("a language's texts exceed 2 GiB");
-    return static_cast<uint32_t>(start);
+    return static_cast<uint32_t>((chunks_.size() - 1) << 20 | chunks_.back().size());
+}
+
+uint32_t ColumnStore::Store(std::u16string_view text, uint32_t &size) {
+    size_t replaced = 0;
+    const std::string utf8 = mlgw::Utf16ToUtf8(text, &replaced);
+    if (!replaced) {
+        const uint32_t start = Room(utf8.size());
+        chunks_.back() += utf8;
+        size = static_cast<uint32_t>(utf8.size());
+        return start;
+    }
+    const uint32_t start = Room(text.size() * 2);
+    chunks_.back().append(reinterpret_cast<const char *>(text.data()), text.size() * 2);
+    size = static_cast<uint32_t>(text.size()) | kUtf16;
+    return start;
 }
 
 void ColumnStore::Append(Entry e) {
@@ -60,10 +76,8 @@ bool ColumnStore::Add(uint16_t n, uint16_t aux, size_t line, uint32_t offset, st
 
 bool ColumnStore::AddUtf8(uint16_t n, uint16_t aux, size_t line, uint32_t offset, std::string_view utf8) {
     if (Has(n)) return false;
-    Entry e{n, aux, static_cast<uint32_t>(line), offset, static_cast<uint32_t>(bytes_.size()),
-            static_cast<uint32_t>(utf8.size())};
-    bytes_.append(utf8.data(), utf8.size());
-    if (bytes_.size() > kMaxColumnBytes) throw std::length_error("a language's texts exceed 2 GiB");
+    Entry e{n, aux, static_cast<uint32_t>(line), offset, Room(utf8.size()), static_cast<uint32_t>(utf8.size())};
+    chunks_.back().append(utf8.data(), utf8.size());
     Append(e);
     return true;
 }
@@ -105,36 +119,41 @@ void ColumnStore::Sort() const {
     else index_.clear();
 }
 
-const std::vector<ColumnStore::Entry> &ColumnStore::Sorted() const {
+const std::deque<ColumnStore::Entry> &ColumnStore::Sorted() const {
     if (!sorted_) Sort();
     return entries_;
 }
 
-const ColumnStore::Entry *ColumnStore::Find(uint16_t n) const {
-    if (!Has(n)) return nullptr;
+size_t ColumnStore::Position(uint16_t n) const {
+    if (!Has(n)) return kNone;
     // The index finds an entry wherever it stands, sorted or not; without
     // one (a small column) the entries are sorted and searched.
-    if (!index_.empty()) return &entries_[index_[n] - 1];
+    if (!index_.empty()) return index_[n] - 1;
     if (!sorted_) Sort();
     auto it = std::lower_bound(entries_.begin(), entries_.end(), n,
                                [](const Entry &e, uint16_t v) { return e.number < v; });
-    return it != entries_.end() && it->number == n ? &*it : nullptr;
+    return it != entries_.end() && it->number == n ? static_cast<size_t>(it - entries_.begin()) : kNone;
+}
+
+const ColumnStore::Entry *ColumnStore::Find(uint16_t n) const {
+    const size_t at = Position(n);
+    return at == kNone ? nullptr : &entries_[at];
 }
 
 std::u16string ColumnStore::Text(const Entry &e) const {
     if (e.size & kUtf16) {
         std::u16string out(e.size & ~kUtf16, u'\0');
-        std::copy_n(bytes_.data() + e.start, out.size() * 2, reinterpret_cast<char *>(&out[0]));
+        std::copy_n(Bytes(e.start), out.size() * 2, reinterpret_cast<char *>(&out[0]));
         return out;
     }
     std::u16string out;
-    mlgw::Utf8ToUtf16(std::string_view(bytes_).substr(e.start, e.size), out);
+    mlgw::Utf8ToUtf16(std::string_view(Bytes(e.start), e.size), out);
     return out;
 }
 
 bool ColumnStore::Utf8(const Entry &e, std::string_view &out) const {
     if (e.size & kUtf16) return false;
-    out = std::string_view(bytes_).substr(e.start, e.size);
+    out = std::string_view(Bytes(e.start), e.size);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,7 +35,7 @@ class ColumnStore {
     struct Entry {
         uint16_t number = 0, aux = 0;
         uint32_t line = 0, offset = 0;
-        uint32_t start = 0;  // in bytes_
+        uint32_t start = 0;  // chunk << 20 | offset in the chunk
         uint32_t size = 0;   // bytes; kUtf16 set: UTF-16 code units, 2 bytes each
     };
     static constexpr uint32_t kUtf16 = 0x80000000u;
@@ -45,12 +46,12 @@ class ColumnStore {
     // The entry of `n`, or nullptr; valid until the column changes or is
     // iterated (Sorted).
     const Entry *Find(uint16_t n) const;
+    // Where the entry of `n` stands, kNone when there is none; valid as Find.
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t Position(uint16_t n) const;
+    const Entry &At(size_t position) const { return entries_[position]; }
     // The entries in number order.
-    const std::vector<Entry> &Sorted() const;
-    // The entry after `e` in number order (e from Sorted()), or nullptr.
-    const Entry *Next(const Entry *e) const {
-        return e + 1 < entries_.data() + entries_.size() ? e + 1 : nullptr;
-    }
+    const std::deque<Entry> &Sorted() const;
     std::u16string Text(const Entry &e) const;
     // The text as UTF-8, for one that has no unpaired surrogate; false else.
     bool Utf8(const Entry &e, std::string_view &out) const;
@@ -76,11 +77,17 @@ class ColumnStore {
     void Index() const;
     Entry *FindMutable(uint16_t n) { return const_cast<Entry *>(Find(n)); }
     uint32_t Store(std::u16string_view text, uint32_t &size);
+    // Room for `size` bytes in the last chunk (a new one when it has none);
+    // their start.
+    uint32_t Room(size_t size);
+    const char *Bytes(uint32_t start) const { return chunks_[start >> 20].data() + (start & 0xFFFFF); }
 
-    mutable std::vector<Entry> entries_;  // erased ones keep kErased as size until the next sort
+    // Both grow without copying what they hold: the entries in a deque, the
+    // bytes in chunks of up to 1 MiB (a text's bytes stay in one).
+    mutable std::deque<Entry> entries_;  // erased ones keep kErased as size until the next sort
     mutable bool sorted_ = true;
     mutable std::vector<uint32_t> index_;  // number -> position in entries_ + 1; empty below kIndexFrom
-    std::string bytes_;
+    std::vector<std::string> chunks_;
     std::vector<uint64_t> present_;  // a bit per number, once there is a text
     size_t count_ = 0;
 };
@@ -114,28 +121,31 @@ class BasicColumn {
             const value_type *operator->() const { return &value; }
         };
         const_iterator() = default;
-        const_iterator(const ColumnStore *store, const ColumnStore::Entry *entry) : store_(store), entry_(entry) {}
-        value_type operator*() const { return value_type(entry_->number, MakeColumnValue<Value>(*store_, *entry_)); }
+        const_iterator(const ColumnStore *store, size_t position) : store_(store), position_(position) {}
+        value_type operator*() const {
+            const ColumnStore::Entry &e = store_->At(position_);
+            return value_type(e.number, MakeColumnValue<Value>(*store_, e));
+        }
         Arrow operator->() const { return Arrow{**this}; }
-        const ColumnStore::Entry &Stored() const { return *entry_; }
+        const ColumnStore::Entry &Stored() const { return store_->At(position_); }
         const_iterator &operator++() {
-            entry_ = store_->Next(entry_);
+            if (++position_ >= store_->Sorted().size()) position_ = ColumnStore::kNone;
             return *this;
         }
-        bool operator==(const const_iterator &o) const { return entry_ == o.entry_; }
-        bool operator!=(const const_iterator &o) const { return entry_ != o.entry_; }
+        bool operator==(const const_iterator &o) const { return position_ == o.position_; }
+        bool operator!=(const const_iterator &o) const { return position_ != o.position_; }
 
       private:
         const ColumnStore *store_ = nullptr;
-        const ColumnStore::Entry *entry_ = nullptr;  // nullptr: the end
+        size_t position_ = ColumnStore::kNone;  // kNone: the end
     };
     using iterator = const_iterator;
 
     const_iterator begin() const {
-        return const_iterator(&store_, store_.empty() ? nullptr : store_.Sorted().data());
+        return const_iterator(&store_, store_.Sorted().empty() ? ColumnStore::kNone : 0);
     }
-    const_iterator end() const { return const_iterator(&store_, nullptr); }
-    const_iterator find(uint16_t n) const { return const_iterator(&store_, store_.Find(n)); }
+    const_iterator end() const { return const_iterator(&store_, ColumnStore::kNone); }
+    const_iterator find(uint16_t n) const { return const_iterator(&store_, store_.Position(n)); }
     size_t size() const { return store_.size(); }
     bool empty() const { return store_.empty(); }
     size_t count(uint16_t n) const { return store_.Has(n) ? 1 : 0; }

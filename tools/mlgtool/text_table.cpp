@@ -407,7 +407,7 @@ TextTable ReadCsvSourceFile(const std::string &path, const IniConfig *ini, const
     return reader.Table();
 }
 
-std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
+void WriteCsvSourceTo(const TextTable &table, Diagnostics &diagnostics, const CsvSink &sink) {
     std::string out;
     std::vector<CsvField> fields{std::string("id"), std::string("aux")};
     if (table.hasKeys) fields.emplace_back(std::string("key"));
@@ -421,13 +421,15 @@ std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
         if (tracked(l)) fields.emplace_back(l.name + kFromSuffix);
     }
     AppendCsvRecord(out, fields);
-    std::set<uint16_t> numbers;
+    std::vector<bool> numbers(65536, false);
     for (const TableLanguage &l : table.languages) {
-        for (const auto &t : l.texts) numbers.insert(t.first);
-        for (const auto &t : l.madeFrom) numbers.insert(t.first);
+        for (const ColumnStore::Entry &e : l.texts.Store().Sorted()) numbers[e.number] = true;
+        for (const ColumnStore::Entry &e : l.madeFrom.Store().Sorted()) numbers[e.number] = true;
     }
-    for (const auto &i : table.info) numbers.insert(i.first);
-    for (uint16_t n : numbers) {
+    for (const auto &i : table.info) numbers[i.first] = true;
+    for (size_t number = 0; number < numbers.size(); ++number) {
+        if (!numbers[number]) continue;
+        const uint16_t n = static_cast<uint16_t>(number);
         fields.assign(2, std::nullopt);
         fields[0] = std::to_string(n);
         const TextInfo *info = InfoOf(table, n);
@@ -439,40 +441,58 @@ std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
         if (table.hasAccelerators)
             fields.push_back(info && info->accelerator ? CsvField(AcceleratorName(*info->accelerator))
                                                        : std::nullopt);
-        std::optional<TableText> first;
-        auto utf8 = [&](const std::u16string &text, size_t p) {
-            size_t replaced = 0;
-            std::string s = mlgw::Utf16ToUtf8(text, &replaced);
-            if (replaced)
-                diagnostics.Warn(table.file, 0, "text " + std::to_string(n) + " in position " + std::to_string(p) +
-                                                    " has unpaired surrogates, written as U+FFFD");
-            return s;
+        const ColumnStore::Entry *first = nullptr;
+        // A text as UTF-8: its bytes as the column holds them, or, for one
+        // with unpaired surrogates, with U+FFFD in their place.
+        auto utf8 = [&](const ColumnStore &column, const ColumnStore::Entry &e, size_t p) {
+            std::string_view view;
+            if (column.Utf8(e, view)) return std::string(view);
+            diagnostics.Warn(table.file, 0, "text " + std::to_string(n) + " in position " + std::to_string(p) +
+                                                " has unpaired surrogates, written as U+FFFD");
+            return mlgw::Utf16ToUtf8(column.Text(e));
         };
         for (size_t p = 0; p < table.languages.size(); ++p) {
             const TableLanguage &l = table.languages[p];
-            auto it = l.texts.find(n);
-            if (it == l.texts.end()) {
+            const ColumnStore &texts = l.texts.Store();
+            const ColumnStore::Entry *e = texts.Find(n);
+            if (!e) {
                 fields.emplace_back(std::nullopt);
             } else {
                 if (!first) {
-                    first = it->second;
-                } else if (first->aux != it->second.aux) {
-                    diagnostics.Warn(table.file, 0, "text " + std::to_string(n) + ": aux " +
-                                                        std::to_string(it->second.aux) + " in position " +
-                                                        std::to_string(p) + " differs from " +
+                    first = e;
+                } else if (first->aux != e->aux) {
+                    diagnostics.Warn(table.file, 0, "text " + std::to_string(n) + ": aux " + std::to_string(e->aux) +
+                                                        " in position " + std::to_string(p) + " differs from " +
                                                         std::to_string(first->aux) + "; the CSV keeps " +
                                                         std::to_string(first->aux));
                 }
-                fields.emplace_back(utf8(it->second.text, p));
+                fields.emplace_back(utf8(texts, *e, p));
             }
             if (!tracked(l)) continue;
-            auto from = l.madeFrom.find(n);
-            fields.push_back(from == l.madeFrom.end() ? std::nullopt : CsvField(utf8(from->second, p)));
+            const ColumnStore &from = l.madeFrom.Store();
+            const ColumnStore::Entry *f = from.Find(n);
+            fields.push_back(f ? CsvField(utf8(from, *f, p)) : std::nullopt);
         }
         fields[1] = std::to_string(first ? first->aux : 0);
         AppendCsvRecord(out, fields);
+        if (out.size() >= (size_t{1} << 20)) {
+            sink(out);
+            out.clear();
+        }
     }
-    return out;
+    sink(out);
+}
+
+std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
+    std::string all;
+    WriteCsvSourceTo(table, diagnostics, [&](std::string_view piece) { all += piece; });
+    return all;
+}
+
+void WriteCsvFile(const TextTable &table, const std::string &path, Diagnostics &diagnostics) {
+    AtomicFile file(path);
+    WriteCsvSourceTo(table, diagnostics, [&](std::string_view piece) { file.Write(piece); });
+    file.Commit();
 }
 
 bool LooksLikeCsvSource(const std::string &b) {
@@ -572,7 +592,7 @@ TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnosti
 
 void WriteTableFile(TextTable &&table, const std::string &path, bool asMlg, Diagnostics &diagnostics) {
     if (!asMlg) {
-        WriteFileAtomically(path, WriteCsvSource(table, diagnostics));
+        WriteCsvFile(table, path, diagnostics);
         return;
     }
     // A block at a time, from the table's compact texts into the file: the

@@ -34,11 +34,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diag.h"
@@ -118,6 +120,11 @@ TextTable ReadCsvSourceFile(const std::string &path, const IniConfig *ini, const
 // languages (the aux of the lowest position is kept) and of unpaired
 // surrogates (written as U+FFFD).
 std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics);
+// The same a piece at a time, each to `sink` as it is made.
+using CsvSink = std::function<void(std::string_view piece)>;
+void WriteCsvSourceTo(const TextTable &table, Diagnostics &diagnostics, const CsvSink &sink);
+// WriteCsvSourceTo into the file at `path`, atomically ("-": standard output).
+void WriteCsvFile(const TextTable &table, const std::string &path, Diagnostics &diagnostics);
 
 // The table of a faultless MLG file, read a block at a time (every block
 // first without its texts, for the faults). Duplicate numbers in a block:

@@ -32,8 +32,7 @@ int RunDump(const DumpOptions &o, Diagnostics &diagnostics) {
         if (only.name == std::to_string(o.position) || !ini) only.name = std::to_string(o.position);
         table.languages.assign(1, std::move(only));
     }
-    const std::string csv = WriteCsvSource(table, diagnostics);
-    WriteFileAtomically(o.output, csv);
+    WriteCsvFile(table, o.output, diagnostics);
     return diagnostics.Warnings() > before ? 1 : 0;
 }
 

@@ -29,7 +29,7 @@ int RunPseudo(const PseudoOptions &o, Diagnostics &diagnostics) {
                                                          " would exceed 65535 code units");
         pseudo.texts.emplace(t.first, std::move(p));
     }
-    WriteFileAtomically(o.output, WriteCsvSource(table, diagnostics));
+    WriteCsvFile(table, o.output, diagnostics);
     return 0;
 }
 

@@ -46,7 +46,7 @@ int RunTrack(const TrackOptions &o, Diagnostics &diagnostics) {
             diagnostics.Warn(o.source, 0, "text " + std::to_string(n) + " has no stale translation" +
                                               (o.positions.empty() ? "" : " in the positions given") +
                                               ": nothing to accept");
-    WriteFileAtomically(o.output.empty() ? o.source : o.output, WriteCsvSource(table, diagnostics));
+    WriteCsvFile(table, o.output.empty() ? o.source : o.output, diagnostics);
     diagnostics.Note(o.source, 0, std::to_string(recorded) + " translations recorded as made from today's reference, " +
                                       std::to_string(accepted) + " stale ones accepted as current");
     return 0;
