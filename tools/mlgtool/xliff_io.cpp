@@ -497,12 +497,12 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
                                                 std::to_string(o.position) + " has no reference text; left out");
     // Both schemas want at least one unit in a file (1.2: in a body).
     if (units == 0) throw ToolError(table.file, 0, "no text to export: the reference has none XLIFF can carry");
-    WriteFileAtomically(path, SerializeXml(doc));
+    WriteXmlFile(doc, path);
 }
 
 XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings &o, TextTable &table,
                               Diagnostics &diagnostics) {
-    const XmlDocument doc = ParseXml(ReadWholeFile(path), path);
+    const XmlDocument doc = ParseXmlFile(path);
     const xmlNode *root = doc.Root();
     XliffVersion version;
     if (IsElement(root, kNs20, "xliff")) {

@@ -64,6 +64,13 @@ void AddText(xmlNodePtr parent, const std::string &text);
 // The document as UTF-8 XML, elements without text indented, with an XML
 // declaration and a line end after the root.
 std::string SerializeXml(const XmlDocument &doc);
+// The same written to `path` as libxml2 makes it, atomically (fileio.h), so
+// that the text is not held in memory besides the tree.
+void WriteXmlFile(const XmlDocument &doc, const std::string &path);
+
+// ParseXml of the file at `path`, which libxml2 reads itself (one of
+// kMaxInputFileSize or more is refused by its size, unread).
+XmlDocument ParseXmlFile(const std::string &path);
 
 }  // namespace mlgtool
 
