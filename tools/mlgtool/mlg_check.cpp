@@ -117,27 +117,30 @@ class Checker {
         blocks_.resize(table.languages.size());
         for (size_t p = 0; p < table.languages.size(); ++p) {
             blocks_[p].loads = true;
-            for (const ColumnStore::Entry &e : table.languages[p].texts.Store().Sorted()) {
+            const ColumnStore &column = table.languages[p].texts.Store();
+            for (const ColumnStore::Entry &e : column.Sorted()) {
                 Holds(e.number, p);
-                if (!rowLine_[e.number]) rowLine_[e.number] = e.line;
+                if (!rowLine_[e.number]) rowLine_[e.number] = column.LineOf(e);
             }
         }
         CheckTexts(
             [&](int p, BlockTexts &out) {
                 const ColumnStore &column = table.languages[p].texts.Store();
                 out.own.reserve(column.size());  // the texts point into it
+                out.texts.reserve(column.size());
                 for (const ColumnStore::Entry &e : column.Sorted()) {
                     out.own.push_back(column.Text(e));
-                    out.texts.push_back(CheckText{e.number, &out.own.back(), std::nullopt, e.line});
+                    out.texts.push_back(CheckText{e.number, &out.own.back(), std::nullopt, column.LineOf(e)});
                 }
             },
             [&](uint16_t number, const std::u16string &) { return FormatOfText(table, number); });
         for (size_t p = 1; p < table.languages.size(); ++p)
             for (const ColumnStore::Entry &e : table.languages[p].texts.Store().Sorted()) {
+                const size_t line = table.languages[p].texts.Store().LineOf(e);
                 const TranslationStatus s = StatusOf(table, p, e.number);
                 if (s.state != TranslationState::Stale) continue;
                 const std::u16string now = table.languages[0].texts.at(e.number).text;
-                Warning("stale-translation", CheckText{e.number, nullptr, std::nullopt, e.line}, static_cast<int>(p),
+                Warning("stale-translation", CheckText{e.number, nullptr, std::nullopt, line}, static_cast<int>(p),
                         "text " + std::to_string(e.number) + " of " + Lang(static_cast<int>(p)) + " was made from " +
                             (s.previous ? Clip(*s.previous) : std::string("an earlier reference text")) +
                             "; the reference is now " + Clip(now));

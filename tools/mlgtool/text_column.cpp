@@ -49,26 +49,26 @@ uint32_t ColumnStore::Store(std::u16string_view text, uint32_t &size) {
 }
 
 void ColumnStore::Append(Entry e) {
-    if (!entries_.empty() && sorted_ && entries_.back().number > e.number) sorted_ = false;
+    if (sorted_ == entries_.size() && (entries_.empty() || entries_.back().number <= e.number)) ++sorted_;
     entries_.push_back(e);
     ++count_;
     Mark(e.number, true);
-    if (!index_.empty()) {
-        index_[e.number] = static_cast<uint32_t>(entries_.size());
-    } else if (count_ >= kIndexFrom) {
-        Index();
+    // The unsorted tail stays short, so that finding in it is quick: at
+    // about the square root of the count it is sorted into the rest.
+    const size_t tail = entries_.size() - sorted_;
+    if (tail > 64 && tail * tail > entries_.size()) {
+        auto byNumber = [](const Entry &a, const Entry &b) { return a.number < b.number; };
+        const auto middle = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+        std::sort(middle, entries_.end(), byNumber);
+        std::inplace_merge(entries_.begin(), middle, entries_.end(), byNumber);
+        sorted_ = entries_.size();
     }
-}
-
-void ColumnStore::Index() const {
-    index_.assign(65536, 0);
-    for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].size != kErased) index_[entries_[i].number] = static_cast<uint32_t>(i + 1);
 }
 
 bool ColumnStore::Add(uint16_t n, uint16_t aux, size_t line, uint32_t offset, std::u16string_view text) {
     if (Has(n)) return false;
-    Entry e{n, aux, static_cast<uint32_t>(line), offset, 0, 0};
+    if (offset) offsets_ = true;
+    Entry e{n, aux, offset ? offset : static_cast<uint32_t>(line), 0, 0};
     e.start = Store(text, e.size);
     Append(e);
     return true;
@@ -76,7 +76,8 @@ bool ColumnStore::Add(uint16_t n, uint16_t aux, size_t line, uint32_t offset, st
 
 bool ColumnStore::AddUtf8(uint16_t n, uint16_t aux, size_t line, uint32_t offset, std::string_view utf8) {
     if (Has(n)) return false;
-    Entry e{n, aux, static_cast<uint32_t>(line), offset, Room(utf8.size()), static_cast<uint32_t>(utf8.size())};
+    if (offset) offsets_ = true;
+    Entry e{n, aux, offset ? offset : static_cast<uint32_t>(line), Room(utf8.size()), static_cast<uint32_t>(utf8.size())};
     chunks_.back().append(utf8.data(), utf8.size());
     Append(e);
     return true;
@@ -89,8 +90,7 @@ void ColumnStore::Put(uint16_t n, uint16_t aux, size_t line, uint32_t offset, st
         return;
     }
     e->aux = aux;
-    e->line = static_cast<uint32_t>(line);
-    e->offset = offset;
+    e->where = offset ? offset : static_cast<uint32_t>(line);
     uint32_t size = 0;
     const uint32_t start = Store(text, size);
     e->start = start;
@@ -103,8 +103,7 @@ bool ColumnStore::Erase(uint16_t n) {
     e->size = kErased;
     Mark(n, false);
     --count_;
-    sorted_ = false;  // the next sort drops it
-    if (!index_.empty()) index_[n] = 0;
+    ++erased_;
     return true;
 }
 
@@ -113,26 +112,28 @@ void ColumnStore::Clear() { *this = ColumnStore(); }
 void ColumnStore::Sort() const {
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry &e) { return e.size == kErased; }),
                    entries_.end());
-    std::sort(entries_.begin(), entries_.end(), [](const Entry &a, const Entry &b) { return a.number < b.number; });
-    sorted_ = true;
-    if (entries_.size() >= kIndexFrom) Index();
-    else index_.clear();
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry &a, const Entry &b) { return a.number < b.number; });
+    sorted_ = entries_.size();
+    erased_ = 0;
 }
 
 const std::deque<ColumnStore::Entry> &ColumnStore::Sorted() const {
-    if (!sorted_) Sort();
+    if (sorted_ != entries_.size() || erased_) Sort();
     return entries_;
 }
 
 size_t ColumnStore::Position(uint16_t n) const {
     if (!Has(n)) return kNone;
-    // The index finds an entry wherever it stands, sorted or not; without
-    // one (a small column) the entries are sorted and searched.
-    if (!index_.empty()) return index_[n] - 1;
-    if (!sorted_) Sort();
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), n,
+    // In the sorted part by halves (past erased entries of the number), in
+    // the short tail one by one.
+    auto it = std::lower_bound(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(sorted_), n,
                                [](const Entry &e, uint16_t v) { return e.number < v; });
-    return it != entries_.end() && it->number == n ? static_cast<size_t>(it - entries_.begin()) : kNone;
+    for (; it != entries_.begin() + static_cast<std::ptrdiff_t>(sorted_) && it->number == n; ++it)
+        if (it->size != kErased) return static_cast<size_t>(it - entries_.begin());
+    for (size_t i = sorted_; i < entries_.size(); ++i)
+        if (entries_[i].number == n && entries_[i].size != kErased) return i;
+    return kNone;
 }
 
 const ColumnStore::Entry *ColumnStore::Find(uint16_t n) const {

@@ -34,10 +34,16 @@ class ColumnStore {
   public:
     struct Entry {
         uint16_t number = 0, aux = 0;
-        uint32_t line = 0, offset = 0;
+        // The source line of a CSV text, the record offset of an MLG one
+        // (a column holds one kind: see Offsets).
+        uint32_t where = 0;
         uint32_t start = 0;  // chunk << 20 | offset in the chunk
         uint32_t size = 0;   // bytes; kUtf16 set: UTF-16 code units, 2 bytes each
     };
+    // Whether `where` is a record offset (the texts came from an MLG file).
+    bool Offsets() const { return offsets_; }
+    size_t LineOf(const Entry &e) const { return offsets_ ? 0 : e.where; }
+    uint32_t OffsetOf(const Entry &e) const { return offsets_ ? e.where : 0; }
     static constexpr uint32_t kUtf16 = 0x80000000u;
 
     size_t size() const { return count_; }
@@ -67,14 +73,10 @@ class ColumnStore {
 
   private:
     static constexpr uint32_t kErased = 0xFFFFFFFFu;
-    // From this many texts on, a column keeps an index by number (4 bytes
-    // per number, 256 KiB): below, finding sorts and searches.
-    static constexpr size_t kIndexFrom = 4096;
 
     void Append(Entry e);
     void Mark(uint16_t n, bool on);
     void Sort() const;
-    void Index() const;
     Entry *FindMutable(uint16_t n) { return const_cast<Entry *>(Find(n)); }
     uint32_t Store(std::u16string_view text, uint32_t &size);
     // Room for `size` bytes in the last chunk (a new one when it has none);
@@ -83,11 +85,15 @@ class ColumnStore {
     const char *Bytes(uint32_t start) const { return chunks_[start >> 20].data() + (start & 0xFFFFF); }
 
     // Both grow without copying what they hold: the entries in a deque, the
-    // bytes in chunks of up to 1 MiB (a text's bytes stay in one).
-    mutable std::deque<Entry> entries_;  // erased ones keep kErased as size until the next sort
-    mutable bool sorted_ = true;
-    mutable std::vector<uint32_t> index_;  // number -> position in entries_ + 1; empty below kIndexFrom
+    // bytes in chunks of up to 1 MiB (a text's bytes stay in one). The
+    // entries are sorted by number up to sorted_, the few after it are not
+    // (texts added since); erased ones keep kErased as size until Sorted()
+    // drops them.
+    mutable std::deque<Entry> entries_;
+    mutable size_t sorted_ = 0;
+    mutable size_t erased_ = 0;
     std::vector<std::string> chunks_;
+    bool offsets_ = false;
     std::vector<uint64_t> present_;  // a bit per number, once there is a text
     size_t count_ = 0;
 };
@@ -99,7 +105,7 @@ Value MakeColumnValue(const ColumnStore &store, const ColumnStore::Entry &e);
 
 template <>
 inline TableText MakeColumnValue<TableText>(const ColumnStore &store, const ColumnStore::Entry &e) {
-    return TableText{e.aux, store.Text(e), e.line, e.offset};
+    return TableText{e.aux, store.Text(e), store.LineOf(e), store.OffsetOf(e)};
 }
 
 template <>

@@ -309,7 +309,7 @@ void SourceReader::TakeLanguageText(const Column &c, uint16_t id, uint16_t aux, 
     ColumnStore &texts = table_.languages[c.position].texts.Store();
     if (texts.Has(id)) {
         throw ToolError(file_, line, "text number " + number + " appears twice in column \"" + c.name +
-                                         "\" (first on line " + std::to_string(texts.Find(id)->line) + ")");
+                                         "\" (first on line " + std::to_string(texts.LineOf(*texts.Find(id))) + ")");
     }
     // Of a language out of scope only the number is kept, to find it twice.
     if (scope_.Keeps(c.position)) texts.AddUtf8(id, aux, line, 0, cell);
