@@ -19,6 +19,7 @@ PACKAGES=(
   libxml2-utils                              # xmllint, to validate the XLIFF files mlgtool writes
   chromium fonts-dejavu-core fonts-wqy-microhei # headless browser (and fonts, CJK too) that opens mlgtool's HTML report in the tests
   gettext                                    # msgfmt, to check the PO files mlgtool writes
+  translate-toolkit                          # pocount, pofilter, xliff2po: judges of mlgtool's PO and XLIFF files
   valgrind                                   # leak checks
   dpkg-dev make                              # apt-get source, configure and make: mlgtool.exe's libraries
 )
