@@ -2,7 +2,10 @@
 // columns, the errors of a source and of spreadsheet saves.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "csv_io.h"
+#include "text_column.h"
 #include "diag.h"
 #include "mlgtool_parts.h"
 #include "placeholders.h"
@@ -67,6 +70,27 @@ TEST(Csv, MalformedQuotingNamesTheLine) {
     }
 }
 
+// Fed in pieces cut anywhere, even inside a field or a CR LF, the stream
+// gives what the whole text gives, lines included.
+TEST(Csv, PiecesCutAnywhereParseAsTheWhole) {
+    const std::string text = "\xEF\xBB\xBFid,aux,0\r\n1,0,\"a,\r\nb\"\r\n\n2,,\"say \"\"hi\"\"\"\r\n3,0,last";
+    const std::string whole = Show(ReadCsv(text, "t.csv"));
+    for (size_t cut = 1; cut < text.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        std::vector<CsvRecord> records;
+        auto take = [&](CsvRecord &&r) { records.push_back(std::move(r)); };
+        CsvStream stream("t.csv");
+        for (size_t at = 0; at < text.size(); at += cut) stream.Feed(std::string_view(text).substr(at, cut), take);
+        stream.Finish(take);
+        EXPECT_EQ(Show(records), whole);
+    }
+    // A fault is named at its line however the text was cut.
+    CsvStream stream("t.csv");
+    auto ignore = [](CsvRecord &&) {};
+    stream.Feed("a,b\nc,\"d", ignore);
+    ExpectToolError([&] { stream.Feed("\"x\n", ignore); }, "t.csv", 2, "after the closing quote");
+}
+
 TEST(Csv, CanonicalWriterQuotesOnlyWhereNeeded) {
     std::string out;
     AppendCsvRecord(out, {std::string("plain"), std::nullopt, std::string(""), std::string("a,b"),
@@ -93,6 +117,52 @@ TEST(SourceTable, ColumnsMapToPositions) {
     EXPECT_EQ(u.languages[0].texts.at(5).text, u"a");
     EXPECT_EQ(u.languages[0].texts.at(5).aux, 0);
     EXPECT_THROW(ReadCsvSource("id,aux,2\n", "s.csv", nullptr), ToolError);  // no position 0 or 1
+}
+
+// A column of texts holds what a map of them holds, through any sequence of
+// additions, replacements and erasures, in number order: texts with
+// unpaired surrogates (kept as UTF-16), empty ones, the extreme numbers.
+TEST(SourceTable, TextColumnsHoldWhatAMapHolds) {
+    TextColumn column;
+    std::map<uint16_t, TableText> model;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+    const std::u16string samples[] = {u"", u"Open", u"Gr\u00F6\u00DFe", u"\U0001F600 x", std::u16string(1, 0xD800),
+                                      std::u16string(u"a\0b", 3), std::u16string(3000, u'\u65E5')};
+    for (int step = 0; step < 20000; ++step) {
+        const uint16_t n = static_cast<uint16_t>(next() % 700 + (step % 5 == 0 ? 64830 : 0));
+        const int op = static_cast<int>(next() % 10);
+        TableText t{static_cast<uint16_t>(next()), samples[next() % 7], next() % 100, 0};
+        if (op < 5) {
+            const bool added = column.emplace(n, t).second;
+            EXPECT_EQ(added, model.emplace(n, t).second) << n;
+        } else if (op < 7) {
+            column.Set(n, t);
+            model[n] = t;
+        } else if (op < 9) {
+            EXPECT_EQ(column.erase(n), model.erase(n)) << n;
+        } else {
+            auto found = column.find(n);
+            auto expected = model.find(n);
+            ASSERT_EQ(found == column.end(), expected == model.end()) << n;
+            if (expected != model.end()) {
+                EXPECT_EQ(found->second.text, expected->second.text) << n;
+                EXPECT_EQ(found->second.aux, expected->second.aux) << n;
+                EXPECT_EQ(found->second.line, expected->second.line) << n;
+            }
+        }
+        ASSERT_EQ(column.size(), model.size());
+        if (step % 997 == 0) {
+            auto m = model.begin();
+            for (const auto &t : column) {
+                ASSERT_NE(m, model.end());
+                EXPECT_EQ(t.first, m->first);
+                EXPECT_EQ(t.second.text, m->second.text) << t.first;
+                ++m;
+            }
+            EXPECT_EQ(m, model.end());
+        }
+    }
 }
 
 TEST(SourceTable, OptionalColumnsRoundTripByteForByte) {

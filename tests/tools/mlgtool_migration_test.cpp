@@ -346,6 +346,25 @@ TEST_F(MigrationTest, NothingPassesInSilence) {
                                               "2,0,Save files,Datei sichern,Save file\n"));
 }
 
+// An export of many texts is written in pieces; the file is the one
+// gettext itself writes of it (msgcat gives it back byte for byte), and its
+// imports give back the source.
+TEST_F(MigrationTest, ALargeExportIsTheFileGettextWrites) {
+    std::string csv = "id,aux,context,English,Deutsch\n";
+    for (int n = 0; n < 4500; ++n)
+        csv += std::to_string(n) + ",0," + (n % 3 ? "" : "Men\xC3\xBC") + ",Gr\xC3\xB6\xC3\x9F" "e " +
+               std::to_string(n % 4000) + (n % 7 ? "," : ",\xC3\x9C" "bersetzt " + std::to_string(n)) + "\n";
+    WriteFile(Path("big.csv"), Crlf(csv));
+    ASSERT_EQ(Run({"po-export", Path("big.csv"), "--lang", "1", "-o", Path("big.po")}).status, 0);
+    EXPECT_EQ(Gettext("msgfmt", {"-c", "-o", "/dev/null", Path("big.po")}).status, 0);
+    ASSERT_EQ(Gettext("msgcat", {"-o", Path("cat.po"), Path("big.po")}).status, 0);
+    EXPECT_TRUE(ReadFile(Path("cat.po")) == ReadFile(Path("big.po")));
+    Result i = Run({"po-import", Path("big.po"), "--into", Path("big.csv")});
+    ASSERT_EQ(i.status, 0) << i.err;
+    ASSERT_EQ(Run({"po-export", Path("big.csv"), "--lang", "1", "-o", Path("again.po")}).status, 0);
+    EXPECT_TRUE(ReadFile(Path("again.po")) == ReadFile(Path("big.po")));
+}
+
 // A CSV source over the input limit is named as such, by its size, unread
 // (a sparse file: it takes no disk space); check no longer takes it for an
 // MLG file the loader refuses.

@@ -108,6 +108,8 @@ TEST(Placeholders, EachFormatFindsItsArguments) {
         {u"Invalid %-encoding", F::Printf, "1:f*"},
         {u"%s %1$s", F::Printf, "1:s 1:s ! mixes numbered and unnumbered arguments (%1$s, %s)"},
         {u"%1 and %2, %1!d!", F::Numbered, "1:s 2:s 1:d"},
+        // Qt's %L1: argument 1 in the locale's digits; "%L" alone is none.
+        {u"%L1 of %L2, %L", F::Numbered, "1:s 2:s"},
         {u"%100 %1$s %0", F::Numbered, ""},
         {u"%(count)d files in %(dir)s, 100%%", F::Python, "count:d dir:s"},
         {u"%s and %r, % d", F::Python, "1:s 2:s 3:d"},
@@ -200,6 +202,8 @@ TEST(Placeholders, ComparisonByArgumentNotByOrder) {
         {"brace spec may change", u"{0:N2}", u"{0:N3}", F::Brace, ""},
         {"numbered reordered", u"%1 of %2", u"%2 / %1", F::Numbered, ""},
         {"numbered dropped", u"%1 of %2", u"%1", F::Numbered, "%2 is missing"},
+        {"Qt's %L1 is %1", u"%1 files", u"%L1 Dateien", F::Numbered, ""},
+        {"Qt's %L1 dropped", u"%L1 of %2", u"von %2", F::Numbered, "%L1 is missing"},
         {"strftime not compared", u"%I:%M %p", u"%H:%M", F::Strftime, ""},
         {"none not compared", u"Invalid %-encoding", u"Ung\u00FCltige %-Kodierung", F::None, ""},
     };
@@ -207,6 +211,50 @@ TEST(Placeholders, ComparisonByArgumentNotByOrder) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(ComparePlaceholders(r.reference, r.translation, r.format), r.differs);
     }
+}
+
+// What a text with plural forms will need: a form that may leave out its
+// count (Russian "one": "Один файл") is no finding; the other arguments
+// still are.
+TEST(Placeholders, ALeewayLetsAFormLeaveOutAnArgument) {
+    PlaceholderLeeway count;
+    count.mayOmit = {"1"};
+    EXPECT_EQ(ComparePlaceholders(u"%d file", u"\u041E\u0434\u0438\u043D \u0444\u0430\u0439\u043B",
+                                  TextFormat::Printf, count),
+              "");
+    EXPECT_EQ(ComparePlaceholders(u"%d file", u"\u0444\u0430\u0439\u043B", TextFormat::Printf),
+              "argument 1 (%d) is missing");
+    EXPECT_EQ(ComparePlaceholders(u"%d file in %s", u"\u0444\u0430\u0439\u043B", TextFormat::Printf, count),
+              "argument 2 (%s) is missing");
+    EXPECT_EQ(ComparePlaceholders(u"%d file", u"%s \u0444\u0430\u0439\u043B", TextFormat::Printf, count),
+              "argument 1 (%d) is taken as %s here");
+}
+
+// A reference without placeholders: what a translation adds is judged in
+// the format the translation shows, evidence only.
+TEST(Placeholders, AddedPlaceholdersOfATextWithoutAny) {
+    struct Row {
+        std::u16string translation;
+        std::string found;
+    };
+    const Row rows[] = {
+        {u"Datei %s l\u00F6schen?", "printf: %s is not in the reference"},
+        {u"%d Dateien, %d Ordner", "printf: %d is not in the reference"},
+        {u"{0} l\u00F6schen?", "brace: {0} is not in the reference"},
+        {u"100 % fertig, 12%dpx", "none: "},
+        {u"Ung\u00FCltige %-Kodierung", "none: "},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(mlgw::Utf16ToUtf8(r.translation));
+        FormatChoice none;
+        const FormatChoice c = FormatForComparison(none, r.translation);
+        EXPECT_EQ(std::string(FormatName(c.format)) + ": " + AddedPlaceholders(r.translation, c.format), r.found);
+        EXPECT_EQ(c.inTranslation, c.format != TextFormat::None);
+    }
+    // A declared format stays what it is: "none" says there are none.
+    FormatChoice declared;
+    declared.declared = true;
+    EXPECT_EQ(FormatForComparison(declared, u"%s").format, TextFormat::None);
 }
 
 TEST(Placeholders, FormatNamesAndFlags) {
@@ -245,6 +293,23 @@ TEST(TextMarks, AcceleratorsAndBlanks) {
         {u"&#; &#x; &;", 3},  // no references: each '&' marks the character after it
     };
     for (const Row &r : rows) EXPECT_EQ(MarksOf(r.text).accelerators, r.accelerators) << mlgw::Utf16ToUtf8(r.text);
+    // Other toolkits' markers: a doubled one is the character, one before a
+    // blank or at the end marks nothing, and only '&' knows references.
+    struct Marked {
+        std::u16string text;
+        char16_t marker;
+        size_t accelerators;
+    };
+    const Marked marked[] = {
+        {u"_Open", u'_', 1},          {u"file__name", u'_', 0},   {u"_Save &File", u'_', 1},
+        {u"a _ b_", u'_', 0},         {u"_&amp;", u'_', 1},       {u"~Open ~~ ~", u'~', 1},
+        {u"&Open", kNoAccelerator, 0}, {u"_Open", u'&', 0},
+    };
+    for (const Marked &m : marked)
+        EXPECT_EQ(MarksOf(m.text, m.marker).accelerators, m.accelerators) << mlgw::Utf16ToUtf8(m.text);
+    for (const char *name : {"&", "_", "~", "none"}) EXPECT_EQ(AcceleratorName(*ParseAcceleratorName(name)), name);
+    EXPECT_FALSE(ParseAcceleratorName("&&").has_value());
+    EXPECT_EQ(PseudoText(u"_Save &now", u'_'), u"[_S\u00E1\u1E7D\u00E9 &\u00F1\u00F3\u0175~~~]");
     EXPECT_EQ(EntityLength(u"a &amp; b", 2), 5u);
     EXPECT_EQ(EntityLength(u"&#x1F600;", 0), 9u);
     EXPECT_EQ(EntityLength(u"&File", 0), 0u);

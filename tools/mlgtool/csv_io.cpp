@@ -79,11 +79,26 @@ void CsvStream::Hand(const Take &take) {
 }
 
 void CsvStream::Feed(std::string_view bytes, const Take &take) {
-    State &st = *state_;
-    size_t pos = 0;
-    if (fed_ == 0 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+    // The first three bytes together, to tell a byte order mark however the
+    // pieces are cut.
+    if (fed_ < 3) {
+        head_.append(bytes.data(), bytes.size());
+        fed_ += bytes.size();
+        if (!bytes.empty()) last_ = bytes.back();
+        if (head_.size() < 3) return;
+        std::string head;
+        head.swap(head_);
+        Parse(std::string_view(head).substr(head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0), take);
+        return;
+    }
     fed_ += bytes.size();
     if (!bytes.empty()) last_ = bytes.back();
+    Parse(bytes, take);
+}
+
+void CsvStream::Parse(std::string_view bytes, const Take &take) {
+    State &st = *state_;
+    size_t pos = 0;
     // Fed one line at a time, so that st.line is the line of every byte the
     // callbacks see.
     while (pos < bytes.size()) {
@@ -107,6 +122,11 @@ void CsvStream::Feed(std::string_view bytes, const Take &take) {
 
 void CsvStream::Finish(const Take &take) {
     State &st = *state_;
+    if (!head_.empty()) {
+        std::string head;
+        head.swap(head_);
+        Parse(head, take);  // shorter than a byte order mark
+    }
     if (fed_ == 0 || last_ == '\n') --st.line;
     if (csv_fini(parser_.get(), OnField, OnRecord, &st) != 0) {
         size_t start = st.current.fields.empty() ? st.nextRecordLine : st.current.line;

@@ -63,9 +63,11 @@ class CsvStream {
     void Finish(const Take &take);
 
   private:
+    void Parse(std::string_view bytes, const Take &take);
     void Hand(const Take &take);
 
     std::string file_;
+    std::string head_;  // the first bytes, until there are three
     std::unique_ptr<State> state_;
     std::unique_ptr<::csv_parser> parser_;
     uint64_t fed_ = 0;
