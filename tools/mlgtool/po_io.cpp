@@ -489,16 +489,45 @@ std::optional<std::string> OtherProject(const std::string &project, const std::s
     return project;
 }
 
+// The units of a PO file and what its header says, read before the table
+// they go into (so that the two are not held with libgettextpo's reading at
+// once), then put into it.
 class PoImport {
   public:
-    PoImport(const std::string &path, const ImportPoSettings &o, TextTable &table, Diagnostics &diagnostics)
-        : path_(path), o_(o), table_(table), diagnostics_(diagnostics) {}
+    PoImport(const std::string &path, const ImportPoSettings &o, Diagnostics &diagnostics)
+        : path_(path), o_(o), diagnostics_(diagnostics) {}
 
-    PoImportResult Run() {
-        const std::string text = ReadInputFile(path_, "PO file");
-        RefuseUnreadableText(text, path_);
+    PoUnits Read() {
+        std::vector<size_t> lines;
+        {
+            const std::string text = ReadInputFile(path_, "PO file");
+            RefuseUnreadableText(text, path_);
+            lines = PoEntryLines(text);
+        }
         const PoFile po = ReadPoFile(path_, diagnostics_);
-        ReadHeader(po);
+        // libgettextpo hands out a copy of the header, the caller's to free.
+        char *copy = const_cast<char *>(po_file_domain_header(po.get(), nullptr));
+        const std::string header = copy ? copy : "";
+        std::free(copy);
+        CheckCharset(HeaderField(header, "Content-Type"));
+        PoUnits read;
+        read.path = path_;
+        read.position = HeaderField(header, "X-MLG-Position");
+        read.reference = HeaderField(header, "X-MLG-Reference");
+        read.language = HeaderField(header, "Language");
+        read.project = HeaderField(header, "Project-Id-Version");
+        read.ours = !read.position.empty();
+        byNumber_ = o_.match == "number" || (o_.match == "auto" && read.ours);
+        read.units = Units(po, lines);
+        return read;
+    }
+
+    PoImportResult Import(const PoUnits &read, TextTable &table) {
+        table_ = &table;
+        ours_ = read.ours;
+        ChoosePosition(read.position, read.language);
+        uint16_t ref = 0;
+        if (ours_ && ParseU16(read.reference, ref) && ref < table.languages.size()) reference_ = ref;
         ImportSettings settings;
         settings.position = position_;
         settings.reference = reference_;
@@ -507,30 +536,14 @@ class PoImport {
         settings.verbose = o_.verbose;
         settings.numbersOnly = o_.match == "number";
         settings.carryFormats = !ours_;
-        settings.otherProject = o_.force ? std::nullopt : otherProject_;
+        settings.otherProject = o_.force ? std::nullopt : OtherProject(read.project, table.file);
         PoImportResult result;
         result.position = position_;
-        result.report = ImportUnitsAndNote(table_, Units(po, PoEntryLines(text)), settings, path_, diagnostics_);
+        result.report = ImportUnitsAndNote(table, read.units, settings, path_, diagnostics_);
         return result;
     }
 
   private:
-    void ReadHeader(const PoFile &po) {
-        // libgettextpo hands out a copy of the header, the caller's to free.
-        char *copy = const_cast<char *>(po_file_domain_header(po.get(), nullptr));
-        const std::string header = copy ? copy : "";
-        std::free(copy);
-        CheckCharset(HeaderField(header, "Content-Type"));
-        const std::string positionField = HeaderField(header, "X-MLG-Position");
-        ours_ = !positionField.empty();
-        otherProject_ = OtherProject(HeaderField(header, "Project-Id-Version"), table_.file);
-        ChoosePosition(positionField, HeaderField(header, "Language"));
-        uint16_t ref = 0;
-        if (ours_ && ParseU16(HeaderField(header, "X-MLG-Reference"), ref) && ref < table_.languages.size())
-            reference_ = ref;
-        byNumber_ = o_.match == "number" || (o_.match == "auto" && ours_);
-    }
-
     void CheckCharset(std::string contentType) const {
         for (char &c : contentType) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const size_t cs = contentType.find("charset=");
@@ -571,9 +584,10 @@ class PoImport {
         } else {
             position_ = candidates.front();
         }
-        if (position_ >= table_.languages.size())
-            throw ToolError(path_, 0, "language position " + std::to_string(position_) + " is not in " + table_.file +
-                                          " (" + std::to_string(table_.languages.size()) + " languages)");
+        if (position_ >= table_->languages.size())
+            throw ToolError(path_, 0, "language position " + std::to_string(position_) + " is not in " +
+                                          table_->file + " (" + std::to_string(table_->languages.size()) +
+                                          " languages)");
     }
 
     void RefuseOtherLanguage(const std::string &language) const {
@@ -638,18 +652,26 @@ class PoImport {
 
     const std::string &path_;
     const ImportPoSettings &o_;
-    TextTable &table_;
     Diagnostics &diagnostics_;
+    TextTable *table_ = nullptr;
     bool ours_ = false, byNumber_ = false;
     size_t position_ = 0, reference_ = 0;
-    std::optional<std::string> otherProject_;
 };
 
 }  // namespace
 
+PoUnits ReadPoUnits(const std::string &poPath, const ImportPoSettings &settings, Diagnostics &diagnostics) {
+    return PoImport(poPath, settings, diagnostics).Read();
+}
+
+PoImportResult ImportPoUnits(const PoUnits &units, const ImportPoSettings &settings, TextTable &table,
+                             Diagnostics &diagnostics) {
+    return PoImport(units.path, settings, diagnostics).Import(units, table);
+}
+
 PoImportResult ImportPo(const std::string &poPath, const ImportPoSettings &o, TextTable &table,
                         Diagnostics &diagnostics) {
-    return PoImport(poPath, o, table, diagnostics).Run();
+    return ImportPoUnits(ReadPoUnits(poPath, o, diagnostics), o, table, diagnostics);
 }
 
 }  // namespace mlgtool

@@ -104,6 +104,19 @@ struct PoImportResult {
 PoImportResult ImportPo(const std::string &poPath, const ImportPoSettings &settings, TextTable &table,
                         Diagnostics &diagnostics);
 
+// ImportPo in its two steps, so that the table can be read after the PO
+// file and libgettextpo's reading of it is gone: the units and what the
+// header says (the errors of the file itself), then their import.
+struct PoUnits {
+    std::string path;
+    std::string position, reference, language, project;  // header fields, "" for none
+    bool ours = false;                                    // an mlgtool export (X-MLG-Position)
+    std::vector<IncomingUnit> units;
+};
+PoUnits ReadPoUnits(const std::string &poPath, const ImportPoSettings &settings, Diagnostics &diagnostics);
+PoImportResult ImportPoUnits(const PoUnits &units, const ImportPoSettings &settings, TextTable &table,
+                             Diagnostics &diagnostics);
+
 // The line on which each entry of a PO text starts (its msgctxt, else its
 // msgid), in file order, the header and obsolete entries included.
 std::vector<size_t> PoEntryLines(const std::string &poText);

@@ -500,8 +500,7 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
     WriteXmlFile(doc, path);
 }
 
-XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings &o, TextTable &table,
-                              Diagnostics &diagnostics) {
+XliffUnits ReadXliffUnits(const std::string &path, const ImportXliffSettings &o) {
     const XmlDocument doc = ParseXmlFile(path);
     const xmlNode *root = doc.Root();
     XliffVersion version;
@@ -534,10 +533,11 @@ XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings
             if (IsElement(n, ns, "note"))
                 fileNotes.emplace(Attribute(n, version == XliffVersion::V2_0 ? "category" : "from"),
                                   XmlText(n, path));
+    XliffUnits read;
+    read.path = path;
     const auto positionNote = fileNotes.find(kPositionNote);
-    size_t position;
     if (o.position >= 0) {
-        position = static_cast<size_t>(o.position);
+        read.position = static_cast<size_t>(o.position);
     } else {
         uint16_t p;
         if (positionNote == fileNotes.end())
@@ -545,30 +545,38 @@ XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings
                                      "xliff-export); name the language with --lang");
         if (!ParseU16(positionNote->second, p))
             throw ToolError(path, 0, "X-MLG-Position \"" + positionNote->second + "\" is no position");
-        position = p;
+        read.position = p;
     }
-    if (position >= table.languages.size())
-        throw ToolError(path, 0, "language position " + std::to_string(position) + " is not in " + table.file +
+    const auto referenceNote = fileNotes.find(kReferenceNote);
+    if (referenceNote != fileNotes.end()) read.reference = referenceNote->second;
+    UnitReader{path, version, ns}.Collect(file, read.units);
+    return read;
+}
+
+XliffImportResult ImportXliffUnits(const XliffUnits &read, const ImportXliffSettings &o, TextTable &table,
+                                   Diagnostics &diagnostics) {
+    const std::string &path = read.path;
+    if (read.position >= table.languages.size())
+        throw ToolError(path, 0, "language position " + std::to_string(read.position) + " is not in " + table.file +
                                      " (" + std::to_string(table.languages.size()) + " languages)");
     uint16_t reference = 0;
-    const auto referenceNote = fileNotes.find(kReferenceNote);
-    if (referenceNote != fileNotes.end() &&
-        (!ParseU16(referenceNote->second, reference) || reference >= table.languages.size()))
-        throw ToolError(path, 0, "X-MLG-Reference \"" + referenceNote->second + "\" is no position of " + table.file);
-
-    std::vector<IncomingUnit> units;
-    UnitReader{path, version, ns}.Collect(file, units);
-
+    if (read.reference && (!ParseU16(*read.reference, reference) || reference >= table.languages.size()))
+        throw ToolError(path, 0, "X-MLG-Reference \"" + *read.reference + "\" is no position of " + table.file);
     ImportSettings settings;
-    settings.position = position;
+    settings.position = read.position;
     settings.reference = reference;
     settings.useFuzzy = o.useFuzzy;
     settings.keepStates = o.keepStates;
     settings.verbose = o.verbose;
     XliffImportResult result;
-    result.position = position;
-    result.report = ImportUnitsAndNote(table, units, settings, path, diagnostics);
+    result.position = read.position;
+    result.report = ImportUnitsAndNote(table, read.units, settings, path, diagnostics);
     return result;
+}
+
+XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings &o, TextTable &table,
+                              Diagnostics &diagnostics) {
+    return ImportXliffUnits(ReadXliffUnits(path, o), o, table, diagnostics);
 }
 
 }  // namespace mlgtool

@@ -40,7 +40,9 @@
 #ifndef MLGTOOL_XLIFF_IO_H
 #define MLGTOOL_XLIFF_IO_H
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "diag.h"
 #include "exchange.h"
@@ -82,6 +84,19 @@ struct XliffImportResult {
 // that stand for nothing known.
 XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings &settings, TextTable &table,
                               Diagnostics &diagnostics);
+
+// ImportXliff in its two steps, so that the table can be read after the file
+// and its tree is gone: the units and the language they are for (the errors
+// of the file itself), then their import.
+struct XliffUnits {
+    std::string path;
+    size_t position = 0;                   // --lang, else the X-MLG-Position note
+    std::optional<std::string> reference;  // the X-MLG-Reference note
+    std::vector<IncomingUnit> units;
+};
+XliffUnits ReadXliffUnits(const std::string &path, const ImportXliffSettings &settings);
+XliffImportResult ImportXliffUnits(const XliffUnits &units, const ImportXliffSettings &settings, TextTable &table,
+                                   Diagnostics &diagnostics);
 
 // The BCP 47 tag of a Windows language ID ("de-DE" for 1031), "und" when
 // unknown.

@@ -8,17 +8,20 @@ namespace mlgtool {
 
 int RunPoImport(const PoImportOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
-    bool isMlg = false;
-    TextTable table = ReadTableFile(o.into, ini ? &*ini : nullptr, diagnostics, &isMlg);
     ImportPoSettings settings;
     settings.position = o.position;
     settings.useFuzzy = o.useFuzzy;
     settings.match = o.match;
     settings.verbose = o.verbose;
-    settings.keepStates = !isMlg;
     settings.ini = ini ? &*ini : nullptr;
     settings.force = o.force;
-    ImportPo(o.po, settings, table, diagnostics);
+    // The PO file first, and libgettextpo's reading of it let go, then the
+    // table.
+    const PoUnits units = ReadPoUnits(o.po, settings, diagnostics);
+    bool isMlg = false;
+    TextTable table = ReadTableFile(o.into, ini ? &*ini : nullptr, diagnostics, &isMlg);
+    settings.keepStates = !isMlg;
+    ImportPoUnits(units, settings, table, diagnostics);
     WriteTableFile(std::move(table), o.output.empty() ? o.into : o.output, isMlg, diagnostics);
     return 0;
 }

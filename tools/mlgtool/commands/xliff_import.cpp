@@ -8,14 +8,16 @@ namespace mlgtool {
 
 int RunXliffImport(const XliffImportOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
-    bool isMlg = false;
-    TextTable table = ReadTableFile(o.into, ini ? &*ini : nullptr, diagnostics, &isMlg);
     ImportXliffSettings settings;
     settings.position = o.position;
     settings.useFuzzy = o.useFuzzy;
     settings.verbose = o.verbose;
+    // The XLIFF file first, and its tree let go, then the table.
+    const XliffUnits units = ReadXliffUnits(o.xliff, settings);
+    bool isMlg = false;
+    TextTable table = ReadTableFile(o.into, ini ? &*ini : nullptr, diagnostics, &isMlg);
     settings.keepStates = !isMlg;
-    ImportXliff(o.xliff, settings, table, diagnostics);
+    ImportXliffUnits(units, settings, table, diagnostics);
     WriteTableFile(std::move(table), o.output.empty() ? o.into : o.output, isMlg, diagnostics);
     return 0;
 }
