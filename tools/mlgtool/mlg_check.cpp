@@ -267,7 +267,6 @@ class Checker {
         read(ref, refBlock);
         std::vector<int32_t> refFirst, first;
         IndexFirst(refBlock, refFirst);
-        std::map<uint16_t, FormatChoice> formats;  // of the reference texts, as they are compared
         for (int p = ref; p < static_cast<int>(blocks_.size()); ++p) {
             if (!blocks_[p].loads) continue;
             BlockTexts own;
@@ -308,10 +307,10 @@ class Checker {
                                     " (the narrow lookup loses it)");
                 }
                 if (p != ref && refFirst[r.number] >= 0) {
+                    // The format again for each language rather than kept
+                    // for every text: detection is quick, a cache is not small.
                     const std::u16string &reference = *refBlock.texts[refFirst[r.number]].text;
-                    auto f = formats.find(r.number);
-                    if (f == formats.end()) f = formats.emplace(r.number, formatOf(r.number, reference)).first;
-                    Compare(reference, r, f->second, ref, p, what);
+                    Compare(reference, r, formatOf(r.number, reference), ref, p, what);
                 }
             }
             for (size_t n = 0; n < where_.size(); ++n) {

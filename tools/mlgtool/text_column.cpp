@@ -49,19 +49,20 @@ uint32_t ColumnStore::Store(std::u16string_view text, uint32_t &size) {
 }
 
 void ColumnStore::Append(Entry e) {
-    if (sorted_ == entries_.size() && (entries_.empty() || entries_.back().number <= e.number)) ++sorted_;
-    entries_.push_back(e);
+    if (sorted_ == entries_->size() && (entries_->empty() || entries_->back().number <= e.number)) ++sorted_;
+    entries_.Write().push_back(e);
     ++count_;
     Mark(e.number, true);
     // The unsorted tail stays short, so that finding in it is quick: at
     // about the square root of the count it is sorted into the rest.
-    const size_t tail = entries_.size() - sorted_;
-    if (tail > 64 && tail * tail > entries_.size()) {
+    const size_t tail = entries_->size() - sorted_;
+    if (tail > 64 && tail * tail > entries_->size()) {
         auto byNumber = [](const Entry &a, const Entry &b) { return a.number < b.number; };
-        const auto middle = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_);
-        std::sort(middle, entries_.end(), byNumber);
-        std::inplace_merge(entries_.begin(), middle, entries_.end(), byNumber);
-        sorted_ = entries_.size();
+        std::deque<Entry> &entries = entries_.Write();
+        const auto middle = entries.begin() + static_cast<std::ptrdiff_t>(sorted_);
+        std::sort(middle, entries.end(), byNumber);
+        std::inplace_merge(entries.begin(), middle, entries.end(), byNumber);
+        sorted_ = entries.size();
     }
 }
 
@@ -110,35 +111,36 @@ bool ColumnStore::Erase(uint16_t n) {
 void ColumnStore::Clear() { *this = ColumnStore(); }
 
 void ColumnStore::Sort() const {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry &e) { return e.size == kErased; }),
-                   entries_.end());
-    std::stable_sort(entries_.begin(), entries_.end(),
+    std::deque<Entry> &entries = entries_.Write();
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry &e) { return e.size == kErased; }),
+                  entries.end());
+    std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.number < b.number; });
-    sorted_ = entries_.size();
+    sorted_ = entries.size();
     erased_ = 0;
 }
 
 const std::deque<ColumnStore::Entry> &ColumnStore::Sorted() const {
-    if (sorted_ != entries_.size() || erased_) Sort();
-    return entries_;
+    if (sorted_ != entries_->size() || erased_) Sort();
+    return *entries_;
 }
 
 size_t ColumnStore::Position(uint16_t n) const {
     if (!Has(n)) return kNone;
     // In the sorted part by halves (past erased entries of the number), in
     // the short tail one by one.
-    auto it = std::lower_bound(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(sorted_), n,
+    auto it = std::lower_bound(entries_->begin(), entries_->begin() + static_cast<std::ptrdiff_t>(sorted_), n,
                                [](const Entry &e, uint16_t v) { return e.number < v; });
-    for (; it != entries_.begin() + static_cast<std::ptrdiff_t>(sorted_) && it->number == n; ++it)
-        if (it->size != kErased) return static_cast<size_t>(it - entries_.begin());
-    for (size_t i = sorted_; i < entries_.size(); ++i)
-        if (entries_[i].number == n && entries_[i].size != kErased) return i;
+    for (; it != entries_->begin() + static_cast<std::ptrdiff_t>(sorted_) && it->number == n; ++it)
+        if (it->size != kErased) return static_cast<size_t>(it - entries_->begin());
+    for (size_t i = sorted_; i < entries_->size(); ++i)
+        if ((*entries_)[i].number == n && (*entries_)[i].size != kErased) return i;
     return kNone;
 }
 
 const ColumnStore::Entry *ColumnStore::Find(uint16_t n) const {
     const size_t at = Position(n);
-    return at == kNone ? nullptr : &entries_[at];
+    return at == kNone ? nullptr : &(*entries_)[at];
 }
 
 std::u16string ColumnStore::Text(const Entry &e) const {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,41 @@ struct TableText {
     std::u16string text;
     size_t line = 0;      // source line (CSV), 0 when unknown
     uint32_t offset = 0;  // record offset (MLG), 0 when unknown
+};
+
+// A deque made at the first text and moved without failing (std::deque
+// allocates when it is made or moved), so that a table of many empty
+// languages costs nothing and a vector of columns grows by moving them,
+// not by copying.
+template <typename T>
+class MovableDeque {
+  public:
+    MovableDeque() = default;
+    MovableDeque(const MovableDeque &o) : d_(o.d_ ? new std::deque<T>(*o.d_) : nullptr) {}
+    MovableDeque(MovableDeque &&o) noexcept : d_(std::move(o.d_)) {}
+    MovableDeque &operator=(const MovableDeque &o) {
+        d_.reset(o.d_ ? new std::deque<T>(*o.d_) : nullptr);
+        return *this;
+    }
+    MovableDeque &operator=(MovableDeque &&o) noexcept {
+        d_ = std::move(o.d_);
+        return *this;
+    }
+    // Reading: an empty one while there is none.
+    const std::deque<T> &operator*() const { return d_ ? *d_ : Empty(); }
+    const std::deque<T> *operator->() const { return &**this; }
+    // Writing: made when needed.
+    std::deque<T> &Write() const {
+        if (!d_) d_.reset(new std::deque<T>);
+        return *d_;
+    }
+
+  private:
+    static const std::deque<T> &Empty() {
+        static const std::deque<T> empty;
+        return empty;
+    }
+    mutable std::unique_ptr<std::deque<T>> d_;
 };
 
 // What a column keeps of each text: where its bytes are, and its number,
@@ -55,7 +91,7 @@ class ColumnStore {
     // Where the entry of `n` stands, kNone when there is none; valid as Find.
     static constexpr size_t kNone = static_cast<size_t>(-1);
     size_t Position(uint16_t n) const;
-    const Entry &At(size_t position) const { return entries_[position]; }
+    const Entry &At(size_t position) const { return (*entries_)[position]; }
     // The entries in number order.
     const std::deque<Entry> &Sorted() const;
     std::u16string Text(const Entry &e) const;
@@ -89,7 +125,7 @@ class ColumnStore {
     // entries are sorted by number up to sorted_, the few after it are not
     // (texts added since); erased ones keep kErased as size until Sorted()
     // drops them.
-    mutable std::deque<Entry> entries_;
+    MovableDeque<Entry> entries_;
     mutable size_t sorted_ = 0;
     mutable size_t erased_ = 0;
     std::vector<std::string> chunks_;

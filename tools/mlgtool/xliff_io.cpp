@@ -416,8 +416,28 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
         body = AddElement(file, w.ns, "body");
     }
 
+    // The file a unit at a time: the frame of the document first, cut where
+    // the units go, then each unit as libxml2 writes it there, let go once
+    // written; the tree never holds more than one unit.
+    const size_t level = v2 ? 2 : 3;
+    xmlNodePtr marker = xmlNewDocComment(doc.get(), X("mlgtool-units"));
+    if (!marker) throw std::bad_alloc();
+    xmlAddChild(body, marker);
+    const std::string frame = SerializeXml(doc);
+    xmlUnlinkNode(marker);
+    xmlFreeNode(marker);
+    const size_t at = frame.find("<!--mlgtool-units-->");
+    const size_t lineStart = frame.rfind('\n', at) + 1;
+    const std::string indent = frame.substr(lineStart, at - lineStart);
+    AtomicFile out(path);
+    out.Write(std::string_view(frame).substr(0, lineStart));
+    auto emit = [&](xmlNodePtr unit) {
+        out.Write(indent + SerializeXmlNode(doc, unit, level) + "\n");
+        xmlUnlinkNode(unit);
+        xmlFreeNode(unit);
+    };
     size_t units = 0;
-    for (const ExportUnit &e : ExportUnits(table, o.position, o.reference)) {
+    ForEachExportUnit(table, o.position, o.reference, [&](ExportUnit &e) {
         const std::string number = std::to_string(e.number);
         const bool lone = mlgw::FindUnpairedSurrogate(e.source) != std::u16string::npos ||
                           (e.target && mlgw::FindUnpairedSurrogate(*e.target) != std::u16string::npos);
@@ -427,7 +447,7 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
                                                       : std::string("a character XML 1.0 cannot hold (XLIFF 2.0 "
                                                                     "carries it)")) +
                                                 ", which XLIFF " + (v2 ? "2.0" : "1.2") + " cannot carry; left out");
-            continue;
+            return;
         }
         ++units;
         const std::vector<Piece> source = Split(e.source, e.format.format);
@@ -474,6 +494,7 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
                 }
             }
             xmlAddChild(unit, segment);
+            emit(unit);
         } else {
             xmlNodePtr unit = AddElement(body, w.ns, "trans-unit");
             SetAttribute(unit, "id", number);
@@ -489,15 +510,17 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
                 w.AddContent(t, target, codes, false);
             }
             for (const auto &note : notes) w.AddNote(unit, note.first, note.second);
+            emit(unit);
         }
-    }
+    });
     for (const auto &entry : table.languages[o.position].texts)
         if (!table.languages[o.reference].texts.count(entry.first))
             diagnostics.Warn(table.file, 0, "text " + std::to_string(entry.first) + " of position " +
                                                 std::to_string(o.position) + " has no reference text; left out");
     // Both schemas want at least one unit in a file (1.2: in a body).
     if (units == 0) throw ToolError(table.file, 0, "no text to export: the reference has none XLIFF can carry");
-    WriteXmlFile(doc, path);
+    out.Write(std::string_view(frame).substr(frame.find('\n', at) + 1));
+    out.Commit();
 }
 
 XliffUnits ReadXliffUnits(const std::string &path, const ImportXliffSettings &o) {

@@ -196,6 +196,16 @@ XmlDocument ParseXmlFile(const std::string &path) {
     });
 }
 
+std::string SerializeXmlNode(const XmlDocument &doc, xmlNodePtr node, int level) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (!buffer) throw std::bad_alloc();
+    const int size = xmlNodeDump(buffer, doc.get(), node, level, 1);
+    std::string out = size < 0 ? std::string() : std::string(C(xmlBufferContent(buffer)), static_cast<size_t>(size));
+    xmlBufferFree(buffer);
+    if (size < 0) throw std::bad_alloc();
+    return out;
+}
+
 std::string SerializeXml(const XmlDocument &doc) {
     xmlChar *mem = nullptr;
     int size = 0;

@@ -64,6 +64,10 @@ void AddText(xmlNodePtr parent, const std::string &text);
 // The document as UTF-8 XML, elements without text indented, with an XML
 // declaration and a line end after the root.
 std::string SerializeXml(const XmlDocument &doc);
+// One element of `doc` as the document's serialisation writes it at depth
+// `level`: without the indentation of its first line and the line end
+// after it.
+std::string SerializeXmlNode(const XmlDocument &doc, xmlNodePtr node, int level);
 // The same written to `path` as libxml2 makes it, atomically (fileio.h), so
 // that the text is not held in memory besides the tree.
 void WriteXmlFile(const XmlDocument &doc, const std::string &path);
