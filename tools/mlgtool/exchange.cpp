@@ -45,12 +45,6 @@ bool HasNulOrLoneSurrogate(const std::u16string &t) {
     return t.find(u'\0') != std::u16string::npos || mlgw::FindUnpairedSurrogate(t) != std::u16string::npos;
 }
 
-std::vector<ExportUnit> ExportUnits(const TextTable &table, size_t position, size_t reference) {
-    std::vector<ExportUnit> units;
-    ForEachExportUnit(table, position, reference, [&](ExportUnit &u) { units.push_back(std::move(u)); });
-    return units;
-}
-
 void ForEachExportUnit(const TextTable &table, size_t position, size_t reference,
                        const std::function<void(ExportUnit &unit)> &visit) {
     const TableLanguage &ref = table.languages.at(reference);

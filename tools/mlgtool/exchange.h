@@ -35,8 +35,7 @@ struct ExportUnit {
 // (a unit and what it holds live for the call). Positions must exist.
 void ForEachExportUnit(const TextTable &table, size_t position, size_t reference,
                        const std::function<void(ExportUnit &unit)> &visit);
-// All of them at once.
-std::vector<ExportUnit> ExportUnits(const TextTable &table, size_t position, size_t reference);
+
 
 // Whether a text holds what no exchange file carries: a zero code unit or
 // an unpaired surrogate.

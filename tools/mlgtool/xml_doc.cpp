@@ -140,33 +140,6 @@ void AddText(xmlNodePtr parent, const std::string &text) {
     xmlAddChild(parent, t);
 }
 
-void WriteXmlFile(const XmlDocument &doc, const std::string &path) {
-    AtomicFile file(path);
-    struct Sink {
-        AtomicFile *file;
-        bool failed = false;
-        std::string error;
-    } sink{&file, false, {}};
-    auto write = [](void *context, const char *buffer, int length) -> int {
-        Sink &s = *static_cast<Sink *>(context);
-        try {
-            s.file->Write(std::string_view(buffer, static_cast<size_t>(length)));
-            return length;
-        } catch (const std::exception &e) {
-            s.failed = true;
-            s.error = e.what();
-            return -1;
-        }
-    };
-    xmlSaveCtxtPtr save = xmlSaveToIO(write, nullptr, &sink, "UTF-8", XML_SAVE_FORMAT);
-    if (!save) throw std::bad_alloc();
-    const long written = xmlSaveDoc(save, doc.get());
-    const int closed = xmlSaveClose(save);
-    if (sink.failed) throw ToolError(path, 0, sink.error);
-    if (written < 0 || closed < 0) throw ToolError(path, 0, "cannot write the XML file");
-    file.Commit();
-}
-
 XmlDocument ParseXmlFile(const std::string &path) {
     if (path == "-") return ParseXml(ReadInputFile(path, "XML file"), path);
     InputFile in(path);

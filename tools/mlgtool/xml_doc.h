@@ -68,9 +68,6 @@ std::string SerializeXml(const XmlDocument &doc);
 // `level`: without the indentation of its first line and the line end
 // after it.
 std::string SerializeXmlNode(const XmlDocument &doc, xmlNodePtr node, int level);
-// The same written to `path` as libxml2 makes it, atomically (fileio.h), so
-// that the text is not held in memory besides the tree.
-void WriteXmlFile(const XmlDocument &doc, const std::string &path);
 
 // ParseXml of the file at `path`, which libxml2 reads itself (one of
 // kMaxInputFileSize or more is refused by its size, unread).
