@@ -4,7 +4,8 @@
 # time and peak memory, the time per text, how the largest size compares
 # with the smallest (a command linear in its input grows as the text count
 # does), and its peak memory against its budget: twice its input plus its
-# output ("mem/budget" at most 1.0). msgfmt reading the same PO file is the
+# output ("mem/budget" at most 1.0; "-process" leaves out what the process
+# takes when it reads nothing, which dominates small inputs). msgfmt reading the same PO file is the
 # baseline of po-import, in the same run. Then a one-language export of
 # catalogs of 5 and 20 languages with the same texts: its memory must not
 # grow with the languages it does not export.
@@ -74,6 +75,9 @@ measure() {  # label n "inputs" "outputs" command...
 }
 
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
+# The process itself: its peak when it reads nothing.
+/usr/bin/time -f "%M" -o "$WORK/base" "$TOOL" --version >/dev/null 2>&1 || true
+BASE_KIB=$(cat "$WORK/base")
 LANGS=20
 ini "$LANGS" >"$WORK/langs.ini"
 for n in "${SIZES[@]}"; do
@@ -106,14 +110,14 @@ for n in "${SIZES[@]}"; do
 done
 
 small="${SIZES[0]}"; large="${SIZES[${#SIZES[@]}-1]}"
-awk -v small="$small" -v large="$large" '
+awk -v small="$small" -v large="$large" -v base="$BASE_KIB" '
   { split($0, part, "|"); key = part[1]; split(part[2], f, " ")
     n = f[1]; t[key, n] = f[2]; m[key, n] = f[3]; ir[key, n] = f[4]; in_[key, n] = f[5]; out[key, n] = f[6]
     sizes[n] = 1
     if (!(key in seen)) { seen[key] = 1; order[++k] = key } }
   END {
-    printf "%-18s %6s %8s %9s %8s %11s %7s %7s %10s\n", "command", "texts", "seconds", "peak MiB", "us/text", \
-           "Ir/text", "time x", "Ir x", "mem/budget"
+    printf "%-18s %6s %8s %9s %8s %11s %7s %7s %10s %10s\n", "command", "texts", "seconds", "peak MiB", "us/text", \
+           "Ir/text", "time x", "Ir x", "mem/budget", "-process"
     for (i = 1; i <= k; ++i) {
       c = order[i]
       for (s in sizes) {
@@ -122,17 +126,20 @@ awk -v small="$small" -v large="$large" '
         irt = ir[c, s] > 0 ? sprintf("%.0f", ir[c, s] / s) : "-"
         budget = 2 * in_[c, s] + out[c, s]
         mb = budget > 0 ? sprintf("%.2f", m[c, s] * 1024 / budget) : "-"
-        printf "%-18s %6d %8.2f %9.1f %8.1f %11s %7s %7s %10s\n", c, s, t[c, s], m[c, s] / 1024, \
-               1e6 * t[c, s] / s, irt, tr, irr, mb
+        mp = budget > 0 ? sprintf("%.2f", (m[c, s] - base) * 1024 / budget) : "-"
+        printf "%-18s %6d %8.2f %9.1f %8.1f %11s %7s %7s %10s %10s\n", c, s, t[c, s], m[c, s] / 1024, \
+               1e6 * t[c, s] / s, irt, tr, irr, mb, mp
       }
     }
     printf "(x: against %d texts; a command linear in its input grows %.0f times;\n", small, large / small
-    printf " mem/budget: peak memory / (2 x input + output), the process itself included)\n"
+    printf " mem/budget: peak memory / (2 x input + output), the process itself included;\n"
+    printf " -process: the same without the %.1f MiB the process takes when it reads nothing)\n", base / 1024
     if (t["po-import mlg", large] > 0 && t["msgfmt (baseline)", large] > 0)
       printf "po-import / msgfmt at %d texts: %.1fx\n", large, t["po-import mlg", large] / t["msgfmt (baseline)", large]
   }' "$WORK/results"
 
-# A one-language export does not grow with the other languages.
+# A one-language export does not grow with the other languages. (Its
+# budget of twice the input does: the input is the whole catalog.)
 n="$large"; : >"$WORK/results"
 for langs in 5 20; do
   d="$WORK/l$langs"; mkdir -p "$d"

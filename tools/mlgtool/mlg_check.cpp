@@ -112,16 +112,14 @@ class Checker {
         sourceFile_ = table.file;
         table_ = &table;
         if (ini_) CheckIni();
-        where_.resize(65536);
+        // The columns know which numbers they hold: where_ stays empty.
         rowLine_.assign(65536, 0);
         blocks_.resize(table.languages.size());
         for (size_t p = 0; p < table.languages.size(); ++p) {
             blocks_[p].loads = true;
             const ColumnStore &column = table.languages[p].texts.Store();
-            for (const ColumnStore::Entry &e : column.Sorted()) {
-                Holds(e.number, p);
+            for (const ColumnStore::Entry &e : column.Sorted())
                 if (!rowLine_[e.number]) rowLine_[e.number] = column.LineOf(e);
-            }
         }
         CheckTexts(
             [&](int p, BlockTexts &out) {
@@ -150,6 +148,16 @@ class Checker {
 
   private:
     using BlockSource = std::function<void(int position, BlockTexts &out)>;
+
+    // The loading positions that hold text `number`: from the first pass of
+    // an MLG file, from the columns of a CSV source.
+    std::vector<uint16_t> HoldersOf(uint16_t number) const {
+        if (!table_) return where_[number];
+        std::vector<uint16_t> in;
+        for (size_t p = 0; p < table_->languages.size(); ++p)
+            if (table_->languages[p].texts.Store().Has(number)) in.push_back(static_cast<uint16_t>(p));
+        return in;
+    }
 
     void Holds(uint16_t number, size_t p) {
         std::vector<uint16_t> &in = where_[number];
@@ -313,9 +321,10 @@ class Checker {
                     Compare(reference, r, formatOf(r.number, reference), ref, p, what);
                 }
             }
-            for (size_t n = 0; n < where_.size(); ++n) {
-                const std::vector<uint16_t> &in = where_[n];
-                if (in.empty() || first[n] >= 0) continue;
+            for (size_t n = 0; n < 65536; ++n) {
+                if (first[n] >= 0) continue;
+                const std::vector<uint16_t> in = HoldersOf(static_cast<uint16_t>(n));
+                if (in.empty()) continue;
                 std::string list;
                 for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + std::to_string(in[i]);
                 CheckText at;
@@ -367,7 +376,7 @@ class Checker {
     const TextTable *table_ = nullptr;        // a CSV source; nullptr for an MLG file
     std::string sourceFile_;                  // the CSV source; "" for an MLG file
     std::vector<BlockState> blocks_;          // per position, from the first pass
-    std::vector<std::vector<uint16_t>> where_;  // per number: the loading positions that hold it
+    std::vector<std::vector<uint16_t>> where_;  // MLG: per number, the loading positions that hold it
     std::vector<size_t> rowLine_;             // CSV: per number, its row
     CheckReport report_;
 };
