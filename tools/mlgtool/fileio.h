@@ -18,9 +18,9 @@ constexpr uint64_t kMaxInputFileSize = uint64_t{1} << 30;
 extern const char kMaxInputFileSizeText[];  // "1 GiB"
 
 // ReadWholeFile of a file that is refused, by its size and before a byte of
-// it is read, when it is kMaxInputFileSize or larger (standard input: once
-// it has reached that size). `what` names the kind of file in the message
-// ("CSV source").
+// it is read, when it is kMaxInputFileSize or larger (standard input, whose
+// size is not known before, when it has been read). `what` names the kind
+// of file in the message ("CSV source").
 std::string ReadInputFile(const std::string &path, const char *what);
 // The ToolError of that refusal, for readers of their own.
 void RefuseLargeInput(const std::string &path, uint64_t size, const char *what);
