@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -31,22 +32,46 @@ std::string CodePoint(std::u16string_view text, size_t i) {
 
 // A text as the checks see it: from an MLG record (with its offset) or a
 // CSV row (with its line).
+// (24 bytes: a block holds one per text.)
 struct CheckText {
+    CheckText() = default;
+    CheckText(uint16_t number, std::optional<uint64_t> offset, size_t line, uint32_t entry = 0)
+        : number(number), hasOffset(offset.has_value()), offsetValue(offset ? static_cast<uint32_t>(*offset) : 0),
+          lineValue(static_cast<uint32_t>(line)), entry(entry) {}
+    std::optional<uint64_t> offset() const { return hasOffset ? std::optional<uint64_t>(offsetValue) : std::nullopt; }
+    size_t line() const { return lineValue; }
+
     uint16_t number = 0;
-    const std::u16string *text = nullptr;
-    std::optional<uint64_t> offset;
-    size_t line = 0;
+    bool hasOffset = false;
+    uint32_t offsetValue = 0;  // an MLG file is below 4 GiB
+    uint32_t lineValue = 0;
+    // Where the text is: an MLG record's index in the block's storage, or
+    // the text's place in its CSV column (and in own when all are kept).
+    uint32_t entry = 0;
 };
 
 // The texts of one block, with what they point into.
 struct BlockTexts {
-    mlgw::MlgReadBlock storage;       // an MLG block's records
-    std::vector<std::u16string> own;  // a CSV column's texts
-    std::vector<CheckText> texts;     // in file order, duplicates included
+    mlgw::MlgReadBlock storage;   // an MLG block's records
+    std::vector<CheckText> texts; // in file order, duplicates included
+    // A CSV column: its texts all kept (in own, at ownStart), or made one at
+    // a time as they are checked.
+    const ColumnStore *column = nullptr;
+    std::u16string own;
+    std::vector<uint32_t> ownStart;  // per text, and one past the last
+    mutable std::u16string scratch;
+
+    // The text of `t`; one made from the column lives until the next call.
+    std::u16string_view Text(const CheckText &t) const {
+        if (!column) return storage.records[t.entry].text;
+        if (!ownStart.empty()) return std::u16string_view(own).substr(ownStart[t.entry], ownStart[t.entry + 1] - ownStart[t.entry]);
+        scratch = column->Text(column->At(t.entry));
+        return scratch;
+    }
 };
 
-std::string Clip(const std::u16string &text) {
-    std::u16string shown = text.size() > 60 ? text.substr(0, 57) : text;
+std::string Clip(std::u16string_view text) {
+    std::u16string_view shown = text.size() > 60 ? text.substr(0, 57) : text;
     std::string out = "\"";
     for (char c : mlgw::Utf16ToUtf8(shown)) {
         if (c == '\n') out += "\\n";
@@ -64,7 +89,7 @@ std::string Clip(const std::u16string &text) {
 // gives its columns as the blocks.
 class Checker {
   public:
-    using FormatOf = std::function<FormatChoice(uint16_t number, const std::u16string &reference)>;
+    using FormatOf = std::function<FormatChoice(uint16_t number, std::u16string_view reference)>;
 
     Checker(const IniConfig *ini, const CheckSettings &settings) : ini_(ini), settings_(settings) {}
 
@@ -95,13 +120,14 @@ class Checker {
         }
         if (ini_) CheckIni();
         CheckTexts(
-            [&](int p, BlockTexts &out) {
+            [&](int p, bool, BlockTexts &out) {
                 std::vector<mlgw::MlgFault> again;  // taken in the first pass
                 out.storage = scanner->Block(static_cast<uint16_t>(p), true, again);
-                for (const mlgw::MlgReadRecord &r : out.storage.records)
-                    out.texts.push_back(CheckText{r.number, &r.text, r.offset, 0});
+                const std::vector<mlgw::MlgReadRecord> &records = out.storage.records;
+                for (size_t i = 0; i < records.size(); ++i)
+                    out.texts.push_back(CheckText(records[i].number, records[i].offset, 0, static_cast<uint32_t>(i)));
             },
-            [](uint16_t, const std::u16string &reference) {
+            [](uint16_t, std::u16string_view reference) {
                 FormatGuess g = DetectFormat(reference);
                 return FormatChoice{g.format, false, g.evidence};
             });
@@ -122,23 +148,38 @@ class Checker {
                 if (!rowLine_[e.number]) rowLine_[e.number] = column.LineOf(e);
         }
         CheckTexts(
-            [&](int p, BlockTexts &out) {
+            [&](int p, bool whole, BlockTexts &out) {
+                // The reference's texts all at once, for the comparisons;
+                // another language's one at a time.
                 const ColumnStore &column = table.languages[p].texts.Store();
-                out.own.reserve(column.size());  // the texts point into it
-                out.texts.reserve(column.size());
-                for (const ColumnStore::Entry &e : column.Sorted()) {
-                    out.own.push_back(column.Text(e));
-                    out.texts.push_back(CheckText{e.number, &out.own.back(), std::nullopt, column.LineOf(e)});
+                const std::deque<ColumnStore::Entry> &entries = column.Sorted();
+                out.column = &column;
+                out.texts.reserve(entries.size());
+                if (whole) {
+                    // A text has at most as many code units as UTF-8 bytes.
+                    size_t units = 0;
+                    for (const ColumnStore::Entry &e : entries) units += e.size & ~ColumnStore::kUtf16;
+                    out.own.reserve(units);
+                    out.ownStart.reserve(entries.size() + 1);
                 }
+                for (size_t i = 0; i < entries.size(); ++i) {
+                    if (whole) {
+                        out.ownStart.push_back(static_cast<uint32_t>(out.own.size()));
+                        out.own += column.Text(entries[i]);
+                    }
+                    out.texts.push_back(
+                        CheckText(entries[i].number, std::nullopt, column.LineOf(entries[i]), static_cast<uint32_t>(i)));
+                }
+                if (whole) out.ownStart.push_back(static_cast<uint32_t>(out.own.size()));
             },
-            [&](uint16_t number, const std::u16string &) { return FormatOfText(table, number); });
+            [&](uint16_t number, std::u16string_view) { return FormatOfText(table, number); });
         for (size_t p = 1; p < table.languages.size(); ++p)
             for (const ColumnStore::Entry &e : table.languages[p].texts.Store().Sorted()) {
                 const size_t line = table.languages[p].texts.Store().LineOf(e);
                 const TranslationStatus s = StatusOf(table, p, e.number);
                 if (s.state != TranslationState::Stale) continue;
                 const std::u16string now = table.languages[0].texts.at(e.number).text;
-                Warning("stale-translation", CheckText{e.number, nullptr, std::nullopt, line}, static_cast<int>(p),
+                Warning("stale-translation", CheckText(e.number, std::nullopt, line), static_cast<int>(p),
                         "text " + std::to_string(e.number) + " of " + Lang(static_cast<int>(p)) + " was made from " +
                             (s.previous ? Clip(*s.previous) : std::string("an earlier reference text")) +
                             "; the reference is now " + Clip(now));
@@ -147,7 +188,9 @@ class Checker {
     }
 
   private:
-    using BlockSource = std::function<void(int position, BlockTexts &out)>;
+    // Reads the block of `position` into `out`; `whole`: with every text at
+    // hand at once (the reference).
+    using BlockSource = std::function<void(int position, bool whole, BlockTexts &out)>;
 
     // The loading positions that hold text `number`: from the first pass of
     // an MLG file, from the columns of a CSV source.
@@ -183,10 +226,10 @@ class Checker {
         Diagnostic d;
         d.severity = Severity::Warning;
         d.code = code;
-        d.offset = at.offset;
-        if (!at.offset && !sourceFile_.empty()) {
+        d.offset = at.offset();
+        if (!at.hasOffset && !sourceFile_.empty()) {
             d.file = sourceFile_;
-            d.line = at.line;
+            d.line = at.line();
         }
         d.position = position;
         d.number = at.number;
@@ -272,13 +315,13 @@ class Checker {
             if (blocks_[p].loads) ref = static_cast<int>(p);
         if (ref < 0) return;
         BlockTexts refBlock;
-        read(ref, refBlock);
+        read(ref, true, refBlock);
         std::vector<int32_t> refFirst, first;
         IndexFirst(refBlock, refFirst);
         for (int p = ref; p < static_cast<int>(blocks_.size()); ++p) {
             if (!blocks_[p].loads) continue;
             BlockTexts own;
-            if (p != ref) read(p, own);
+            if (p != ref) read(p, false, own);
             const BlockTexts &b = p == ref ? refBlock : own;
             IndexFirst(b, first);
             const int32_t cp = ini_ && static_cast<size_t>(p) < ini_->languages.size()
@@ -287,12 +330,12 @@ class Checker {
             const bool checkCp = ini_ && static_cast<size_t>(p) < ini_->languages.size() && IsKnownCodePage(cp);
             for (size_t i = 0; i < b.texts.size(); ++i) {
                 const CheckText &r = b.texts[i];
-                const std::u16string &text = *r.text;
+                const std::u16string_view text = b.Text(r);
                 const std::string what = "text " + std::to_string(r.number) + " of " + Lang(p);
                 if (first[r.number] != static_cast<int32_t>(i)) {
                     Warning("duplicate-number", r, p,
                             what + " appears again (first at offset " +
-                                std::to_string(b.texts[first[r.number]].offset.value_or(0)) + "): lookups find either");
+                                std::to_string(b.texts[first[r.number]].offset().value_or(0)) + "): lookups find either");
                     continue;
                 }
                 size_t zero = text.find(u'\0');
@@ -317,8 +360,8 @@ class Checker {
                 if (p != ref && refFirst[r.number] >= 0) {
                     // The format again for each language rather than kept
                     // for every text: detection is quick, a cache is not small.
-                    const std::u16string &reference = *refBlock.texts[refFirst[r.number]].text;
-                    Compare(reference, r, formatOf(r.number, reference), ref, p, what);
+                    const std::u16string_view reference = refBlock.Text(refBlock.texts[refFirst[r.number]]);
+                    Compare(reference, text, r, formatOf(r.number, reference), ref, p, what);
                 }
             }
             for (size_t n = 0; n < 65536; ++n) {
@@ -327,10 +370,7 @@ class Checker {
                 if (in.empty()) continue;
                 std::string list;
                 for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + std::to_string(in[i]);
-                CheckText at;
-                at.number = static_cast<uint16_t>(n);
-                at.offset = blocks_[p].offset;
-                at.line = rowLine_.empty() ? 0 : rowLine_[n];
+                const CheckText at(static_cast<uint16_t>(n), blocks_[p].offset, rowLine_.empty() ? 0 : rowLine_[n]);
                 Warning("missing-text", at, p,
                         "text " + std::to_string(n) + " is missing in " + Lang(p) + " (present in position" +
                             (in.size() > 1 ? "s " : " ") + list + ")");
@@ -338,9 +378,8 @@ class Checker {
         }
     }
 
-    void Compare(const std::u16string &reference, const CheckText &r, const FormatChoice &declared, int ref, int p,
-                 const std::string &what) {
-        const std::u16string &text = *r.text;
+    void Compare(std::u16string_view reference, std::u16string_view text, const CheckText &r,
+                 const FormatChoice &declared, int ref, int p, const std::string &what) {
         const std::string refName = "the reference (" + Lang(ref) + ")";
         const FormatChoice format = FormatForComparison(declared, text);
         const std::string differs = format.inTranslation ? AddedPlaceholders(text, format.format)

@@ -66,7 +66,7 @@ std::string DescribeFormat(const FormatChoice &c) {
     return s;
 }
 
-FormatChoice FormatForComparison(const FormatChoice &choice, const std::u16string &translation) {
+FormatChoice FormatForComparison(const FormatChoice &choice, std::u16string_view translation) {
     if (choice.declared || choice.format != TextFormat::None) return choice;
     const FormatGuess g = DetectFormat(translation);
     if (g.format == TextFormat::None) return choice;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "placeholders.h"
 #include "text_table.h"
@@ -64,7 +65,7 @@ std::string DescribeFormat(const FormatChoice &choice);
 // where that was detected and found nothing, the format detected in the
 // translation, so that a placeholder the translation adds to a text without
 // one is found ("%d" in a translation of "Delete the file?").
-FormatChoice FormatForComparison(const FormatChoice &choice, const std::u16string &translation);
+FormatChoice FormatForComparison(const FormatChoice &choice, std::u16string_view translation);
 
 // The accelerator marker of text `number`: the one the source declares, else
 // `fallback`.
