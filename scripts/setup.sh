@@ -20,6 +20,7 @@ PACKAGES=(
   libxml2-utils                              # xmllint, to validate the XLIFF files mlgtool writes
   chromium fonts-dejavu-core fonts-wqy-microhei # headless browser (and fonts, CJK too) that opens mlgtool's HTML report in the tests
   gettext                                    # msgfmt, to check the PO files mlgtool writes
+  translate-toolkit                          # pocount, pofilter, xliff2po: judges of mlgtool's PO and XLIFF files
   valgrind                                   # leak checks
   python3                                    # the INI probe's generator (tools/iniprobe/gen_corpus.py) and its check
   unicode-cldr-core                          # CLDR's plural rules: the source of include/QVRlangW_plural.h (tools/plural)

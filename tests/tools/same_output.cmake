@@ -31,8 +31,45 @@ set(edge "id,aux,0,1,2\r\n"
   "65535,2,last,,\r\n")
 string(REPLACE ";" "" edge "${edge}")
 
+# A migration: contexts that texts share, an accelerator column, a stale
+# translation, a PO file of the project with contexts, format flags and a
+# Language, and one of another project.
+set(ctx "id,aux,context,accelerator,English,Deutsch,Deutsch:from,Francais\r\n"
+  "1,0,abbrev. month,,May,Mai,May,mai\r\n"
+  "2,0,abbrev. month,,Jun,Jun.,Jun,juin\r\n"
+  "3,0,,_,_Open,Öffnen,_Open,_Ouvrir\r\n"
+  "4,0,,,%d of %d files,%d von %d Dateien,%d of %d file,\r\n"
+  "5,0,,,Delete the file?,Datei %s löschen?,,\r\n"
+  "6,0,full month,,May,,,\r\n")
+set(ctx_ini "[main]\r\nNumberLangs=3\r\nDefaultLanguage=0\r\n[Lang000]\r\nNAME=English\r\nID=1033\r\nACP=1252\r\n"
+  "[Lang001]\r\nNAME=Deutsch\r\nID=1031\r\nACP=1252\r\n[Lang002]\r\nNAME=Francais\r\nID=1036\r\nACP=1252\r\n")
+string(REPLACE ";" "" ctx_ini "${ctx_ini}")
+string(REPLACE ";" "" ctx "${ctx}")
+set(upstream "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: ctx 2.0\\n\"\n\"Language: de\\n\"\n"
+  "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+  "msgctxt \"full month\"\nmsgid \"May\"\nmsgstr \"Mai\"\n\n"
+  "msgctxt \"menu\"\nmsgid \"Jun\"\nmsgstr \"Juni\"\n\n"
+  "#, c-format\nmsgid \"%d of %d files\"\nmsgstr \"%d von %d Dateien\"\n")
+string(REPLACE ";" "" upstream "${upstream}")
+set(other "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: wxplayer 3.2\\n\"\n"
+  "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+  "msgid \"May\"\nmsgstr \"Mai\"\n\nmsgid \"Frame rate\"\nmsgstr \"Bildrate\"\n\n"
+  "msgid \"Volume\"\nmsgstr \"Lautst\"\n\nmsgid \"Subtitles\"\nmsgstr \"Untertitel\"\n\n"
+  "msgid \"Codec\"\nmsgstr \"Codec\"\n")
+string(REPLACE ";" "" other "${other}")
+# More texts than one piece of a PO export holds.
+set(many "id,aux,0,1\r\n")
+foreach(n RANGE 2100)
+  string(APPEND many "${n},0,Größe ${n},Taille ${n}\r\n")
+endforeach()
+
 foreach(side IN LISTS sides)
   file(MAKE_DIRECTORY "${WORK_DIR}/${side}")
+  file(WRITE "${WORK_DIR}/${side}/ctx.csv" "${ctx}")
+  file(WRITE "${WORK_DIR}/${side}/ctx.ini" "${ctx_ini}")
+  file(WRITE "${WORK_DIR}/${side}/upstream.po" "${upstream}")
+  file(WRITE "${WORK_DIR}/${side}/other.po" "${other}")
+  file(WRITE "${WORK_DIR}/${side}/many.csv" "${many}")
   file(COPY "${SOURCE_DIR}/examples/sample/sample.csv" "${SOURCE_DIR}/examples/sample/QVRLANG.INI"
        DESTINATION "${WORK_DIR}/${side}")
   file(WRITE "${WORK_DIR}/${side}/edge.csv" "${edge}")
@@ -65,6 +102,22 @@ set(steps
   "xliff-import|de.po|--into|sample.mlg|-o|never.mlg"
   "report|sample.mlg|--ini|QVRLANG.INI|-o|report.html"
   "report|edge.mlg|--compress|always|-o|edge-report.html"
+  "build|ctx.csv|-o|ctx.mlg"
+  "build|ctx.csv|--no-stale|-o|ctx-fresh.mlg"
+  "check|ctx.csv|--ini|ctx.ini"
+  "check|ctx.csv|--accelerator|_|--format|json"
+  "po-export|ctx.csv|--lang|1|--ini|ctx.ini|-o|ctx.po"
+  "po-import|upstream.po|--into|ctx.csv|--ini|ctx.ini|--verbose|-o|ctx-up.csv"
+  "po-import|upstream.po|--into|ctx.csv|--ini|ctx.ini|--lang|2|-o|never.csv"
+  "po-import|upstream.po|--into|ctx.csv|--lang|1|--match|number|-o|never.csv"
+  "po-import|other.po|--into|ctx.csv|--lang|1|-o|never.csv"
+  "po-import|other.po|--into|ctx.csv|--lang|1|--force|-o|ctx-forced.csv"
+  "xliff-export|ctx.csv|--lang|1|--version|1.2|-o|ctx12.xlf"
+  "xliff-export|ctx.csv|--lang|1|-o|ctx20.xlf"
+  "track|ctx.csv|--accept|1,4|-o|ctx-tracked.csv"
+  "pseudo|ctx.csv|-o|ctx-pseudo.csv"
+  "po-export|many.csv|--lang|1|-o|many.po"
+  "po-import|many.po|--into|many.csv|-o|many-back.csv"
   "build|missing.csv|-o|never.mlg"
   "po-import|sample.csv|--into|sample.mlg|-o|never.mlg"
   "frobnicate")
@@ -102,7 +155,8 @@ if(NOT made STREQUAL made_windows)
   string(APPEND failures "the two tools left different files:\n  Linux:   ${made}\n  Windows: ${made_windows}\n")
 endif()
 foreach(name sample.mlg edge.mlg sample-back.csv de.po sample-de.mlg sample-de.csv pseudo.csv pseudo.mlg ja.xlf
-             edge12.xlf sample-ja.mlg edge-back.mlg report.html edge-report.html)
+             edge12.xlf sample-ja.mlg edge-back.mlg report.html ctx.mlg ctx-fresh.mlg ctx.po ctx-up.csv
+             ctx-forced.csv ctx12.xlf ctx20.xlf ctx-tracked.csv ctx-pseudo.csv many.po many-back.csv edge-report.html)
   if(NOT name IN_LIST made)
     string(APPEND failures "${name} was not made\n")
   endif()

@@ -847,7 +847,7 @@ class Page {
             }
             TextUtf8(text->second.text, scratch);
             Json(json, scratch);
-            const TranslationStatus status = lang.madeFrom.empty() ? TranslationStatus{TranslationState::Current, nullptr}
+            const TranslationStatus status = lang.madeFrom.empty() ? TranslationStatus{TranslationState::Current, std::nullopt}
                                                                    : StatusOf(t, v.index, numbers[i]);
             switch (StateOf(status)) {
             case CellState::kStale:

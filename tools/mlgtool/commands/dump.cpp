@@ -32,9 +32,17 @@ int RunDump(const DumpOptions &o, Diagnostics &diagnostics) {
         if (only.name == std::to_string(o.position) || !ini) only.name = std::to_string(o.position);
         table.languages.assign(1, std::move(only));
     }
-    const std::string csv = WriteCsvSource(table, diagnostics);
-    WriteFileAtomically(o.output, csv);
+    WriteCsvFile(table, o.output, diagnostics);
     return diagnostics.Warnings() > before ? 1 : 0;
+}
+
+void WireDump(CommandLine &line) {
+    DumpOptions &o = line.Command("dump", "Write an MLG file back as CSV source, or list its bytes", RunDump);
+    line.Option("FILE", o.file, "MLG file").Required().Type("MLG");
+    line.Option("-o,--output", o.output, "output file (default: standard output)").Type("FILE");
+    line.Option("--lang", o.position, "only this language position").Type("POSITION").Range(0, 65535);
+    line.Option("--format", o.format, "csv (default) or listing (header, offsets, records)").OneOf({"csv", "listing"});
+    line.Ini(o.ini, "name the language columns after this INI file");
 }
 
 }  // namespace mlgtool

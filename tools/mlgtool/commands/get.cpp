@@ -1,6 +1,8 @@
 #include "commands/get.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "QVRlangW_plural.h"
@@ -23,6 +25,16 @@ const mlgw::MlgReadRecord *Find(const mlgw::MlgReadBlock &block, unsigned long n
     return found;
 }
 
+// A count: a whole number from 0 to 2^64 - 1, in decimal digits only.
+uint64_t CountOf(const std::string &text) {
+    const std::string max = "18446744073709551615";
+    const std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || digits.size() > max.size() ||
+        (digits.size() == max.size() && digits > max))
+        throw ToolError("--count: the count must be a whole number from 0 to " + max + ": " + text);
+    return std::stoull(digits);
+}
+
 }  // namespace
 
 int RunGet(const GetOptions &o, Diagnostics &diagnostics) {
@@ -30,7 +42,9 @@ int RunGet(const GetOptions &o, Diagnostics &diagnostics) {
     if (o.number > 65535) throw ToolError("text number " + std::to_string(o.number) + " is not from 0 to 65535");
     // The language's ID, for the count's category.
     uint32_t languageId = 0;
-    if (o.hasCount) {
+    const bool hasCount = !o.count.empty();
+    const uint64_t pluralCount = hasCount ? CountOf(o.count) : 0;
+    if (hasCount) {
         if (o.ini.empty()) throw ToolError("--count needs --ini: the INI file gives the language's ID");
         const IniConfig ini = ReadIniConfig(o.ini);
         if (static_cast<unsigned long>(p) >= ini.languages.size())
@@ -54,8 +68,8 @@ int RunGet(const GetOptions &o, Diagnostics &diagnostics) {
     unsigned long number = o.number;
     size_t count = 0;
     const mlgw::MlgReadRecord *found = nullptr;
-    if (o.hasCount) {
-        const qvr::PluralCategory category = qvr::PluralCategoryFor(languageId, o.count);
+    if (hasCount) {
+        const qvr::PluralCategory category = qvr::PluralCategoryFor(languageId, pluralCount);
         const unsigned long slot = qvr::PluralSlot(category), other = qvr::PluralSlot(qvr::PluralCategory::other);
         for (unsigned long s : {slot, other, 0ul}) {
             if (o.number + s > 65535) continue;
@@ -63,7 +77,7 @@ int RunGet(const GetOptions &o, Diagnostics &diagnostics) {
             if (!found) continue;
             number = o.number + s;
             if (s != slot)
-                diagnostics.Note(o.file, 0, "count " + std::to_string(o.count) + " takes \"" +
+                diagnostics.Note(o.file, 0, "count " + std::to_string(pluralCount) + " takes \"" +
                                                 qvr::PluralCategoryName(category) + "\" (text " +
                                                 std::to_string(o.number + slot) + "), which position " +
                                                 std::to_string(p) + " lacks; text " + std::to_string(number) +
@@ -90,6 +104,16 @@ int RunGet(const GetOptions &o, Diagnostics &diagnostics) {
     if (replaced) diagnostics.Warn(o.file, 0, "unpaired surrogates printed as U+FFFD");
     WriteStandardOutput(text);
     return 0;
+}
+
+void WireGet(CommandLine &line) {
+    GetOptions &o = line.Command("get", "Print one text as UTF-8 (reads the file, writes nothing)", RunGet);
+    line.Option("FILE", o.file, "MLG file").Required().Type("MLG");
+    line.Option("NUMBER", o.number, "text number").Required().Range(0, 65535);
+    line.Option("--lang", o.position, "language position (default 0)").Type("POSITION").Range(0, 65535);
+    line.Option("--count", o.count, "print the form of the plural text NUMBER that this count takes in the language "
+                "(needs --ini)").Type("N");
+    line.Ini(o.ini, "the language list: the ID of the position's language (for --count)");
 }
 
 }  // namespace mlgtool

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -20,8 +21,7 @@ struct GetOptions {
     std::string file;          // MLG file
     unsigned long number = 0;  // text number
     long position = -1;        // language position; -1: 0
-    bool hasCount = false;     // --count given
-    uint64_t count = 0;
+    std::string count;         // --count as given; empty: none
     std::string ini;           // INI file: the position's language ID (needed with --count)
 };
 
@@ -30,6 +30,7 @@ struct GetOptions {
 // the block or a bad argument (--count without --ini, a position the INI
 // file does not list).
 int RunGet(const GetOptions &options, Diagnostics &diagnostics);
+void WireGet(CommandLine &line);
 
 }  // namespace mlgtool
 

@@ -72,4 +72,16 @@ int RunReport(const ReportOptions &o, Diagnostics &diagnostics) {
     return 0;
 }
 
+void WireReport(CommandLine &line) {
+    ReportOptions &o = line.Command("report",
+                                    "Write a self-contained HTML report of a catalog: progress per language, the "
+                                    "check findings with their texts, the texts a language pair at a time",
+                                    RunReport);
+    line.Option("INPUT", o.input, "MLG file or CSV source").Required().Type("FILE");
+    line.Option("-o,--output", o.output, "HTML file to write").Required().Type("HTML");
+    line.Ini(o.ini, "INI file: language names and code pages (characters lost in each)");
+    line.Option("--compress", o.compress, "the texts and findings in the page: auto (compressed past 16 MiB), "
+                "always, never (searchable with grep)").OneOf({"auto", "always", "never"});
+}
+
 }  // namespace mlgtool

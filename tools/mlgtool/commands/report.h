@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -18,6 +19,7 @@ struct ReportOptions {
 // 0 once the page is written (also for a catalog with findings: `check`
 // gives the status of those), or ToolError.
 int RunReport(const ReportOptions &options, Diagnostics &diagnostics);
+void WireReport(CommandLine &line);
 
 }  // namespace mlgtool
 

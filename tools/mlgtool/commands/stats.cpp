@@ -36,4 +36,11 @@ int RunStats(const StatsOptions &o, Diagnostics &diagnostics) {
     return 0;
 }
 
+void WireStats(CommandLine &line) {
+    StatsOptions &o =
+        line.Command("stats", "Texts per language, missing ones and the share translated", RunStats);
+    line.Option("FILE", o.input, "MLG file or CSV source").Required().Type("FILE");
+    line.Ini(o.ini, "name the languages after this INI file");
+}
+
 }  // namespace mlgtool
