@@ -17,6 +17,7 @@
 #include "commands/check.h"
 #include "commands/dump.h"
 #include "commands/get.h"
+#include "commands/header.h"
 #include "commands/po_export.h"
 #include "commands/po_import.h"
 #include "commands/pseudo.h"
@@ -63,6 +64,7 @@ struct AllOptions {
     XliffExportOptions xliffExport;
     XliffImportOptions xliffImport;
     ReportOptions report;
+    HeaderOptions header;
 };
 
 void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
@@ -71,6 +73,9 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
     build->add_option("SOURCE", o.build.source, "CSV source, UTF-8, RFC 4180")->required()->type_name("CSV");
     build->add_option("-o,--output", o.build.output, "MLG file to write")->required()->type_name("MLG");
     AddIni(build, o.build.ini, "match the language columns to the NAMEs of this INI file and write its positions");
+    build->add_flag("--fill-missing", o.build.fillMissing,
+                    "fill each language's missing texts from its FALLBACK chain in the INI file, else from "
+                    "position 0 (the file lists them, so that no filled text passes for a translation)");
 
     CLI::App *dump = AddCommand(app, "dump", "Write an MLG file back as CSV source, or list its bytes", o.dump,
                                 RunDump, chosen);
@@ -188,6 +193,20 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
     report->add_option("INPUT", o.report.input, "MLG file or CSV source")->required()->type_name("FILE");
     report->add_option("-o,--output", o.report.output, "HTML file to write")->required()->type_name("HTML");
     AddIni(report, o.report.ini, "INI file: language names and code pages (characters lost in each)");
+
+    CLI::App *header = AddCommand(app, "header", "Write a C or C++ header with one constant per keyed text "
+                                  "(the key's name, the text's number)", o.header, RunHeader, chosen);
+    header->add_option("SOURCE", o.header.source, "CSV source with a key column")->required()->type_name("CSV");
+    header->add_option("-o,--output", o.header.output, "header to write")->required()->type_name("FILE.h");
+    header->add_option("--form", o.header.form,
+                       "define (default: #define, for C, C++ and resource scripts), enum (a C enum) or "
+                       "constexpr (C++11 constants in a namespace)")
+        ->check(CLI::IsMember({"define", "enum", "constexpr"}));
+    header->add_option("--prefix", o.header.prefix, "put before every name (IDS_)");
+    header->add_option("--namespace", o.header.nameSpace, "the namespace of the constexpr form (default texts; "
+                       "a::b nests)");
+    header->add_option("--guard", o.header.guard, "the include guard (default QVRTEXTS_ and the file name)");
+    AddIni(header, o.header.ini, "INI file (column names of the source)");
 }
 
 int Run(int argc, char **argv, Diagnostics &diagnostics) {

@@ -5,6 +5,7 @@
 
 #include "csv_io.h"
 #include "diag.h"
+#include "fallback.h"
 #include "fileio.h"
 #include "mlg_file.h"
 #include "mlg_text.h"
@@ -377,8 +378,10 @@ TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const Ini
     TextTable table;
     table.file = file;
     table.languages.resize(blocks);
+    const FillMarks marks = ReadFillMarks(bytes, header.reserved);
     for (size_t p = 0; p < blocks; ++p) {
         TableLanguage &lang = table.languages[p];
+        if (p < marks.size()) lang.filled = marks[p];
         lang.name = ini && p < ini->languages.size() ? ini->languages[p].name : std::to_string(p);
         mlgw::MlgReadBlock block = scanner.Block(static_cast<uint16_t>(p), true, faults);
         for (mlgw::MlgReadRecord &r : block.records) {
@@ -435,9 +438,21 @@ void WriteTableFile(TextTable &&table, const std::string &path, bool asMlg, Diag
         WriteFileAtomically(path, WriteCsvSource(table, diagnostics));
         return;
     }
+    // The marks of filled texts (fallback.h) go with the texts they mark,
+    // while a text is still the one it was filled with (an import may have
+    // put a translation in its place).
+    FillPlan filled(table.languages.size());
+    for (size_t p = 0; p < table.languages.size(); ++p)
+        for (const auto &f : table.languages[p].filled) {
+            auto own = table.languages[p].texts.find(f.first);
+            if (own == table.languages[p].texts.end() || f.second >= table.languages.size()) continue;
+            const auto &from = table.languages[f.second].texts;
+            auto copied = from.find(f.first);
+            if (copied == from.end() || copied->second.text == own->second.text) filled[p][f.first].from = f.second;
+        }
     std::vector<uint8_t> bytes;
     try {
-        bytes = mlgw::WriteMlg(TableToBlocks(std::move(table)));
+        bytes = WriteMlgWithFillMarks(TableToBlocks(std::move(table)), filled);
     } catch (const mlgw::MlgWriteError &e) {
         throw ToolError(path, 0, e.what());
     }

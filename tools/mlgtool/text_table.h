@@ -53,6 +53,9 @@ struct TableLanguage {
     // (number -> the reference text the translation was made from).
     bool tracked = false;
     std::map<uint16_t, std::u16string> madeFrom;
+    // Texts of an MLG file that `build --fill-missing` filled (fallback.h):
+    // number -> the position the text came from. Written back with the file.
+    std::map<uint16_t, size_t> filled;
 };
 
 // What the source says of a text number besides its texts, from the

@@ -12,9 +12,12 @@ struct BuildOptions {
     std::string source;  // CSV source
     std::string output;  // MLG file to write
     std::string ini;     // match the columns to this INI file's NAMEs ("": none)
+    bool fillMissing = false;  // fill missing texts from each language's FALLBACK chain, else position 0
 };
 
-// 0, or ToolError. The output is written whole or not at all.
+// 0, or ToolError. The output is written whole or not at all. With
+// fillMissing the texts each language lacks come from its fallback chain
+// (fallback.h), a note per language says how many, and the file lists them.
 int RunBuild(const BuildOptions &options, Diagnostics &diagnostics);
 
 }  // namespace mlgtool

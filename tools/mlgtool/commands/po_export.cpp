@@ -1,5 +1,6 @@
 #include "commands/po_export.h"
 
+#include "fallback.h"
 #include "ini_file.h"
 #include "os.h"
 #include "po_io.h"
@@ -21,7 +22,8 @@ std::string BaseName(const std::string &path) {
 int RunPoExport(const PoExportOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
     const IniConfig *iniPtr = ini ? &*ini : nullptr;
-    const TextTable table = ReadTableFile(o.input, iniPtr, diagnostics);
+    TextTable table = ReadTableFile(o.input, iniPtr, diagnostics);
+    DropFilled(table);  // a text build --fill-missing filled goes out as untranslated
     ExportPoSettings settings;
     settings.position = static_cast<size_t>(o.position);
     settings.reference = static_cast<size_t>(o.reference);

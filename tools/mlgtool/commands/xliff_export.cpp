@@ -1,5 +1,6 @@
 #include "commands/xliff_export.h"
 
+#include "fallback.h"
 #include "ini_file.h"
 #include "text_table.h"
 #include "xliff_io.h"
@@ -9,7 +10,8 @@ namespace mlgtool {
 int RunXliffExport(const XliffExportOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
     const IniConfig *iniPtr = ini ? &*ini : nullptr;
-    const TextTable table = ReadTableFile(o.input, iniPtr, diagnostics);
+    TextTable table = ReadTableFile(o.input, iniPtr, diagnostics);
+    DropFilled(table);  // a text build --fill-missing filled goes out as untranslated
     ExportXliffSettings settings;
     settings.position = static_cast<size_t>(o.position);
     settings.reference = static_cast<size_t>(o.reference);
