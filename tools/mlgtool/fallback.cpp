@@ -190,6 +190,9 @@ FillPlan PlanFill(const TextTable &table, const std::vector<FallbackChain> &chai
     std::set<uint16_t> numbers;
     for (const TableLanguage &l : table.languages)
         for (const auto &t : l.texts) numbers.insert(t.first);
+    // Every form of a plural text, also one that no language has yet.
+    for (uint16_t first : plural.firsts)
+        for (unsigned k = 0; k < 6 && first + k <= 65535; ++k) numbers.insert(static_cast<uint16_t>(first + k));
     // The plural text a number belongs to (its first number and slot), if any.
     auto pluralOf = [&](uint16_t number, uint16_t &first, unsigned &slot) {
         auto it = plural.firsts.upper_bound(number);

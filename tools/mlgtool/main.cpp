@@ -24,6 +24,7 @@
 #include "commands/stats.h"
 #include "commands/track.h"
 #include "commands/report.h"
+#include "commands/scan.h"
 #include "commands/xliff_export.h"
 #include "commands/xliff_import.h"
 #include "diag.h"
@@ -65,6 +66,7 @@ struct AllOptions {
     XliffImportOptions xliffImport;
     ReportOptions report;
     HeaderOptions header;
+    ScanOptions scan;
 };
 
 void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
@@ -207,6 +209,19 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
                        "a::b nests)");
     header->add_option("--guard", o.header.guard, "the include guard (default QVRTEXTS_ and the file name)");
     AddIni(header, o.header.ini, "INI file (column names of the source)");
+
+    CLI::App *scan = AddCommand(app, "scan", "Find in a host's C and C++ files the names the catalog lacks, the "
+                                "bare numbers passed to the lookups and the texts no code uses", o.scan, RunScan,
+                                chosen);
+    scan->add_option("SOURCE", o.scan.source, "CSV source")->required()->type_name("CSV");
+    scan->add_option("--header", o.scan.header, "the header of mlgtool header that the code includes")->required()
+        ->type_name("FILE.h");
+    scan->add_option("PATHS", o.scan.paths, "C and C++ files, and directories to search for them")->required()
+        ->type_name("PATH");
+    scan->add_option("-D,--define", o.scan.defines, "define NAME (as 1, or as VALUE) for #if")
+        ->type_name("NAME[=VALUE]");
+    scan->add_option("-U,--undefine", o.scan.undefines, "take NAME as not defined for #if")->type_name("NAME");
+    scan->add_option("--format", o.scan.format, "text (default) or json")->check(CLI::IsMember({"text", "json"}));
 }
 
 int Run(int argc, char **argv, Diagnostics &diagnostics) {

@@ -35,8 +35,9 @@ bool Letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 bool NameChar(char c) { return Letter(c) || Digit(c) || c == '_'; }
 
-// Every run of characters that cannot stand in a name as one '_'.
-std::string MapRuns(const std::string &text) {
+}  // namespace
+
+std::string MapKey(const std::string &text) {
     std::string out;
     bool inRun = false;
     for (char c : text) {
@@ -50,6 +51,8 @@ std::string MapRuns(const std::string &text) {
     }
     return out;
 }
+
+namespace {
 
 std::string Upper(std::string s) {
     for (char &c : s)
@@ -111,7 +114,7 @@ bool IsUsableIdentifier(const std::string &name, std::string *why) {
 }
 
 std::optional<std::string> KeyName(const std::string &key, const std::string &prefix, std::string *why) {
-    const std::string name = prefix + MapRuns(key);
+    const std::string name = prefix + MapKey(key);
     if (!IsUsableIdentifier(name, why)) return std::nullopt;
     return name;
 }
@@ -143,7 +146,7 @@ std::vector<TextName> TextNames(const TextTable &table, const std::string &prefi
 }
 
 std::string DefaultGuard(const std::string &path) {
-    return "QVRTEXTS_" + Upper(MapRuns(path.substr(FileNameStart(path))));
+    return "QVRTEXTS_" + Upper(MapKey(path.substr(FileNameStart(path))));
 }
 
 std::string FormatHeader(const std::vector<TextName> &names, HeaderForm form, const std::string &sourceName,
@@ -211,7 +214,7 @@ int RunHeader(const HeaderOptions &o, Diagnostics &) {
     for (const TextName &t : unnamed) {
         KeyName(t.key, o.prefix, &why);
         keep(ToolError(o.source, t.line, "key \"" + t.key + "\" of text " + std::to_string(t.number) +
-                                             " cannot become a name in the header: \"" + o.prefix + MapRuns(t.key) +
+                                             " cannot become a name in the header: \"" + o.prefix + MapKey(t.key) +
                                              "\" " + why));
     }
     for (const KeyCollision &c : collisions)

@@ -42,6 +42,9 @@ int RunHeader(const HeaderOptions &options, Diagnostics &diagnostics);
 // result is no name a host can use; `why` then says what is wrong with it.
 std::optional<std::string> KeyName(const std::string &key, const std::string &prefix, std::string *why = nullptr);
 
+// `key` with every run of characters that cannot stand in a name as one '_'.
+std::string MapKey(const std::string &key);
+
 // Whether `name` is an identifier of C and C++ that a header may define: an
 // ASCII letter, then letters, digits and '_', no "__", no keyword.
 bool IsUsableIdentifier(const std::string &name, std::string *why = nullptr);
