@@ -38,6 +38,7 @@ class MlgtoolTest : public mlgtest::MlgtoolTest {
         return r;
     }
 };
+using mlgtest::U;
 using qvrtest::WriteFile;
 
 // ---- header ------------------------------------------------------------------
@@ -166,6 +167,17 @@ TEST_F(MlgtoolTest, CheckReportsKeysThatGiveOneName) {
 
 // ---- fallback ----------------------------------------------------------------
 
+// An INI file as UTF-16LE with a byte order mark: the Windows profile API
+// and the POSIX reader both read its names whole.
+std::string Utf16Ini(const std::string &utf8) {
+    std::string out = "\xFF\xFE";
+    for (char16_t unit : U(utf8)) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    }
+    return out;
+}
+
 // English, Deutsch, Français (German first), Español (nothing), Português
 // (Français, then Español: through Français's own filling).
 const char kChainIni[] =
@@ -184,7 +196,7 @@ const char kChainCsv[] =
     "4,0,,Nur Deutsch,,,\n";
 
 TEST_F(MlgtoolTest, FillMissingTakesEachChainThenPositionZeroAndSaysHowMany) {
-    WriteFile(Path("l.ini"), kChainIni);
+    WriteFile(Path("l.ini"), Utf16Ini(kChainIni));
     WriteFile(Path("s.csv"), kChainCsv);
     Result b = Run({"build", Path("s.csv"), "--ini", Path("l.ini"), "-o", Path("s.mlg"), "--fill-missing"});
     ASSERT_EQ(b.status, 0) << b.err;
@@ -218,7 +230,7 @@ TEST_F(MlgtoolTest, FillMissingTakesEachChainThenPositionZeroAndSaysHowMany) {
 }
 
 TEST_F(MlgtoolTest, FilledTextsStayApartFromTranslations) {
-    WriteFile(Path("l.ini"), kChainIni);
+    WriteFile(Path("l.ini"), Utf16Ini(kChainIni));
     WriteFile(Path("s.csv"), kChainCsv);
     ASSERT_EQ(Run({"build", Path("s.csv"), "--ini", Path("l.ini"), "-o", Path("s.mlg"), "--fill-missing"}).status, 0);
     // stats: the same figures from the source and from the filled file.
@@ -301,7 +313,7 @@ TEST_F(MlgtoolTest, BadFallbackChainsAreRefusedWithTheIniLineAndNothingIsWritten
     WriteFile(Path("s.csv"), "id,aux,English,Deutsch,Français\n1,0,a,b,\n");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected);
-        WriteFile(Path("l.ini"), head + c.lang1 + "[Lang002]\nNAME=Français\nID=1036\nACP=1252\n" + c.lang2);
+        WriteFile(Path("l.ini"), Utf16Ini(head + c.lang1 + "[Lang002]\nNAME=Français\nID=1036\nACP=1252\n" + c.lang2));
         Result r = RunInDir({"build", "s.csv", "--ini", "l.ini", "-o", "s.mlg", "--fill-missing"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, c.expected + "\n");
