@@ -191,7 +191,8 @@ int RunHeader(const HeaderOptions &o, Diagnostics &) {
     std::string why;
     if (!o.prefix.empty() && !IsUsableIdentifier(o.prefix + "x", &why))
         throw ToolError("--prefix \"" + o.prefix + "\" cannot begin a name: " + why);
-    const std::string guard = o.guard.empty() ? DefaultGuard(o.output) : o.guard;
+    // Written to standard output ("-"), the header is named after its source.
+    const std::string guard = !o.guard.empty() ? o.guard : DefaultGuard(o.output == "-" ? o.source + ".h" : o.output);
     if (!IsUsableIdentifier(guard, &why)) throw ToolError("the include guard \"" + guard + "\" is no name: " + why);
     if (form == HeaderForm::Constexpr)
         for (const std::string &part : SplitNamespace(o.nameSpace))

@@ -26,7 +26,7 @@ enum class HeaderForm { Define, Enum, Constexpr };
 
 struct HeaderOptions {
     std::string source;                  // CSV source
-    std::string output;                  // header to write
+    std::string output;                  // header to write ("-": standard output)
     std::string form = "define";         // define, enum or constexpr
     std::string prefix;                  // put before every name
     std::string nameSpace = "texts";     // constexpr: the namespace ("a::b" nests)
@@ -77,7 +77,8 @@ std::string FormatHeader(const std::vector<TextName> &names, HeaderForm form, co
                          const std::string &guard, const std::string &nameSpace);
 
 // The guard a header written to `path` gets without --guard:
-// "QVRTEXTS_" and the file name, upper case, by the rule of KeyName.
+// "QVRTEXTS_" and the file name, upper case, by the rule of KeyName (on
+// standard output: the source's file name and ".h").
 std::string DefaultGuard(const std::string &path);
 
 }  // namespace mlgtool
