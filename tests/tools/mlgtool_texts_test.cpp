@@ -280,7 +280,8 @@ TEST_F(MlgtoolTest, FilledTextsStayApartFromTranslations) {
 
     // A translation imported into the filled file takes the text's place and
     // is one; the texts still filled stay marked.
-    WriteFile(Path("fr.po"), po.out.substr(0, po.out.find("msgid \"Save\"")) + "msgid \"Save\"\nmsgstr \"Enregistrer\"\n");
+    WriteFile(Path("fr.po"),
+              po.out.substr(0, po.out.find("msgid \"Save\"")) + "msgid \"Save\"\nmsgstr \"Enregistrer\"\n");
     Result imp = Run({"po-import", Path("fr.po"), "--into", Path("s.mlg"), "-o", Path("fr.mlg")});
     ASSERT_EQ(imp.status, 0) << imp.err;
     Result after = Run({"stats", Path("fr.mlg"), "--ini", Path("l.ini")});
@@ -380,7 +381,9 @@ struct Expected {
     bool operator==(const Expected &o) const { return file == o.file && line == o.line && code == o.code; }
 };
 
-std::ostream &operator<<(std::ostream &out, const Expected &e) { return out << e.file << ":" << e.line << " " << e.code; }
+std::ostream &operator<<(std::ostream &out, const Expected &e) {
+    return out << e.file << ":" << e.line << " " << e.code;
+}
 
 // The findings a fixture file marks ("expect: CODE", or with -D WITH_EXTRA
 // also "expect-with-D: CODE").
@@ -487,7 +490,8 @@ TEST_F(ScanTest, TextOutputAndExitStatusesAreThoseOfCheck) {
         << r.out;
 
     // Warnings only: 1; notes only: 0.
-    WriteFile(Path("a.c"), "void f(void) { GetLanguageStringW(h, 0x1, b, 9); GetLanguageStringW(h, IDS_OPEN, b, 9); }\n");
+    WriteFile(Path("a.c"),
+              "void f(void) { GetLanguageStringW(h, 0x1, b, 9); GetLanguageStringW(h, IDS_OPEN, b, 9); }\n");
     EXPECT_EQ(Run({"scan", data_ + "/texts.csv", "--header", Path("texts.h"), Path("a.c")}).status, 1);
     WriteFile(Path("a.c"), "void f(void) { GetLanguageStringW(h, IDS_OPEN, b, 9); }\n");
     Result n = Run({"scan", data_ + "/texts.csv", "--header", Path("texts.h"), Path("a.c")});
@@ -504,7 +508,8 @@ TEST_F(ScanTest, ReadsEveryFormOfTheHeader) {
                    "app::texts"})
                   .status,
               0);
-    WriteFile(Path("a.c"), "void f(void) { GetLanguageStringW(h, T_IDS_OPEN, b, 9); GetLanguageStringW(h, T_NOPE, b, 9); }\n");
+    WriteFile(Path("a.c"),
+              "void f(void) { GetLanguageStringW(h, T_IDS_OPEN, b, 9); GetLanguageStringW(h, T_NOPE, b, 9); }\n");
     Result e = Run({"scan", data_ + "/texts.csv", "--header", Path("e.h"), Path("a.c"), "--format", "json"});
     std::set<std::string> codes;
     const nlohmann::json je = nlohmann::json::parse(e.out);

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <system_error>
 
 #include "commands/header.h"
@@ -83,7 +82,8 @@ std::vector<Token> Tokenize(const Spliced &s) {
     // the line end when it has none (as the compiler reads a group it skips).
     auto quoted = [&](size_t at, char quote) {
         size_t j = at + 1;
-        while (j < t.size() && t[j] != quote && t[j] != '\n') j += t[j] == '\\' && j + 1 < t.size() && t[j + 1] != '\n' ? 2 : 1;
+        while (j < t.size() && t[j] != quote && t[j] != '\n')
+            j += t[j] == '\\' && j + 1 < t.size() && t[j + 1] != '\n' ? 2 : 1;
         return j < t.size() && t[j] == quote ? j + 1 : j;
     };
     // A raw string R"delim( ... )delim" from its quote at `at`; 0 when the
@@ -208,6 +208,8 @@ class Expression {
     bool AtOp(const char *op) const { return pos_ < ops_.size() && ops_[pos_] == op; }
 
     Value Conditional() {
+        Deeper deeper(depth_);
+        if (depth_ > kMaxDepth) return Fail();
         Value c = Binary(0);
         if (!AtOp("?")) return c;
         ++pos_;
@@ -276,8 +278,17 @@ class Expression {
         return x | y;
     }
 
+    // Nesting deeper than any real condition is refused (the recursion would
+    // otherwise follow a crafted line as deep as it goes).
+    struct Deeper {
+        explicit Deeper(int &depth) : depth_(++depth) {}
+        ~Deeper() { --depth_; }
+        int &depth_;
+    };
+
     Value Unary() {
-        if (pos_ >= ops_.size()) return Fail();
+        Deeper deeper(depth_);
+        if (pos_ >= ops_.size() || depth_ > kMaxDepth) return Fail();
         const std::string op = ops_[pos_];
         if (op.empty()) return values_[pos_++];
         if (op == "(") {
@@ -305,9 +316,11 @@ class Expression {
         return std::nullopt;
     }
 
+    static constexpr int kMaxDepth = 256;
     std::vector<Value> values_;
     std::vector<std::string> ops_;
     size_t pos_ = 0;
+    int depth_ = 0;
     bool ok_ = true;
 };
 
@@ -332,6 +345,8 @@ std::string Extension(const std::string &name) {
 
 // The preprocessor of one file: the groups taken, the macros.
 class Preprocessor {
+    static constexpr size_t kMaxExpansion = 100000;  // values of one #if, macros expanded
+
   public:
     Preprocessor(MacroTable macros, std::vector<CodeToken> &out,
                  std::map<std::string, std::pair<uint64_t, size_t>> *defines)
@@ -357,15 +372,20 @@ class Preprocessor {
         bool off;      // inside a group not taken: never taken
     };
 
-    bool Active() const {
-        for (const Group &g : stack_)
-            if (g.taken == Tri::No) return false;
-        return true;
+    // Counted as groups come and go, so that a deep nest costs no more per line.
+    bool Active() const { return notTaken_ == 0; }
+    bool Definite() const { return notSure_ == 0; }
+    void Count(const Group &g, int sign) {
+        notTaken_ += sign * (g.taken == Tri::No);
+        notSure_ += sign * (g.taken != Tri::Yes);
     }
-    bool Definite() const {
-        for (const Group &g : stack_)
-            if (g.taken != Tri::Yes) return false;
-        return true;
+    void Push(const Group &g) {
+        stack_.push_back(g);
+        Count(g, 1);
+    }
+    void Pop() {
+        Count(stack_.back(), -1);
+        stack_.pop_back();
     }
 
     void Emit(const Token &t) {
@@ -392,6 +412,10 @@ class Preprocessor {
     void Flatten(const std::vector<Token> &tokens, size_t from, size_t to, std::vector<Value> &values,
                  std::vector<std::string> &ops, std::set<std::string> &expanding, int depth) const {
         for (size_t k = from; k < to; ++k) {
+            // Macros that multiply each other's tokens: not worth knowing
+            // (the condition reads as unknown).
+            if (budget_ == 0) return;
+            --budget_;
             const Token &t = tokens[k];
             auto value = [&](Value v) {
                 values.push_back(v);
@@ -454,8 +478,9 @@ class Preprocessor {
         std::vector<Value> values;
         std::vector<std::string> ops;
         std::set<std::string> expanding;
+        budget_ = kMaxExpansion;
         Flatten(tokens, from, to, values, ops, expanding, 0);
-        if (values.empty()) return Tri::Maybe;
+        if (values.empty() || budget_ == 0) return Tri::Maybe;
         return FromValue(Expression(std::move(values), std::move(ops)).Evaluate());
     }
 
@@ -469,41 +494,41 @@ class Preprocessor {
         auto negate = [](Tri t) { return t == Tri::Yes ? Tri::No : t == Tri::No ? Tri::Yes : Tri::Maybe; };
         if (d == "if" || d == "ifdef" || d == "ifndef") {
             if (!Active()) {
-                stack_.push_back(Group{Tri::No, Tri::Yes, true});
+                Push(Group{Tri::No, Tri::Yes, true});
                 return;
             }
             Tri v = d == "if" ? Condition(tokens, args, to) : Defined(name());
             if (d == "ifndef") v = negate(v);
-            stack_.push_back(Group{v, v, false});
+            Push(Group{v, v, false});
             return;
         }
         if (d == "elif" || d == "elifdef" || d == "elifndef" || d == "else") {
-            if (stack_.empty()) return;
-            Group &g = stack_.back();
-            if (g.off) return;
+            if (stack_.empty() || stack_.back().off) return;
+            Group g = stack_.back();
+            // The condition is read where the groups around it are.
+            Pop();
             if (g.anyTaken == Tri::Yes) {
                 g.taken = Tri::No;
+                Push(g);
                 return;
             }
             // The groups before this one are not taken (No) or might be (Maybe).
-            stack_.pop_back();
-            Tri v = d == "else"       ? Tri::Yes
-                    : d == "elif"     ? Condition(tokens, args, to)
-                    : d == "elifdef"  ? Defined(name())
-                                      : negate(Defined(name()));
-            stack_.push_back(g);
-            Group &h = stack_.back();
-            if (h.anyTaken == Tri::No) {
-                h.taken = v;
-                h.anyTaken = v;
+            const Tri v = d == "else"      ? Tri::Yes
+                          : d == "elif"    ? Condition(tokens, args, to)
+                          : d == "elifdef" ? Defined(name())
+                                           : negate(Defined(name()));
+            if (g.anyTaken == Tri::No) {
+                g.taken = v;
+                g.anyTaken = v;
             } else {
-                h.taken = v == Tri::No ? Tri::No : Tri::Maybe;
-                h.anyTaken = v == Tri::Yes ? Tri::Yes : Tri::Maybe;
+                g.taken = v == Tri::No ? Tri::No : Tri::Maybe;
+                g.anyTaken = v == Tri::Yes ? Tri::Yes : Tri::Maybe;
             }
+            Push(g);
             return;
         }
         if (d == "endif") {
-            if (!stack_.empty()) stack_.pop_back();
+            if (!stack_.empty()) Pop();
             return;
         }
         if (!Active()) return;
@@ -539,9 +564,11 @@ class Preprocessor {
     }
 
     MacroTable macros_;
+    mutable size_t budget_ = 0;  // tokens one condition may still take, macros expanded
     std::vector<CodeToken> &out_;
     std::map<std::string, std::pair<uint64_t, size_t>> *defines_;
     std::vector<Group> stack_;
+    long notTaken_ = 0, notSure_ = 0;  // groups of the stack not taken, not surely taken
 };
 
 // A file's text as UTF-8: a UTF-16 file (with its byte order mark, as some
