@@ -9,8 +9,9 @@
 #            with Ninja and Unix Makefiles, against the installed mlgtool and
 #            against the mlgtool target of a build that adds the source tree
 #   win32, win64 (each its Wine prefix)
-#            find_package and pkg-config with MinGW, and find_package with
-#            clang-cl and lld-link against QVRlangW.lib (/SAFESEH on x86)
+#            find_package and pkg-config with MinGW, find_package with
+#            clang-cl and lld-link against QVRlangW.lib (/SAFESEH on x86), and
+#            the texts project with MinGW and the Linux mlgtool
 # Usage: scripts/downstream.sh [native] [win32] [win64]   (default: all three)
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
@@ -104,7 +105,8 @@ written() { stat -c %y "$1" 2>/dev/null || echo none; }
 # name, generator, cmake arguments... : builds tests/downstream/texts (a copy,
 # which it then changes) and checks that the MLG file and the header are
 # made with the build, made again when the source or the INI file changes,
-# and left alone when nothing did.
+# and left alone when nothing did. The programs run in out/ (under Wine
+# when they are .exe files).
 texts_project() {
   local name="$1" generator="$2"; shift 2
   local src="$DS/$name-src" dir="$DS/$name" log="$DS/$name.log"
@@ -113,8 +115,10 @@ texts_project() {
   if ! cmake -S "$src" -B "$dir" -G "$generator" "$@" >"$log" 2>&1 || ! cmake --build "$dir" >>"$log" 2>&1; then
     tail -n 30 "$log"; fail "$name: configure or build"; return
   fi
-  run_host "$name" "$dir/out/app" "$mlg"
-  [ -e "$dir/out/app_cxx" ] && "$dir/out/app_cxx" || fail "$name: the C++ form"
+  local run="" exe=""
+  [ -e "$dir/out/app.exe" ] && run="wine" exe=".exe"
+  run_host "$name" sh -c "cd '$dir/out' && $run ./app$exe texts.mlg"
+  (cd "$dir/out" && $run "./app_cxx$exe") || fail "$name: the C++ form"
   local m0 h0 out; m0=$(written "$mlg"); h0=$(written "$header")
   # Nothing changed: nothing runs.
   out=$(cmake --build "$dir" 2>&1)
@@ -138,7 +142,7 @@ texts_project() {
   cmake --build "$dir" >>"$log" 2>&1 || fail "$name: build after adding a text"
   grep -q "^#define IDS_NEW 4$" "$header" || fail "$name: the header lacks the new text"
   [ "$("$BUILD/native/bin/mlgtool" get "$mlg" 4 --lang 2)" = "Neu" ] || fail "$name: the new text is not filled in French"
-  run_host "$name, after the changes" "$dir/out/app" "$mlg"
+  run_host "$name, after the changes" sh -c "cd '$dir/out' && $run ./app$exe texts.mlg"
 }
 
 windows() {  # 32 or 64
@@ -166,6 +170,9 @@ windows() {  # 32 or 64
     grep -q "QVRlangW.lib" "$DS/win$bits-msvc/build.ninja" || fail "win$bits-msvc: not linked with QVRlangW.lib"
     run_host "win$bits, clang-cl + lld-link, QVRlangW.lib" sh -c "cd '$DS/win$bits-msvc/out' && wine host.exe sample.mlg"
   fi
+  # qvrlangw_add_texts in a cross build, with the Linux tool.
+  texts_project "win$bits-texts" Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQVR_FROM=package \
+    -DCMAKE_PREFIX_PATH="$prefix" -DQVRLANGW_MLGTOOL="$BUILD/native/bin/mlgtool"
   wineserver -k 2>/dev/null || true
 }
 
