@@ -567,6 +567,19 @@ TEST(ScanPreprocessor, EvaluatesWhatItCanAndReadsTheRestBothWays) {
             if (t.kind == mlgtool::TokenKind::Identifier && (t.text == "a" || t.text == "b")) read += t.text;
         EXPECT_EQ(read, c.expected);
     }
+    // Conditions no real code has cost bounded time and read both ways:
+    // nesting past any depth a program needs, macros that multiply.
+    std::string deep = "#if " + std::string(5000, '(') + "1" + std::string(5000, ')') + "\na\n#else\nb\n#endif\n";
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "#define M" + std::to_string(i) + " M" + std::to_string(i + 1) + " + M" +
+                                         std::to_string(i + 1) + "\n";
+    many += "#if M0\na\n#else\nb\n#endif\n";
+    for (const std::string &text : {deep, many}) {
+        std::string read;
+        for (const mlgtool::CodeToken &t : mlgtool::ReadCode(text, mlgtool::InitialMacros("x.c", {}, {})))
+            if (t.kind == mlgtool::TokenKind::Identifier && (t.text == "a" || t.text == "b")) read += t.text;
+        EXPECT_EQ(read, "ab");
+    }
     // #elif after a group that might be taken: might be, and #else only
     // when no group surely was.
     const std::string chain = "#if defined(_WIN32)\na\n#elif 1\nb\n#else\nc\n#endif\n";

@@ -51,6 +51,9 @@ static void t(TlsHandle h, QvrWChar *b, int n) {
     GetLanguageStringW(h, IDS_OPEN + 1, b, n);
 }
 
+/* A macro's body is code where the macro is defined. */
+#define TITLE(h, b) GetLanguageStringW(h, 7, b, 64)  // expect: bare-number
+
 #ifdef WITH_EXTRA
 static void extra(TlsHandle h, QvrWChar *b, int n) { GetLanguageStringW(h, 86, b, n); }  // expect-with-D: bare-number
 #endif
