@@ -16,7 +16,9 @@
 
 #include "commands/header.h"
 #include "commands/scan.h"
+#include "diag.h"
 #include "fallback.h"
+#include "ini_file.h"
 #include "mlg_reader.h"
 #include "mlgtool_run.h"
 #include "text_table.h"
@@ -369,6 +371,28 @@ TEST(FillPlan, PluralFormsComeFromTheSameCategoryElseOther) {
     const mlgtool::FillPlan english = mlgtool::PlanFill(table, chains, plural);
     EXPECT_EQ(english[2].at(14).sourceNumber, 11u) << "English has no few form: its other";
     EXPECT_EQ(english[2].at(11).sourceNumber, 11u);
+}
+
+// What the report asks: the texts a build fills, from a source and from the
+// file the build made.
+TEST_F(MlgtoolTest, TextsABuildFillsAreTheSameFromTheSourceAndTheFile) {
+    WriteFile(Path("l.ini"), Utf16Ini(kChainIni));
+    WriteFile(Path("s.csv"), kChainCsv);
+    ASSERT_EQ(Run({"build", Path("s.csv"), "--ini", Path("l.ini"), "-o", Path("s.mlg"), "--fill-missing"}).status, 0);
+    const mlgtool::IniConfig ini = mlgtool::ReadIniConfig(Path("l.ini"));
+    mlgtool::Diagnostics quiet([](const std::string &) {});
+    const mlgtool::TextTable source = mlgtool::ReadTableFile(Path("s.csv"), &ini, quiet);
+    const mlgtool::TextTable built = mlgtool::ReadTableFile(Path("s.mlg"), &ini, quiet);
+    auto numbers = [](const mlgtool::FillPlan &plan) {
+        std::vector<std::vector<std::pair<uint16_t, size_t>>> out(plan.size());
+        for (size_t p = 0; p < plan.size(); ++p)
+            for (const auto &f : plan[p]) out[p].emplace_back(f.first, f.second.from);
+        return out;
+    };
+    const auto fromSource = numbers(mlgtool::TextsABuildFills(source, &ini));
+    EXPECT_EQ(fromSource, numbers(mlgtool::TextsABuildFills(built, &ini)));
+    EXPECT_EQ(fromSource[2], (std::vector<std::pair<uint16_t, size_t>>{{2, 1}, {3, 0}, {4, 1}}));
+    EXPECT_TRUE(built.languages[2].texts.count(3)) << "the table of the file holds the filled texts, marked";
 }
 
 // ---- scan --------------------------------------------------------------------

@@ -239,6 +239,18 @@ FillPlan PlanFill(const TextTable &table, const std::vector<FallbackChain> &chai
     return plan;
 }
 
+FillPlan TextsABuildFills(const TextTable &table, const IniConfig *ini) {
+    FillPlan marked(table.languages.size());
+    bool any = false;
+    for (size_t p = 0; p < table.languages.size(); ++p)
+        for (const auto &f : table.languages[p].filled) {
+            marked[p].emplace(f.first, FilledText{f.second, f.first});
+            any = true;
+        }
+    if (any) return marked;
+    return PlanFill(table, ini ? ReadFallbackChains(*ini) : std::vector<FallbackChain>());
+}
+
 void ApplyFill(TextTable &table, const FillPlan &plan) {
     for (size_t p = 0; p < plan.size() && p < table.languages.size(); ++p)
         for (const auto &f : plan[p]) {

@@ -81,6 +81,12 @@ using FillPlan = std::vector<std::map<uint16_t, FilledText>>;
 FillPlan PlanFill(const TextTable &table, const std::vector<FallbackChain> &chains,
                   const PluralForms &plural = PluralForms());
 
+// The texts of `table` that a build fills, for the report and the figures:
+// those an MLG file lists as filled (TableLanguage::filled) when it lists
+// any, else those build --fill-missing would fill with the chains of `ini`
+// (without one: from position 0). ToolError for a bad FALLBACK key.
+FillPlan TextsABuildFills(const TextTable &table, const IniConfig *ini);
+
 // Puts the planned texts into the table (with the aux of the text they copy).
 void ApplyFill(TextTable &table, const FillPlan &plan);
 
