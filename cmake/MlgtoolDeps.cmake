@@ -5,6 +5,7 @@
 #   mlgtool_dep_csv        libcsv, the CSV sources
 #   mlgtool_dep_gettextpo  libgettextpo (from gettext), the PO files
 #   mlgtool_dep_xml2       libxml2, the XLIFF files and the HTML report
+#   mlgtool_dep_zlib       zlib, the HTML report's compressed texts
 #
 # Natively they are Debian's packages (libcli11-dev, nlohmann-json3-dev,
 # libcsv-dev, libgettextpo-dev, libxml2-dev). For Windows, the two header-only ones are
@@ -114,6 +115,20 @@ endfunction()
 
 mlgtool_header_only_dep(mlgtool_dep_cli11 CLI/CLI.hpp libcli11-dev)
 mlgtool_header_only_dep(mlgtool_dep_json nlohmann/json.hpp nlohmann-json3-dev)
+
+# zlib: Debian ships it for Linux (zlib1g-dev) and for MinGW
+# (libz-mingw-w64-dev), at the same version, so that both tools compress to
+# the same bytes; mlgtool.exe links it statically.
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
+find_package(ZLIB)
+if(NOT ZLIB_FOUND)
+  message(FATAL_ERROR "mlgtool needs zlib (apt-get install zlib1g-dev libz-mingw-w64-dev), "
+                      "or configure with -DQVRLANGW_TOOLS=OFF")
+endif()
+add_library(mlgtool_dep_zlib INTERFACE IMPORTED GLOBAL)
+target_link_libraries(mlgtool_dep_zlib INTERFACE ZLIB::ZLIB)
 
 if(NOT WIN32)
   mlgtool_native_library_dep(mlgtool_dep_csv csv.h csv libcsv-dev)

@@ -16,6 +16,8 @@
 #include "config/language_list.h"
 #include "text/utf8.h"
 
+using namespace qvrcore;
+
 #if defined(_WIN32)
 #include <windows.h>
 #else

@@ -27,11 +27,13 @@
 #include <vector>
 
 #include "config/ini_override.h"
-#include "frame/wide.h"
+#include "base/wide.h"
 #include "fuzz_support.h"
 #include "mlg_reader.h"
 #include "platform/platform.h"
 #include "strings/mlg_format.h"
+
+using namespace qvrcore;
 
 namespace {
 
@@ -78,7 +80,7 @@ std::string IniContents(int32_t defaultPosition) {
 
 void Cleanup() {
     // The override goes off only while it still names this target's file.
-    WChar inForce[kOverridePathCapacity];
+    QvrWChar inForce[kOverridePathCapacity];
     if (!g.noIni && ReadIniOverride(inForce) == 1 && WideCompare(inForce, g.iniText.c_str()) == 0)
         ClearIniOverride();
     qvrfuzz::RemovePath(g.iniPath);

@@ -26,9 +26,11 @@
 #include "fuzz_support.h"
 #include "platform/platform.h"
 
+using namespace qvrcore;
+
 namespace {
 
-using Text = std::basic_string<WChar>;
+using Text = std::basic_string<QvrWChar>;
 using qvrfuzz::Hex;
 
 const uint16_t kHighUnits[] = {
@@ -45,7 +47,7 @@ Text Decode(const uint8_t *data, size_t size) {
     Text text;
     if (size > 0 && data[0] == 0xFF) {
         for (size_t i = 1; i + 1 < size; i += 2) {
-            WChar unit = static_cast<WChar>(data[i] | (data[i + 1] << 8));
+            QvrWChar unit = static_cast<QvrWChar>(data[i] | (data[i + 1] << 8));
             if (unit == 0) break;
             text.push_back(unit);
         }
@@ -54,14 +56,14 @@ Text Decode(const uint8_t *data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         uint8_t b = data[i];
         if (b == 0) break;
-        text.push_back(static_cast<WChar>(b < 0x80 ? b : kHighUnits[(b - 0x80) % kHighUnitCount]));
+        text.push_back(static_cast<QvrWChar>(b < 0x80 ? b : kHighUnits[(b - 0x80) % kHighUnitCount]));
     }
     return text;
 }
 
 // ---- The reference model -------------------------------------------------------
 
-bool ModelBlank(WChar c) { return c == 0x20 || c == 0x09 || c == 0x22; }
+bool ModelBlank(QvrWChar c) { return c == 0x20 || c == 0x09 || c == 0x22; }
 
 Text ModelCollapse(const Text &in) {
     Text runs;
@@ -80,7 +82,7 @@ Text ModelCollapse(const Text &in) {
 }
 
 Text ModelCutComment(const Text &in) {
-    static const WChar kMarker[] = {'/', '/', 0};
+    static const QvrWChar kMarker[] = {'/', '/', 0};
     size_t at = in.find(kMarker);
     return at == Text::npos ? in : in.substr(0, at);
 }
@@ -108,7 +110,7 @@ int32_t ModelDecimal(const Text &in) {
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-int ModelHexDigit(WChar c) {
+int ModelHexDigit(QvrWChar c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -118,8 +120,8 @@ int ModelHexDigit(WChar c) {
 int32_t ModelNumber(const Text &in) {
     if (in.empty()) return 0;
     Text clean = ModelCollapse(ModelStrip(in));
-    static const WChar kLower[] = {'0', 'x', 0};
-    static const WChar kUpper[] = {'0', 'X', 0};
+    static const QvrWChar kLower[] = {'0', 'x', 0};
+    static const QvrWChar kUpper[] = {'0', 'X', 0};
     size_t lower = clean.find(kLower), upper = clean.find(kUpper);
     if (lower != Text::npos && upper != Text::npos) return 0;
     if (lower == Text::npos && upper == Text::npos) return ModelDecimal(clean);
@@ -132,7 +134,7 @@ int32_t ModelNumber(const Text &in) {
         digits = digits.substr(digits.size() - 8);
     }
     uint32_t pattern = 0;
-    for (WChar c : digits) {
+    for (QvrWChar c : digits) {
         int d = ModelHexDigit(c);
         if (d < 0) return 0;
         pattern = pattern * 16 + static_cast<uint32_t>(d);
@@ -148,7 +150,7 @@ int32_t ModelNumber(const Text &in) {
 // a write past the terminator is an overflow that the address sanitizer sees.
 struct Block {
     explicit Block(const Text &text) : units(text.begin(), text.end()) { units.push_back(0); }
-    std::vector<WChar> units;
+    std::vector<QvrWChar> units;
     Text Value() const { return Text(units.data()); }
 };
 

@@ -1,16 +1,17 @@
 #include "config/ini_location.h"
 
-#include "frame/context.h"
 #include "platform/platform.h"
 
-const WChar kLanguageListIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
+namespace qvrcore {
+
+const QvrWChar kLanguageListIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
 // The default language lives in the list's own file, since its value is a
 // position in that list. On Windows "QVRlang.ini" would reach the same file;
 // where file names tell case apart it could reach another one.
-const WChar kDefaultLanguageIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
+const QvrWChar kDefaultLanguageIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
 
-int ComposeModuleRelativePath(WChar *path, uint32_t capacity, const WChar *moduleFileName,
-                              WChar separator, const WChar *fileName) {
+int ComposeModuleRelativePath(QvrWChar *path, uint32_t capacity, const QvrWChar *moduleFileName,
+                              QvrWChar separator, const QvrWChar *fileName) {
     size_t nameLength = WideLength(moduleFileName);
     size_t directoryLength = nameLength;
     for (size_t i = nameLength; i > 0; --i) {
@@ -30,24 +31,26 @@ int ComposeModuleRelativePath(WChar *path, uint32_t capacity, const WChar *modul
     return 1;
 }
 
-int BuildModuleRelativePath(WChar *path, const WChar *fileName) {
-    auto *moduleName = static_cast<WChar *>(PlatGlobalAlloc(kIniPathCapacity * sizeof(WChar)));
+int BuildModuleRelativePath(QvrWChar *path, const QvrWChar *fileName) {
+    auto *moduleName = static_cast<QvrWChar *>(PlatGlobalAlloc(kIniPathCapacity * sizeof(QvrWChar)));
     if (moduleName == nullptr) return 0;
     int result = 0;
-    if (PlatModuleFileName(moduleInstance, moduleName, kIniPathCapacity) == 1)
+    if (PlatModuleFileName(PlatModuleHandle(), moduleName, kIniPathCapacity) == 1)
         result = ComposeModuleRelativePath(path, kIniPathCapacity, moduleName, PlatPathSeparator(), fileName);
     PlatGlobalFree(moduleName);
     return result;
 }
 
-int ResolveIniPath(WChar *path, const WChar *defaultName) {
+int ResolveIniPath(QvrWChar *path, const QvrWChar *defaultName) {
     if (ReadIniOverride(path) == 1) return 1;
     return BuildModuleRelativePath(path, defaultName);
 }
 
 void ShowIniOverride(void) {
     // Empty unless an override is in force.
-    WChar text[kOverridePathCapacity] = {};
+    QvrWChar text[kOverridePathCapacity] = {};
     ReadIniOverride(text);
     PlatMessageBox(text, text);
 }
+
+}  // namespace qvrcore

@@ -6,26 +6,28 @@
 #include <stdint.h>
 
 #include "config/ini_override.h"
-#include "frame/wide.h"
+#include "base/wide.h"
+
+namespace qvrcore {
 
 // Code units of every INI path buffer, terminator included.
 constexpr uint32_t kIniPathCapacity = 2048;
 static_assert(kIniPathCapacity >= kOverridePathCapacity, "an INI path buffer holds the override");
 
 // Default file names of the language list and of the default language.
-extern const WChar kLanguageListIniName[];   // "QVRLANG.INI"
-extern const WChar kDefaultLanguageIniName[];  // "QVRLANG.INI" too: one file for both
+extern const QvrWChar kLanguageListIniName[];   // "QVRLANG.INI"
+extern const QvrWChar kDefaultLanguageIniName[];  // "QVRLANG.INI" too: one file for both
 
 // `path` (kIniPathCapacity code units) receives the module's directory, the
 // separator and `fileName`. 0, with `path` not written, when the module's file
 // name cannot be had or does not fit the scratch buffer, or when the composed
 // path does not fit `path`.
-int BuildModuleRelativePath(WChar *path, const WChar *fileName);
+int BuildModuleRelativePath(QvrWChar *path, const QvrWChar *fileName);
 
 // `path` (kIniPathCapacity code units) receives the override path when one
 // is in force (ReadIniOverride), otherwise the module-relative path of
 // `defaultName`. 0 as for BuildModuleRelativePath.
-int ResolveIniPath(WChar *path, const WChar *defaultName);
+int ResolveIniPath(QvrWChar *path, const QvrWChar *defaultName);
 
 // Shows the override path in force, or an empty text, as caption and text of
 // the platform's message box.
@@ -34,7 +36,9 @@ void ShowIniOverride(void);
 // Composes directory-of(`moduleFileName`) + `separator` + `fileName` into
 // `path` of `capacity` code units; a name without a separator stays whole as
 // the directory. 0, with `path` not written, when it does not fit.
-int ComposeModuleRelativePath(WChar *path, uint32_t capacity, const WChar *moduleFileName,
-                              WChar separator, const WChar *fileName);
+int ComposeModuleRelativePath(QvrWChar *path, uint32_t capacity, const QvrWChar *moduleFileName,
+                              QvrWChar separator, const QvrWChar *fileName);
+
+}  // namespace qvrcore
 
 #endif

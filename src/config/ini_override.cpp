@@ -7,15 +7,17 @@
 
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 static_assert(sizeof(SharedIniOverride) == kPlatSharedBlockSize, "the shared block holds the override exactly");
 static_assert(offsetof(SharedIniOverride, overridePath) == 4, "the path follows the 4 bytes of state");
 
 // The block is shared with other processes, so its fields are reached as
 // lock-free atomics of the same size, which need no help from the process.
 using StateWord = std::atomic<uint32_t>;
-using PathUnit = std::atomic<WChar>;
+using PathUnit = std::atomic<QvrWChar>;
 static_assert(sizeof(StateWord) == sizeof(int32_t) && StateWord::is_always_lock_free, "state word as the block has it");
-static_assert(sizeof(PathUnit) == sizeof(WChar) && PathUnit::is_always_lock_free, "path units as the block has them");
+static_assert(sizeof(PathUnit) == sizeof(QvrWChar) && PathUnit::is_always_lock_free, "path units as the block has them");
 
 SharedIniOverride *SharedOverride() { return static_cast<SharedIniOverride *>(PlatSharedBlock()); }
 
@@ -74,10 +76,10 @@ uint32_t BeginWrite(StateWord &state) {
 
 }  // namespace
 
-int ReadIniOverride(WChar *path) {
+int ReadIniOverride(QvrWChar *path) {
     StateWord &state = State();
     const PathUnit *units = Units();
-    WChar copy[kOverridePathCapacity];
+    QvrWChar copy[kOverridePathCapacity];
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         const uint32_t before = state.load(std::memory_order_acquire);
         if ((before & kStateBits) != kInForce) return 0;
@@ -85,7 +87,7 @@ int ReadIniOverride(WChar *path) {
         // the block holds.
         uint32_t length = 0;
         while (length < kOverridePathCapacity - 1) {
-            const WChar unit = units[length].load(std::memory_order_relaxed);
+            const QvrWChar unit = units[length].load(std::memory_order_relaxed);
             if (unit == 0) break;
             copy[length++] = unit;
         }
@@ -94,7 +96,7 @@ int ReadIniOverride(WChar *path) {
         // unit stored by a later write shows as a changed state.
         std::atomic_thread_fence(std::memory_order_acquire);
         if (state.load(std::memory_order_relaxed) == before) {
-            memcpy(path, copy, (length + 1) * sizeof(WChar));
+            memcpy(path, copy, (length + 1) * sizeof(QvrWChar));
             return 1;
         }
     }
@@ -102,7 +104,7 @@ int ReadIniOverride(WChar *path) {
     return 0;
 }
 
-int WriteIniOverride(const WChar *path) {
+int WriteIniOverride(const QvrWChar *path) {
     const size_t length = WideLength(path);
     if (length > kOverridePathCapacity - 1) return 0;
     StateWord &state = State();
@@ -121,3 +123,5 @@ int WriteIniOverride(const WChar *path) {
 }
 
 void ClearIniOverride() { State().fetch_and(~kInForce, std::memory_order_acq_rel); }
+
+}  // namespace qvrcore

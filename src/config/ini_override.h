@@ -29,7 +29,9 @@
 
 #include <stdint.h>
 
-#include "frame/wide.h"
+#include "base/wide.h"
+
+namespace qvrcore {
 
 // Code units of the override path, terminator included.
 constexpr uint32_t kOverridePathCapacity = 1357;
@@ -39,7 +41,7 @@ constexpr uint32_t kOverridePathCapacity = 1357;
 #pragma pack(push, 2)
 struct SharedIniOverride {
     int32_t overrideSet;                        // the state word described above
-    WChar overridePath[kOverridePathCapacity];  // the last path written
+    QvrWChar overridePath[kOverridePathCapacity];  // the last path written
 };
 #pragma pack(pop)
 
@@ -50,15 +52,17 @@ SharedIniOverride *SharedOverride();
 // units) then holds its path with the terminator, cut at the block's last unit
 // should the block hold none. 0 when no override is in force or a write is
 // under way; `path` is then not written.
-int ReadIniOverride(WChar *path);
+int ReadIniOverride(QvrWChar *path);
 
 // Stores `path` with its terminator and puts it in force for every process.
 // 0, with nothing changed, when `path` is longer than kOverridePathCapacity - 1
 // code units; 1 otherwise. Waits while another write is under way.
-int WriteIniOverride(const WChar *path);
+int WriteIniOverride(const QvrWChar *path);
 
 // Takes the override out of force for every process; the stored path stays.
 // A write under way is not affected: its path comes in force when it ends.
 void ClearIniOverride();
+
+}  // namespace qvrcore
 
 #endif

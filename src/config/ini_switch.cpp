@@ -3,16 +3,17 @@
 
 #include "config/ini_override.h"
 #include "config/language_list.h"
-#include "frame/context.h"
+#include "base/context.h"
 
-int32_t SwitchIniFile(LanguageContext *context, const WChar *path) {
+namespace qvrcore {
+
+int32_t SwitchIniFile(LanguageContext *context, const QvrWChar *path) {
     // A path that the shared block cannot hold whole is refused before
-    // anything changes.
-    if (WideLength(path) > kOverridePathCapacity - 1) return 0;
-
-    WriteIniOverride(path);
-
+    // anything changes: the write stores nothing then.
+    if (WriteIniOverride(path) != 1) return 0;
     if (LoadLanguageList(context) == 1) return 1;
     ClearIniOverride();
     return 0;
 }
+
+}  // namespace qvrcore

@@ -13,6 +13,8 @@
 #include "config/value_parse.h"
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 namespace {
 
 const WideLiteral kError("ERROR");
@@ -25,7 +27,7 @@ const WideLiteral kAcp("ACP");
 
 // A batch of reads of one INI file for as long as it lives (PlatIniBatchBegin).
 struct IniBatch {
-    explicit IniBatch(const WChar *path) { PlatIniBatchBegin(path); }
+    explicit IniBatch(const QvrWChar *path) { PlatIniBatchBegin(path); }
     ~IniBatch() { PlatIniBatchEnd(); }
     IniBatch(const IniBatch &) = delete;
     IniBatch &operator=(const IniBatch &) = delete;
@@ -34,22 +36,22 @@ struct IniBatch {
 // Reads `key` of `section` into `value` (kIniValueCapacity code units used of
 // it). False when the key is absent: the file, section or key missing, or the
 // value exactly "ERROR".
-bool ReadKey(const WChar *path, const WChar *section, const WChar *key, WChar *value) {
+bool ReadKey(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key, QvrWChar *value) {
     PlatIniRead(path, section, key, kError.text, value, kIniValueCapacity);
     return WideCompare(value, kError.text) != 0;
 }
 
 // Fills entry `position` from its section. kListComplete, or where it
 // stopped: a key absent, or the name block not to be had.
-LanguageListStop LoadLanguageEntry(const WChar *path, int32_t position, LanguageEntry *entry) {
-    WChar section[kIniPathCapacity];
-    WChar value[kIniPathCapacity];
+LanguageListStop LoadLanguageEntry(const QvrWChar *path, int32_t position, LanguageEntry *entry) {
+    QvrWChar section[kIniPathCapacity];
+    QvrWChar value[kIniPathCapacity];
     FormatSectionName(position, section);
 
     if (!ReadKey(path, section, kName.text, value)) return kListNoName;
     StripComment(value);
     size_t length = WideLength(value);
-    entry->name = static_cast<WChar *>(PlatGlobalAlloc((length + 2) * sizeof(WChar)));
+    entry->name = static_cast<QvrWChar *>(PlatGlobalAlloc((length + 2) * sizeof(QvrWChar)));
     if (entry->name == nullptr) return kListNoMemory;
     WideCopy(entry->name, value);
 
@@ -82,15 +84,15 @@ void AdoptLanguageList(LanguageContext *context, LanguageList *list) {
 
 }  // namespace
 
-void FormatSectionName(int32_t position, WChar *out) {
+void FormatSectionName(int32_t position, QvrWChar *out) {
     const WideLiteral prefix("Lang");
     WideCopy(out, prefix.text);
-    WChar digits[12];
+    QvrWChar digits[12];
     WideFromInt(position, digits);
-    WChar *p = out + 4;
+    QvrWChar *p = out + 4;
     // Zeros after the sign up to a width of three, the sign included, as
     // "%03d" pads.
-    const WChar *d = digits;
+    const QvrWChar *d = digits;
     size_t width = 3;
     if (*d == '-') {
         *p++ = *d++;
@@ -100,11 +102,11 @@ void FormatSectionName(int32_t position, WChar *out) {
     WideCopy(p, d);
 }
 
-int ReadLanguageList(const WChar *listPath, const WChar *defaultPath, uint32_t flags, LanguageList *list) {
+int ReadLanguageList(const QvrWChar *listPath, const QvrWChar *defaultPath, uint32_t flags, LanguageList *list) {
     *list = LanguageList{0, nullptr, 0, 0, kListComplete, 0, -1};
     // One reading of the file serves every read of the list.
     IniBatch batch(listPath);
-    WChar value[kIniPathCapacity];
+    QvrWChar value[kIniPathCapacity];
     if (!ReadKey(listPath, kMain.text, kNumberLangs.text, value)) {
         list->stop = kListNoCount;
         return 0;
@@ -163,8 +165,8 @@ void FreeListEntries(LanguageList *list) {
 }
 
 int ReadDefaultLanguage(int32_t *position) {
-    WChar path[kIniPathCapacity];
-    WChar value[kIniPathCapacity];
+    QvrWChar path[kIniPathCapacity];
+    QvrWChar value[kIniPathCapacity];
     if (ResolveIniPath(path, kDefaultLanguageIniName) != 1) return 0;
     if (!ReadKey(path, kMain.text, kDefaultLanguage.text, value)) return 0;
     *position = ParseNumberText(value);
@@ -172,19 +174,19 @@ int ReadDefaultLanguage(int32_t *position) {
 }
 
 int WriteDefaultLanguage(int32_t position) {
-    WChar path[kIniPathCapacity];
-    WChar value[kIniPathCapacity];
+    QvrWChar path[kIniPathCapacity];
+    QvrWChar value[kIniPathCapacity];
     if (ResolveIniPath(path, kDefaultLanguageIniName) != 1) return 0;
     // The key is only ever replaced, never created.
     if (!ReadKey(path, kMain.text, kDefaultLanguage.text, value)) return 0;
-    WChar number[12];
+    QvrWChar number[12];
     WideFromInt(position, number);
     return PlatIniWrite(path, kMain.text, kDefaultLanguage.text, number) == 1 ? 1 : 0;
 }
 
 int LoadLanguageList(LanguageContext *context) {
-    WChar listPath[kIniPathCapacity];
-    WChar defaultPath[kIniPathCapacity];
+    QvrWChar listPath[kIniPathCapacity];
+    QvrWChar defaultPath[kIniPathCapacity];
     LanguageList list{0, nullptr, 0, 0, kListNoCount, 0, -1};
     if (ResolveIniPath(listPath, kLanguageListIniName) == 1) {
         const bool haveDefault = ResolveIniPath(defaultPath, kDefaultLanguageIniName) == 1;
@@ -193,3 +195,5 @@ int LoadLanguageList(LanguageContext *context) {
     AdoptLanguageList(context, &list);
     return context->languagesLoaded;
 }
+
+}  // namespace qvrcore

@@ -4,7 +4,9 @@
 
 #include <stdint.h>
 
-#include "frame/context.h"
+#include "base/context.h"
+
+namespace qvrcore {
 
 // Code units given to every INI read, terminator included.
 constexpr uint32_t kIniValueCapacity = 256;
@@ -43,7 +45,7 @@ constexpr uint32_t kListReadWithoutDefault = 1;
 // kListReadWithoutDefault. Names are cleaned with StripComment, numbers read
 // with ParseNumberText. 1 when every entry loaded; 0 otherwise, and then the
 // list holds no entries and `stop` says why.
-int ReadLanguageList(const WChar *listPath, const WChar *defaultPath, uint32_t flags, LanguageList *list);
+int ReadLanguageList(const QvrWChar *listPath, const QvrWChar *defaultPath, uint32_t flags, LanguageList *list);
 
 // Frees the entries of `list`: entries null, count 0.
 void FreeListEntries(LanguageList *list);
@@ -63,6 +65,8 @@ int ReadDefaultLanguage(int32_t *position);
 int WriteDefaultLanguage(int32_t position);
 
 // "Lang%03d" of `position` into `out`, which holds at least 16 code units.
-void FormatSectionName(int32_t position, WChar *out);
+void FormatSectionName(int32_t position, QvrWChar *out);
+
+}  // namespace qvrcore
 
 #endif

@@ -2,12 +2,14 @@
 
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 namespace {
 
-bool IsBlank(WChar c) { return c == ' ' || c == '\t' || c == '"'; }
+bool IsBlank(QvrWChar c) { return c == ' ' || c == '\t' || c == '"'; }
 
 // The value of a hexadecimal digit, or -1.
-int HexDigit(WChar c) {
+int HexDigit(QvrWChar c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -17,7 +19,7 @@ int HexDigit(WChar c) {
 const WideLiteral kLowerPrefix("0x");
 const WideLiteral kUpperPrefix("0X");
 
-int32_t ParseHex(const WChar *digits) {
+int32_t ParseHex(const QvrWChar *digits) {
     if (*digits == 0) return 0;
     uint32_t accumulator = 0;
     for (; *digits != 0; ++digits) {
@@ -30,11 +32,11 @@ int32_t ParseHex(const WChar *digits) {
 
 }  // namespace
 
-void CollapseBlanks(WChar *text) {
+void CollapseBlanks(QvrWChar *text) {
     if (text == nullptr || text[0] == 0) return;
     size_t length = WideLength(text);
     // length + 2 code units: the collapsed text is never longer than the text.
-    auto *scratch = static_cast<WChar *>(PlatGlobalAlloc((length + 2) * sizeof(WChar)));
+    auto *scratch = static_cast<QvrWChar *>(PlatGlobalAlloc((length + 2) * sizeof(QvrWChar)));
     if (scratch == nullptr) return;
 
     size_t n = 0;
@@ -63,8 +65,8 @@ void CollapseBlanks(WChar *text) {
     PlatGlobalFree(scratch);
 }
 
-void StripComment(WChar *text) {
-    for (WChar *p = text; *p != 0; ++p) {
+void StripComment(QvrWChar *text) {
+    for (QvrWChar *p = text; *p != 0; ++p) {
         if (p[0] == '/' && p[1] == '/') {
             *p = 0;
             break;
@@ -73,17 +75,22 @@ void StripComment(WChar *text) {
     CollapseBlanks(text);
 }
 
-int32_t ParseNumberText(const WChar *text) {
+int32_t ParseNumberText(const QvrWChar *text) {
     if (text[0] == 0) return 0;
     size_t length = WideLength(text);
-    auto *copy = static_cast<WChar *>(PlatGlobalAlloc((length + 1) * sizeof(WChar)));
+    auto *copy = static_cast<QvrWChar *>(PlatGlobalAlloc((length + 1) * sizeof(QvrWChar)));
     if (copy == nullptr) return 0;
     WideCopy(copy, text);
     StripComment(copy);
     CollapseBlanks(copy);
 
-    const WChar *lower = WideFind(copy, kLowerPrefix.text);
-    const WChar *upper = WideFind(copy, kUpperPrefix.text);
+    // Two rules that look like slips are kept on purpose, so that every INI
+    // file gives the numbers it has always given: the prefix is sought
+    // anywhere in the cleaned text, and what stands before it is not looked
+    // at ("12 0x5" reads 5); and a text that holds both "0x" and "0X" is no
+    // number at all (0), not the number after the first of them.
+    const QvrWChar *lower = WideFind(copy, kLowerPrefix.text);
+    const QvrWChar *upper = WideFind(copy, kUpperPrefix.text);
     int32_t result;
     if (lower != nullptr && upper != nullptr) result = 0;
     else if (lower == nullptr && upper == nullptr) result = WideToInt(copy);
@@ -91,3 +98,5 @@ int32_t ParseNumberText(const WChar *text) {
     PlatGlobalFree(copy);
     return result;
 }
+
+}  // namespace qvrcore

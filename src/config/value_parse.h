@@ -6,19 +6,23 @@
 
 #include <stdint.h>
 
-#include "frame/wide.h"
+#include "base/wide.h"
+
+namespace qvrcore {
 
 // Collapses every run of blank characters into one space and drops one space
 // at each end, in place. Null or empty: nothing happens. Without scratch
 // memory the text stays as it was.
-void CollapseBlanks(WChar *text);
+void CollapseBlanks(QvrWChar *text);
 
 // Cuts `text` (never null) at its first "//", then CollapseBlanks.
-void StripComment(WChar *text);
+void StripComment(QvrWChar *text);
 
 // Cleans a copy of `text` (never null, left unchanged) and reads it as a
 // decimal number, or as hexadecimal after "0x" or "0X". Anything that is not
 // a number reads as 0; so does a text holding both prefixes.
-int32_t ParseNumberText(const WChar *text);
+int32_t ParseNumberText(const QvrWChar *text);
+
+}  // namespace qvrcore
 
 #endif

@@ -7,7 +7,7 @@
 //  - Functions that can fail return 1 for success and 0 for failure unless
 //    they say otherwise. OS error codes (GetLastError, errno) never leave the
 //    implementation.
-//  - Texts are zero-terminated UTF-16 code units (PlatChar). Capacities of
+//  - Texts are zero-terminated UTF-16 code units (QvrWChar). Capacities of
 //    UTF-16 buffers count code units including the terminator; sizes of byte
 //    buffers count bytes including the terminator.
 //  - Nothing here keeps a pointer that it is given.
@@ -21,8 +21,6 @@
 #include <stdint.h>
 
 #include "QVRlangW.h"
-
-typedef QvrWChar PlatChar;
 
 // ---- Thread-local slots ------------------------------------------------------
 // An index names one slot; every thread has its own value in it.
@@ -53,12 +51,18 @@ void PlatGlobalFree(void *block);
 
 // ---- Module ------------------------------------------------------------------
 // The directory separator of module paths ('\\' on Windows, '/' elsewhere).
-PlatChar PlatPathSeparator(void);
-// Writes the full file name of the library's module `module` (the handle the
-// module entry notification carried) into `buffer` of `capacity` code units,
-// zero-terminated. 0 when the name cannot be had or does not fit whole with
-// its terminator; `buffer` may then have been written within its capacity.
-int PlatModuleFileName(void *module, PlatChar *buffer, uint32_t capacity);
+QvrWChar PlatPathSeparator(void);
+// The library's own module, as the layer's module entry notification carried
+// it (the layer keeps it): the DLL's instance handle on Windows, an address
+// inside the shared object elsewhere. Null before the first notification, and
+// in a program that links the core statically, where it stands for the
+// program itself.
+void *PlatModuleHandle(void);
+// Writes the full file name of module `module` (PlatModuleHandle, or null for
+// the program) into `buffer` of `capacity` code units, zero-terminated. 0
+// when the name cannot be had or does not fit whole with its terminator;
+// `buffer` may then have been written within its capacity.
+int PlatModuleFileName(void *module, QvrWChar *buffer, uint32_t capacity);
 
 // ---- Process-shared block ----------------------------------------------------
 // kPlatSharedBlockSize bytes that every process loading the library sees as
@@ -68,11 +72,16 @@ constexpr size_t kPlatSharedBlockSize = 2718;
 void *PlatSharedBlock(void);
 
 // ---- System ------------------------------------------------------------------
-// The operating system's platform id and major version. 0 when the query fails.
-int PlatVersion(uint32_t *platformId, uint32_t *majorVersion);
+// 1 when files are to be opened by their UTF-16 path (PlatFileOpenWide); 0
+// when the system's wide file calls cannot be relied on, and a path is to be
+// converted to the ANSI code page first (PlatPathToAnsi, PlatFileOpenAnsi).
+// The same answer for the life of the process. Windows: 1 from NT 5.0 (2000)
+// on; 0 on NT 4.0, on the 9x family and when the version cannot be had.
+// Elsewhere 1: a wide path becomes the file system's own bytes.
+int PlatWideFileOpen(void);
 // Shows `text` under `caption` with one OK button and returns when it is
 // dismissed (elsewhere than Windows: writes both to standard error).
-void PlatMessageBox(const PlatChar *text, const PlatChar *caption);
+void PlatMessageBox(const QvrWChar *text, const QvrWChar *caption);
 // Offers the processor to another thread that is ready to run; returns at
 // once when there is none.
 void PlatYield(void);
@@ -83,15 +92,15 @@ void PlatYield(void);
 // or `defaultText` (cut the same way) when the file, the section or the key
 // does not exist. Returns the number of code units stored before the
 // terminator. Nothing is written when capacity is 0.
-uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatChar *key,
-                     const PlatChar *defaultText, PlatChar *buffer, uint32_t capacity);
+uint32_t PlatIniRead(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                     const QvrWChar *defaultText, QvrWChar *buffer, uint32_t capacity);
 // Replaces the value of `key` in `section` of the INI file `path` by `value`,
 // adding the key or the section when missing. 1 on success; 0 when the file
 // cannot be written, and then the file is as it was. The POSIX layer never
 // creates a file, also not where a symbolic link leads to none; the Windows
 // profile API would, but the library writes only keys it has just read.
-int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *key,
-                 const PlatChar *value);
+int PlatIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                 const QvrWChar *value);
 
 // Bracket a batch of reads of one INI file by the calling thread, such as
 // the reads of a language list load. Until the matching PlatIniBatchEnd,
@@ -103,17 +112,17 @@ int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *
 // nest: the outermost one names the file. Cannot fail: without memory the
 // reads just read the file each time. On Windows both do nothing (the
 // profile API stays).
-void PlatIniBatchBegin(const PlatChar *path);
+void PlatIniBatchBegin(const QvrWChar *path);
 void PlatIniBatchEnd(void);
 
 // ---- Files -------------------------------------------------------------------
 struct PlatFile;
 // Opens a file for reading bytes by its UTF-16 path, or null.
-PlatFile *PlatFileOpenWide(const PlatChar *path);
+PlatFile *PlatFileOpenWide(const QvrWChar *path);
 // Converts `path` to the system ANSI code page (elsewhere than Windows: the
 // current locale's character set) into `out` of `outSize` bytes, terminated.
 // 0 when the path cannot be converted or does not fit with its terminator.
-int PlatPathToAnsi(const PlatChar *path, char *out, uint32_t outSize);
+int PlatPathToAnsi(const QvrWChar *path, char *out, uint32_t outSize);
 // Opens a file for reading bytes by a path in the system ANSI code page.
 PlatFile *PlatFileOpenAnsi(const char *path);
 // Size of the open file in bytes, or -1 when it cannot be told.
@@ -138,7 +147,7 @@ void PlatFileClose(PlatFile *file);
 // was converted, 0 otherwise. Obtains no memory.
 // Elsewhere than Windows the code pages are those of a Western Windows
 // installation: 0 (the ANSI code page) is 1252.
-int PlatWideToCodePage(int32_t codePage, const PlatChar *text, size_t units, char *buffer, int32_t bufferSize);
+int PlatWideToCodePage(int32_t codePage, const QvrWChar *text, size_t units, char *buffer, int32_t bufferSize);
 
 // ---- Fault injection (tests only) --------------------------------------------
 // Makes the `nth` following call (1 = the next one) of the given kind fail, as
@@ -155,7 +164,7 @@ enum PlatFault {
 void PlatFaultArm(PlatFault kind, uint32_t nth);
 // How many calls of the kind were made since it was last armed.
 uint32_t PlatFaultCalls(PlatFault kind);
-// Used by the implementations: 1 when this call of the kind is to fail.
-int PlatFaultHit(PlatFault kind);
+// The check sits once at the seam (seam.cpp), in front of the layer's call
+// (layer.h); calls of no kind have none.
 
 #endif  // QVRLANGW_PLATFORM_H

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 
-#include "frame/context.h"
+#include "base/context.h"
 #include "platform/platform.h"
 #include "strings/mlg_loader.h"
+
+namespace qvrcore {
 
 namespace {
 
@@ -34,26 +36,26 @@ const StringEntry *FindEntry(LanguageContext *context, uint32_t number) {
 
 // The wide copy of `entry` (null: none, 0): its text up to the first zero,
 // cut to `capacity` units (none for 0 or less), then a zero. 1.
-int32_t CopyEntry(const StringEntry *entry, WChar *buffer, int32_t capacity) {
+int32_t CopyEntry(const StringEntry *entry, QvrWChar *buffer, int32_t capacity) {
     if (entry == nullptr) return 0;
     uint32_t units = entry->length;
     if (capacity <= 0) units = 0;
     else if (uint32_t(capacity) < units) units = uint32_t(capacity);
     buffer[units] = 0;
-    memcpy(buffer, entry->text, units * sizeof(WChar));
+    memcpy(buffer, entry->text, units * sizeof(QvrWChar));
     return 1;
 }
 
 // The wide lookup on a stale table: a function of its own, so that the
 // lookup of a loaded table keeps no state across a call.
-[[gnu::noinline]] int32_t ReloadAndCopy(LanguageContext *context, uint32_t number, WChar *buffer, int32_t capacity) {
+[[gnu::noinline]] int32_t ReloadAndCopy(LanguageContext *context, uint32_t number, QvrWChar *buffer, int32_t capacity) {
     LoadStringTable(context);
     return CopyEntry(Search(context, number), buffer, capacity);
 }
 
 }  // namespace
 
-int32_t RecordMlgPath(LanguageContext *context, const WChar *path) {
+int32_t RecordMlgPath(LanguageContext *context, const QvrWChar *path) {
     if (path == nullptr) return 0;
     const size_t length = WideLength(path);
     if (length == 0) return 0;
@@ -69,7 +71,7 @@ int32_t RecordMlgPath(LanguageContext *context, const WChar *path) {
         context->mlgPath = nullptr;
     }
     context->mlgPathLength = 0;
-    auto *copy = static_cast<WChar *>(PlatGlobalAlloc((length + 1) * sizeof(WChar)));
+    auto *copy = static_cast<QvrWChar *>(PlatGlobalAlloc((length + 1) * sizeof(QvrWChar)));
     if (copy == nullptr) return 0;
     WideCopy(copy, path);
     context->mlgPath = copy;
@@ -77,7 +79,7 @@ int32_t RecordMlgPath(LanguageContext *context, const WChar *path) {
     return 1;
 }
 
-int32_t LookupTextW(LanguageContext *context, uint32_t number, WChar *buffer, int32_t capacity) {
+int32_t LookupTextW(LanguageContext *context, uint32_t number, QvrWChar *buffer, int32_t capacity) {
     if (buffer == nullptr) return 0;
     if (context->stringsStale == 1) return ReloadAndCopy(context, number, buffer, capacity);
     return CopyEntry(Search(context, number), buffer, capacity);
@@ -98,3 +100,5 @@ int32_t LookupTextA(LanguageContext *context, uint32_t number, char *buffer, int
     PlatWideToCodePage(codePage, entry->text, units, buffer, bufferSize);
     return 1;
 }
+
+}  // namespace qvrcore

@@ -8,6 +8,8 @@
 #include "platform/platform.h"
 #include "strings/mlg_format.h"
 
+namespace qvrcore {
+
 namespace {
 
 // True when `length` bytes from `offset` lie within `size`. Offsets are 64-bit
@@ -61,15 +63,15 @@ bool HostIsLittleEndian() {
     return first == 1;
 }
 
-static_assert(sizeof(WChar) == kMlgUnitSize, "a code unit in memory is a code unit in the file");
+static_assert(sizeof(QvrWChar) == kMlgUnitSize, "a code unit in memory is a code unit in the file");
 
 // Stores `length` code units decoded from `bytes` in `text`, which may be the
 // same memory, and returns how many come before the first zero unit.
-uint16_t DecodeText(const uint8_t *bytes, uint16_t length, WChar *text) {
+uint16_t DecodeText(const uint8_t *bytes, uint16_t length, QvrWChar *text) {
     if (HostIsLittleEndian()) {
         if (static_cast<const void *>(bytes) != text) memcpy(text, bytes, size_t(kMlgUnitSize) * length);
     } else {
-        for (uint16_t k = 0; k < length; ++k) text[k] = static_cast<WChar>(MlgReadUnit(bytes + kMlgUnitSize * k));
+        for (uint16_t k = 0; k < length; ++k) text[k] = static_cast<QvrWChar>(MlgReadUnit(bytes + kMlgUnitSize * k));
     }
     // The first zero unit, eight units at a time while there are eight: a
     // word holds a zero unit exactly when subtracting 1 from each of its
@@ -130,7 +132,7 @@ BlockRead ReadActiveBlock(FileWindow &w, uint32_t position, StringEntry **table,
         const uint64_t textOffset = recordOffset + kMlgRecordHeaderSize;
         const uint32_t textBytes = kMlgUnitSize * length;
         if (!Within(textOffset, textBytes, size)) return BlockRead::kDefect;
-        e.text = static_cast<WChar *>(PlatGlobalAlloc((size_t(length) + 1) * sizeof(WChar)));
+        e.text = static_cast<QvrWChar *>(PlatGlobalAlloc((size_t(length) + 1) * sizeof(QvrWChar)));
         if (e.text == nullptr) return BlockRead::kDefect;
         const uint8_t *units;
         if (textOffset - w.start + textBytes <= w.filled) {
@@ -203,3 +205,5 @@ int LoadStringTable(LanguageContext *context) {
     context->stringsStale = 0;
     return 1;
 }
+
+}  // namespace qvrcore

@@ -8,7 +8,9 @@
 
 #include <stdint.h>
 
-#include "frame/context.h"
+#include "base/context.h"
+
+namespace qvrcore {
 
 // Bytes of the converted path on the ANSI route, terminator included.
 constexpr uint32_t kAnsiPathCapacity = 2048;
@@ -30,5 +32,7 @@ constexpr uint32_t kMlgReadWindow = 32 * 1024;
 // the position, any field or text beyond the end of the file, a text count
 // that the file cannot hold, no memory for the array or a text.
 int LoadStringTable(LanguageContext *context);
+
+}  // namespace qvrcore
 
 #endif

@@ -8,25 +8,27 @@
 
 #include "config/ini_location.h"
 #include "config/language_list.h"
-#include "frame/context.h"
+#include "base/context.h"
 #include "ini_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 namespace {
 
 using qvrtest::WString;
 namespace ini = qvrtest::ini;
 
-constexpr WChar kSentinel = 0x5A5A;
+constexpr QvrWChar kSentinel = 0x5A5A;
 
 // A path buffer of `capacity` units and guard units behind it, all sentinels.
 struct PathBuffer {
     explicit PathBuffer(size_t capacity) : capacity(capacity), units(capacity + 8, kSentinel) {}
-    WChar *data() { return units.data(); }
+    QvrWChar *data() { return units.data(); }
     WString Text() const { return WString(units.data()); }
     bool Untouched() const {
-        for (WChar u : units)
+        for (QvrWChar u : units)
             if (u != kSentinel) return false;
         return true;
     }
@@ -36,13 +38,13 @@ struct PathBuffer {
         return true;
     }
     size_t capacity;
-    std::vector<WChar> units;
+    std::vector<QvrWChar> units;
 };
 
 struct ComposeCase {
     const char *name;
     WString moduleFileName;
-    WChar separator;
+    QvrWChar separator;
     WString fileName;
     uint32_t capacity;
     int result;
@@ -107,7 +109,7 @@ TEST_F(IniLocation, OverrideIsUsedUnchangedForBothNames) {
     for (const WString &p : paths) {
         ini::SetOverride(p);
         const int32_t state = SharedOverride()->overrideSet;
-        for (const WChar *name : {kLanguageListIniName, kDefaultLanguageIniName}) {
+        for (const QvrWChar *name : {kLanguageListIniName, kDefaultLanguageIniName}) {
             PathBuffer buffer(kIniPathCapacity);
             EXPECT_EQ(ResolveIniPath(buffer.data(), name), 1) << qvrtest::ToUtf8(p);
             EXPECT_EQ(buffer.Text(), p);
@@ -142,7 +144,7 @@ TEST_F(IniLocation, OverrideFlagCountsOnlyWhenOne) {
 TEST_F(IniLocation, WithoutOverrideTheModuleDirectory) {
     // The static library's module is the test program.
     const struct {
-        const WChar *defaultName;
+        const QvrWChar *defaultName;
         const char *expectedName;
     } rows[] = {{kLanguageListIniName, "QVRLANG.INI"}, {kDefaultLanguageIniName, "QVRLANG.INI"}};
     for (const auto &row : rows) {

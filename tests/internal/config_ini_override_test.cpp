@@ -19,19 +19,21 @@
 #include "platform/platform.h"
 #include "test_support.h"
 
+using namespace qvrcore;
+
 namespace {
 
 using qvrtest::WString;
 namespace ini = qvrtest::ini;
 
-constexpr WChar kSentinel = 0x5A5A;
+constexpr QvrWChar kSentinel = 0x5A5A;
 constexpr uint32_t kLongest = kOverridePathCapacity - 1;
 
 // Puts the block into a state by its bytes, as another process could leave it.
 void SetBlock(uint32_t state, const WString &units) {
     SharedIniOverride *shared = SharedOverride();
     for (uint32_t i = 0; i < kOverridePathCapacity; ++i)
-        shared->overridePath[i] = i < units.size() ? units[i] : WChar{0};
+        shared->overridePath[i] = i < units.size() ? units[i] : QvrWChar{0};
     shared->overrideSet = static_cast<int32_t>(state);
 }
 
@@ -45,9 +47,9 @@ struct ReadAnswer {
     bool onlyThePath;   // nothing written after the terminator
 };
 ReadAnswer Read() {
-    std::vector<WChar> buffer(kOverridePathCapacity + 8, kSentinel);
+    std::vector<QvrWChar> buffer(kOverridePathCapacity + 8, kSentinel);
     ReadAnswer answer{ReadIniOverride(buffer.data()), WString(), true, true};
-    for (WChar u : buffer) answer.untouched = answer.untouched && u == kSentinel;
+    for (QvrWChar u : buffer) answer.untouched = answer.untouched && u == kSentinel;
     if (answer.result == 1) {
         answer.text = WString(buffer.data());
         for (size_t i = answer.text.size() + 1; i < buffer.size(); ++i)
@@ -60,7 +62,7 @@ ReadAnswer Read() {
 // so that a copy mixing two of them differs from both.
 WString TaggedPath(char tag) {
     WString path;
-    for (uint32_t i = 0; i < kLongest; ++i) path.push_back(static_cast<WChar>(tag + (i % 7)));
+    for (uint32_t i = 0; i < kLongest; ++i) path.push_back(static_cast<QvrWChar>(tag + (i % 7)));
     return path;
 }
 
@@ -146,7 +148,7 @@ TEST_F(IniOverride, WriteWhoseWriterDiedIsTakenOver) {
 
 TEST_F(IniOverride, ResolutionAndTheBoxFollowTheBlock) {
     ASSERT_EQ(WriteIniOverride(W("/own/cfg.ini")), 1);
-    std::vector<WChar> path(kIniPathCapacity, kSentinel);
+    std::vector<QvrWChar> path(kIniPathCapacity, kSentinel);
     ASSERT_EQ(ResolveIniPath(path.data(), kLanguageListIniName), 1);
     EXPECT_EQ(WString(path.data()), W("/own/cfg.ini"));
     ClearIniOverride();

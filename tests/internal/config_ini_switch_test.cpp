@@ -8,11 +8,14 @@
 #include <thread>
 
 #include "config/ini_location.h"
-#include "frame/context.h"
+#include "base/context.h"
+#include "frame/handles.h"
 #include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 namespace {
 

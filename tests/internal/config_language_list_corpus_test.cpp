@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "config/language_list.h"
-#include "frame/context.h"
+#include "base/context.h"
+#include "frame/handles.h"
 #include "ini_corpus.h"
 #include "ini_fixtures.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 namespace {
 

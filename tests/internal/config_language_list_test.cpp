@@ -19,10 +19,12 @@
 
 #include "config/ini_location.h"
 #include "config/language_list.h"
-#include "frame/context.h"
+#include "base/context.h"
 #include "ini_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 // A count of 2147483647 languages asks for an array of gigabytes, which the
 // heap refuses. The address sanitizer's heap aborts the program instead of
@@ -68,10 +70,7 @@ struct LoadExpectation {
 LoadExpectation Failed(int32_t activeIndex, int32_t previousIndex) { return {0, activeIndex, previousIndex, {}}; }
 LoadExpectation FailedBeforeDefault() { return Failed(0, kPreviousSentinel); }
 
-bool WideOpenExpected() {
-    uint32_t platformId = 0, majorVersion = 0;
-    return PlatVersion(&platformId, &majorVersion) == 1 && VersionQualifiesForWideOpen(platformId, majorVersion);
-}
+bool WideOpenExpected() { return PlatWideFileOpen() == 1; }
 
 // A zero context with traces in every field that a load resets.
 void Soil(LanguageContext *context) {
@@ -267,7 +266,7 @@ TEST_F(LanguageList, ReadLanguageListSaysWhereItStopped) {
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         const WString path = qvrtest::Wide(UseIni(r.contents));
-        ::LanguageList list;
+        qvrcore::LanguageList list;
         std::memset(&list, 0x5A, sizeof list);  // overwritten whatever it held
         EXPECT_EQ(ReadLanguageList(path.c_str(), path.c_str(), r.flags, &list), r.result);
         EXPECT_EQ(list.stop, r.stop);
@@ -283,7 +282,7 @@ TEST_F(LanguageList, ReadLanguageListSaysWhereItStopped) {
     // The default from a file of its own; none to be had (null) is absent.
     const WString listPath = qvrtest::Wide(UseIni(Lines(Main("1", std::nullopt) + en)));
     const WString defaultPath = qvrtest::Wide(UseIni(Lines(Main(std::nullopt, "7"))));
-    ::LanguageList list;
+    qvrcore::LanguageList list;
     EXPECT_EQ(ReadLanguageList(listPath.c_str(), defaultPath.c_str(), 0, &list), 1);
     EXPECT_EQ(list.defaultPosition, 7);
     FreeListEntries(&list);
@@ -331,8 +330,8 @@ TEST_F(LanguageList, SectionNames) {
                 {-1, "Lang-01"},   {-5, "Lang-05"},    {2147483647, "Lang2147483647"},
                 {INT32_MIN, "Lang-2147483648"}};
     for (const auto &row : rows) {
-        WChar out[32];
-        for (WChar &u : out) u = 0x5A5A;
+        QvrWChar out[32];
+        for (QvrWChar &u : out) u = 0x5A5A;
         FormatSectionName(row.position, out);
         EXPECT_EQ(qvrtest::ToUtf8(out), row.name) << row.position;
     }
@@ -349,13 +348,13 @@ TEST_F(LanguageList, LoadFreesWhatTheContextHeld) {
         ASSERT_NE(context, nullptr);
         ini::SetOverride(good);
         ASSERT_EQ(LoadLanguageList(context), 1);  // the example: a list of two
-        context->mlgPath = static_cast<WChar *>(PlatGlobalAlloc(8 * sizeof(WChar)));
+        context->mlgPath = static_cast<QvrWChar *>(PlatGlobalAlloc(8 * sizeof(QvrWChar)));
         context->mlgPath[0] = 'x';
         context->mlgPathLength = 1;
         context->stringCount = 2;
         context->strings = static_cast<StringEntry *>(PlatGlobalAlloc(2 * sizeof(StringEntry)));
-        context->strings[0].text = static_cast<WChar *>(PlatGlobalAlloc(4 * sizeof(WChar)));
-        context->strings[1].text = static_cast<WChar *>(PlatGlobalAlloc(4 * sizeof(WChar)));
+        context->strings[0].text = static_cast<QvrWChar *>(PlatGlobalAlloc(4 * sizeof(QvrWChar)));
+        context->strings[1].text = static_cast<QvrWChar *>(PlatGlobalAlloc(4 * sizeof(QvrWChar)));
         context->stringsStale = 0;
 
         ini::SetOverride(path);

@@ -10,11 +10,13 @@
 #include "platform/platform.h"
 #include "test_support.h"
 
+using namespace qvrcore;
+
 namespace {
 
 using qvrtest::WString;
 
-constexpr WChar kGuard = 0x5A5A;
+constexpr QvrWChar kGuard = 0x5A5A;
 
 // A writable copy of `text` with its terminator and guard units behind it, to
 // show that an in-place operation writes nothing past the old terminator.
@@ -23,14 +25,14 @@ struct Buffer {
         units.push_back(0);
         for (int i = 0; i < 4; ++i) units.push_back(kGuard);
     }
-    WChar *data() { return units.data(); }
+    QvrWChar *data() { return units.data(); }
     WString Text() const { return WString(units.data()); }
     bool GuardIntact() const {
         for (size_t i = units.size() - 4; i < units.size(); ++i)
             if (units[i] != kGuard) return false;
         return true;
     }
-    std::vector<WChar> units;
+    std::vector<QvrWChar> units;
 };
 
 std::string Show(const WString &text) {

@@ -18,13 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/context.h"
+#include "base/context.h"
 #include "mlg_fixtures.h"
 #include "mlg_reader.h"
 #include "platform/platform.h"
 #include "strings/mlg_format.h"
 #include "strings/mlg_loader.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -84,7 +86,7 @@ class TestContext {
     // Records `path` the way SetMLGFile does: a global-heap copy and its length.
     void SetPath(const WString &path) {
         ClearPath();
-        auto *copy = static_cast<WChar *>(PlatGlobalAlloc((path.size() + 1) * sizeof(WChar)));
+        auto *copy = static_cast<QvrWChar *>(PlatGlobalAlloc((path.size() + 1) * sizeof(QvrWChar)));
         ASSERT_NE(copy, nullptr);
         std::copy(path.begin(), path.end(), copy);
         copy[path.size()] = 0;
@@ -531,7 +533,7 @@ TEST(MlgText, CodeUnitsAreLittleEndianAndEndWithOneZero) {
         context->useWideFileOpen = 1;
         ASSERT_EQ(LoadStringTable(context.get()), 1) << c.name;
         ASSERT_EQ(context->stringCount, 1u) << c.name;
-        const WChar *text = context->strings[0].text;
+        const QvrWChar *text = context->strings[0].text;
         ASSERT_NE(text, nullptr) << c.name << ": an empty text still has its block";
         // All L units as stored, then the one zero the loader adds.
         for (size_t k = 0; k < c.text.size(); ++k)

@@ -22,7 +22,7 @@ namespace {
 using qvrtest::TempDir;
 using qvrtest::WString;
 
-constexpr PlatChar kUnitSentinel = 0xBEEF;
+constexpr QvrWChar kUnitSentinel = 0xBEEF;
 
 // Runs `body` on a new thread and waits for it.
 template <typename F>
@@ -34,8 +34,10 @@ void OnOtherThread(F body) {
 // ---- Module file name -------------------------------------------------------------
 
 TEST(PlatformContract, ModuleFileNameNeedsRoomForTheWholeNameAndItsTerminator) {
-    // The static library has no module entry, so null stands for the module
-    // that holds the layer: this program.
+    // The static library has no module entry, so the layer holds no module
+    // handle, and null stands for the module that holds the layer: this
+    // program.
+    EXPECT_EQ(PlatModuleHandle(), nullptr);
     const WString expected = qvrtest::Wide(qvrtest::SelfProgram());
     const uint32_t length = static_cast<uint32_t>(expected.size());
     ASSERT_GT(length, 3u);
@@ -50,8 +52,8 @@ TEST(PlatformContract, ModuleFileNameNeedsRoomForTheWholeNameAndItsTerminator) {
     };
     for (const Case &c : cases) {
         const std::string what = "capacity " + std::to_string(c.capacity) + " for " + std::to_string(length) + " units";
-        std::vector<PlatChar> buffer(c.capacity + kGuard, kUnitSentinel);
-        EXPECT_EQ(PlatModuleFileName(nullptr, buffer.data(), c.capacity), c.result) << what;
+        std::vector<QvrWChar> buffer(c.capacity + kGuard, kUnitSentinel);
+        EXPECT_EQ(PlatModuleFileName(PlatModuleHandle(), buffer.data(), c.capacity), c.result) << what;
         for (size_t i = c.capacity; i < buffer.size(); ++i)
             ASSERT_EQ(buffer[i], kUnitSentinel) << what << ": written at " << i;
         if (c.result == 1) {
@@ -181,9 +183,9 @@ TEST(PlatformContract, IniReadCutsToCapacityLessOne) {
     const WString path = qvrtest::Wide(dir.Path("cut.ini"));
     qvrtest::WriteFile(dir.Path("cut.ini"), std::string("[s]\r\nk=abcdef\r\n"));
     struct Case {
-        const PlatChar *key;
+        const QvrWChar *key;
         uint32_t capacity;
-        const PlatChar *text;  // null: nothing written at all
+        const QvrWChar *text;  // null: nothing written at all
         uint32_t result;
     };
     const Case cases[] = {
@@ -193,7 +195,7 @@ TEST(PlatformContract, IniReadCutsToCapacityLessOne) {
     };
     for (const Case &c : cases) {
         const std::string what = qvrtest::ToUtf8(c.key) + ", capacity " + std::to_string(c.capacity);
-        std::vector<PlatChar> buffer(c.capacity + 4, kUnitSentinel);
+        std::vector<QvrWChar> buffer(c.capacity + 4, kUnitSentinel);
         EXPECT_EQ(PlatIniRead(path.c_str(), W("s"), c.key, W("ERROR"), buffer.data(), c.capacity), c.result) << what;
         if (c.text == nullptr) {
             EXPECT_EQ(buffer[0], kUnitSentinel) << what;
@@ -211,7 +213,7 @@ TEST(PlatformContract, IniWriteAddsTheKeyOrFails) {
     qvrtest::WriteFile(dir.Path("old.ini"), std::string("[other]\r\nx=1\r\n"));
     const WString path = qvrtest::Wide(dir.Path("old.ini"));
     ASSERT_EQ(PlatIniWrite(path.c_str(), W("main"), W("DefaultLanguage"), W("3")), 1);
-    PlatChar value[8];
+    QvrWChar value[8];
     EXPECT_EQ(PlatIniRead(path.c_str(), W("main"), W("DefaultLanguage"), W("ERROR"), value, 8), 1u);
     EXPECT_EQ(WString(value), W("3"));
     EXPECT_EQ(PlatIniRead(path.c_str(), W("other"), W("x"), W("ERROR"), value, 8), 1u) << "the other key went";
@@ -224,6 +226,9 @@ TEST(PlatformContract, IniWriteAddsTheKeyOrFails) {
 // ---- Files by wide path -----------------------------------------------------------------
 
 TEST(PlatformContract, FileOpensByAWidePathBeyondTheAnsiCodePage) {
+    // Every system the suite runs on (NT 5.0 and later, POSIX) takes this
+    // route for the MLG file.
+    EXPECT_EQ(PlatWideFileOpen(), 1);
     TempDir dir;
     // Cyrillic and CJK: no single ANSI code page holds both.
     const std::string name = dir.Path("Gr\xC3\xB6\xC3\x9F" "e-\xD0\xB6-\xE6\x96\x87.bin");

@@ -15,7 +15,7 @@ using initest::Get;
 using initest::U;
 using initest::WString;
 
-constexpr PlatChar kSentinel = 0x5A5A;
+constexpr QvrWChar kSentinel = 0x5A5A;
 
 struct CapacityCase {
     const char *name;
@@ -42,7 +42,7 @@ TEST(PosixIniRead, CutsValueAndDefaultToCapacityAndStaysInTheBuffer) {
         qvrtest::TempDir dir;
         std::string path = dir.Path("t.ini");
         qvrtest::WriteFile(path, std::string(c.file));
-        std::vector<PlatChar> buf(c.capacity + 8, kSentinel);
+        std::vector<QvrWChar> buf(c.capacity + 8, kSentinel);
         uint32_t ret = PlatIniRead(U(path).c_str(), u"main", U(c.key).c_str(), c.def.c_str(), buf.data(),
                                    c.capacity);
         EXPECT_EQ(ret, c.ret) << c.name;
@@ -58,9 +58,9 @@ TEST(PosixIniRead, CapacityZeroWritesNothing) {
     std::string path = dir.Path("t.ini");
     qvrtest::WriteFile(path, std::string("[main]\nk=val1\n"));
     for (const char *key : {"k", "absent"}) {
-        PlatChar buf[4] = {kSentinel, kSentinel, kSentinel, kSentinel};
+        QvrWChar buf[4] = {kSentinel, kSentinel, kSentinel, kSentinel};
         EXPECT_EQ(PlatIniRead(U(path).c_str(), u"main", U(key).c_str(), u"ERROR", buf, 0), 0u) << key;
-        for (PlatChar c : buf) EXPECT_EQ(c, kSentinel) << key;
+        for (QvrWChar c : buf) EXPECT_EQ(c, kSentinel) << key;
     }
     EXPECT_EQ(PlatIniRead(U(path).c_str(), u"main", u"k", u"ERROR", nullptr, 16), 0u);
 }
@@ -163,7 +163,7 @@ TEST(PosixIniRead, AnswersTheDefaultForWhatItCannotRead) {
 
     struct BadCase {
         const char *name;
-        const PlatChar *path, *section, *key;
+        const QvrWChar *path, *section, *key;
     };
     WString goodW = U(good), fifoW = U(fifo), dirW = U(dir.Root());
     const BadCase cases[] = {
@@ -176,12 +176,12 @@ TEST(PosixIniRead, AnswersTheDefaultForWhatItCannotRead) {
         {"path with an unpaired surrogate", lone.c_str(), u"main", u"k"},
     };
     for (const BadCase &c : cases) {
-        PlatChar buf[16];
+        QvrWChar buf[16];
         uint32_t ret = PlatIniRead(c.path, c.section, c.key, u"ERROR", buf, 16);
         EXPECT_EQ(ret, 5u) << c.name;
         EXPECT_EQ(WString(buf), u"ERROR") << c.name;
     }
-    PlatChar buf[16] = {kSentinel};
+    QvrWChar buf[16] = {kSentinel};
     EXPECT_EQ(PlatIniRead(goodW.c_str(), u"main", u"absent", nullptr, buf, 16), 0u);
     EXPECT_EQ(buf[0], 0);
 }

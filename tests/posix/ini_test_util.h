@@ -30,7 +30,7 @@ struct ReadResult {
 // PlatIniRead into a buffer of `capacity` units.
 inline ReadResult Get(const WString &path, const WString &section, const WString &key,
                       uint32_t capacity = 256, const WString &def = u"ERROR") {
-    std::vector<PlatChar> buf(capacity + 1u, 0);
+    std::vector<QvrWChar> buf(capacity + 1u, 0);
     uint32_t ret = PlatIniRead(path.c_str(), section.c_str(), key.c_str(), def.c_str(), buf.data(),
                                capacity);
     return {ret, WString(buf.data())};

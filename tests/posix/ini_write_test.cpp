@@ -342,7 +342,7 @@ TEST(PosixIniWrite, RefusesWhatItCannotWriteAndLeavesTheFileAsItWas) {
     qvrtest::WriteFile(ini, bytes);
     const WString iniW = U(ini);
     for (int which = 0; which < 4; ++which) {
-        const PlatChar *args[4] = {iniW.c_str(), u"main", u"DefaultLanguage", u"1"};
+        const QvrWChar *args[4] = {iniW.c_str(), u"main", u"DefaultLanguage", u"1"};
         args[which] = nullptr;
         EXPECT_EQ(PlatIniWrite(args[0], args[1], args[2], args[3]), 0) << "null argument " << which;
     }

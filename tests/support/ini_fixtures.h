@@ -26,6 +26,8 @@
 #include <stdexcept>
 
 #include "config/ini_override.h"
+
+using namespace qvrcore;
 #endif
 
 namespace qvrtest {
@@ -203,7 +205,7 @@ inline void ClearOverride() {
 
 // Whether an override is in force, as every INI access of the library sees it.
 inline bool OverrideInForce() {
-    WChar path[kOverridePathCapacity];
+    QvrWChar path[kOverridePathCapacity];
     return ReadIniOverride(path) == 1;
 }
 

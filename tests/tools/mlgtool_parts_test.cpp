@@ -15,7 +15,8 @@
 #include "config/language_list.h"
 #include "diag.h"
 #include "exchange.h"
-#include "frame/context.h"
+#include "base/context.h"
+#include "frame/handles.h"
 #include "ini_corpus.h"
 #include "ini_file.h"
 #include "ini_fixtures.h"
@@ -31,6 +32,8 @@
 #include "text_marks.h"
 #include "text_table.h"
 #include "translation_state.h"
+
+using namespace qvrcore;
 
 using namespace mlgtool;
 

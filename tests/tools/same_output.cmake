@@ -80,6 +80,7 @@ set(steps
   "xliff-import|edge12.xlf|--into|edge.mlg|-o|edge-back.mlg"
   "xliff-import|de.po|--into|sample.mlg|-o|never.mlg"
   "report|sample.mlg|--ini|QVRLANG.INI|-o|report.html"
+  "report|edge.mlg|--compress|always|-o|edge-report.html"
   "build|fill.csv|--ini|fill.ini|-o|fill.mlg|--fill-missing"
   "stats|fill.mlg|--ini|fill.ini"
   "stats|fill.csv|--ini|fill.ini"
@@ -132,7 +133,8 @@ if(NOT made STREQUAL made_windows)
   string(APPEND failures "the two tools left different files:\n  Linux:   ${made}\n  Windows: ${made_windows}\n")
 endif()
 foreach(name sample.mlg edge.mlg sample-back.csv de.po sample-de.mlg sample-de.csv pseudo.csv pseudo.mlg ja.xlf
-             edge12.xlf sample-ja.mlg edge-back.mlg report.html fill.mlg fill-fr.po fill.h fill.hpp texts.h)
+             edge12.xlf sample-ja.mlg edge-back.mlg report.html edge-report.html fill.mlg fill-fr.po fill.h fill.hpp
+             texts.h)
   if(NOT name IN_LIST made)
     string(APPEND failures "${name} was not made\n")
   endif()

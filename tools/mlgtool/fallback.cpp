@@ -15,9 +15,11 @@
 
 namespace mlgtool {
 
+using namespace qvrcore;
+
 namespace {
 
-using WideText = std::basic_string<WChar>;
+using WideText = std::basic_string<QvrWChar>;
 
 // A path as the library's INI reader takes it (as ini_file.cpp passes it):
 // bytes that are not UTF-8 travel as the codec's byte units.
@@ -27,7 +29,7 @@ WideText Wide(const std::string &utf8) {
     return WideText(units.begin(), units.end());
 }
 
-std::string Utf8(const WChar *text) {
+std::string Utf8(const QvrWChar *text) {
     std::u16string units;
     for (; *text; ++text) units.push_back(static_cast<char16_t>(*text));
     return mlgw::Utf16ToUtf8(units);
@@ -79,9 +81,9 @@ std::vector<FallbackChain> ReadFallbackChains(const IniConfig &ini) {
     const WideText key = Wide("FALLBACK"), absent = Wide("ERROR");
     const size_t n = ini.languages.size();
     std::vector<FallbackChain> chains(n);
-    std::vector<WChar> value(kChainCapacity);
+    std::vector<QvrWChar> value(kChainCapacity);
     for (size_t p = 0; p < n; ++p) {
-        WChar section[16];
+        QvrWChar section[16];
         FormatSectionName(static_cast<int32_t>(p), section);
         const uint32_t got =
             PlatIniRead(path.c_str(), section, key.c_str(), absent.c_str(), value.data(), kChainCapacity);
@@ -132,7 +134,7 @@ std::vector<FallbackChain> ReadFallbackChains(const IniConfig &ini) {
                 auto at = std::find(onPath.begin(), onPath.end(), c);
                 for (auto it = at; it != onPath.end(); ++it) loop += std::to_string(*it) + " -> ";
                 loop += std::to_string(c);
-                WChar section[16];
+                QvrWChar section[16];
                 FormatSectionName(static_cast<int32_t>(p), section);
                 throw ToolError(ini.file, chains[p].line,
                                 "[" + Utf8(section) + "] FALLBACK: the chains make a loop (" + loop + ")");

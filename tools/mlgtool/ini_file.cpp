@@ -9,11 +9,13 @@
 #include "os.h"
 #include "text/utf8.h"
 
+using namespace qvrcore;
+
 namespace mlgtool {
 
 namespace {
 
-using WideText = std::basic_string<WChar>;
+using WideText = std::basic_string<QvrWChar>;
 
 std::string Lower(std::string s) {
     for (char &c : s)
@@ -50,14 +52,14 @@ WideText Wide(const std::string &path) {
     return WideText(units.begin(), units.end());
 }
 
-std::string Utf8(const WChar *text) {
+std::string Utf8(const QvrWChar *text) {
     std::u16string units;
     for (; *text; ++text) units.push_back(static_cast<char16_t>(*text));
     return mlgw::Utf16ToUtf8(units);
 }
 
 std::string SectionName(int32_t position) {
-    WChar name[16];
+    QvrWChar name[16];
     FormatSectionName(position, name);
     return Utf8(name);
 }

@@ -191,10 +191,13 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
     AddIni(xliffImport, o.xliffImport.ini, "INI file (column names of a CSV source)");
 
     CLI::App *report = AddCommand(app, "report", "Write a self-contained HTML report of a catalog: progress per "
-                                  "language, the check findings, every text side by side", o.report, RunReport, chosen);
+                                  "language, the check findings with their texts, the texts a language pair at a time", o.report, RunReport,
+                                  chosen);
     report->add_option("INPUT", o.report.input, "MLG file or CSV source")->required()->type_name("FILE");
     report->add_option("-o,--output", o.report.output, "HTML file to write")->required()->type_name("HTML");
     AddIni(report, o.report.ini, "INI file: language names and code pages (characters lost in each)");
+    report->add_option("--compress", o.report.compress, "the texts and findings in the page: auto (compressed past "
+                       "16 MiB), always, never (searchable with grep)")->check(CLI::IsMember({"auto", "always", "never"}));
 
     CLI::App *header = AddCommand(app, "header", "Write a C or C++ header with one constant per keyed text "
                                   "(the key's name, the text's number)", o.header, RunHeader, chosen);

@@ -361,37 +361,44 @@ std::string DescribeColumnPlaces(const TextTable &table) {
     return out;
 }
 
-TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini,
-                       Diagnostics &diagnostics) {
-    mlgw::MlgScanner scanner(bytes);
-    const mlgw::MlgImage &header = scanner.Header();
-    // First every block without its texts, for the faults; then block by
-    // block into the table.
+MlgTableReader::MlgTableReader(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini)
+    : scanner_(bytes), file_(file), ini_(ini) {
+    const mlgw::MlgImage &header = scanner_.Header();
+    // First every block without its texts, for the faults.
     std::vector<mlgw::MlgFault> faults = header.faults;
-    const size_t blocks = header.hasBound ? size_t{header.bound} + 1 : 0;
-    for (size_t p = 0; p < blocks && faults.empty(); ++p) scanner.Block(static_cast<uint16_t>(p), false, faults);
+    blocks_ = header.hasBound ? size_t{header.bound} + 1 : 0;
+    for (size_t p = 0; p < blocks_ && faults.empty(); ++p) scanner_.Block(static_cast<uint16_t>(p), false, faults);
     if (!faults.empty()) {
         const mlgw::MlgFault &f = faults.front();
         throw ToolError(file, 0, "offset " + std::to_string(f.offset) + ": " + f.message + " [" + f.code +
                                      "] (run \"mlgtool check\" for every fault)");
     }
+    marks_ = ReadFillMarks(bytes, header.reserved);
+}
+
+TableLanguage MlgTableReader::Read(size_t p, bool texts, Diagnostics &diagnostics) {
+    TableLanguage lang;
+    lang.name = ini_ && p < ini_->languages.size() ? ini_->languages[p].name : std::to_string(p);
+    if (p < marks_.size()) lang.filled = marks_[p];
+    std::vector<mlgw::MlgFault> faults;
+    mlgw::MlgReadBlock block = scanner_.Block(static_cast<uint16_t>(p), texts, faults);
+    for (mlgw::MlgReadRecord &r : block.records) {
+        auto inserted = lang.texts.emplace(r.number, TableText{r.aux, std::move(r.text), 0, r.offset});
+        if (!inserted.second)
+            diagnostics.Warn(file_, 0, "offset " + std::to_string(r.offset) + ": text " + std::to_string(r.number) +
+                                           " appears again in position " + std::to_string(p) +
+                                           "; the first one is kept");
+    }
+    return lang;
+}
+
+TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini,
+                       Diagnostics &diagnostics) {
+    MlgTableReader reader(bytes, file, ini);
     TextTable table;
     table.file = file;
-    table.languages.resize(blocks);
-    const FillMarks marks = ReadFillMarks(bytes, header.reserved);
-    for (size_t p = 0; p < blocks; ++p) {
-        TableLanguage &lang = table.languages[p];
-        if (p < marks.size()) lang.filled = marks[p];
-        lang.name = ini && p < ini->languages.size() ? ini->languages[p].name : std::to_string(p);
-        mlgw::MlgReadBlock block = scanner.Block(static_cast<uint16_t>(p), true, faults);
-        for (mlgw::MlgReadRecord &r : block.records) {
-            auto inserted = lang.texts.emplace(r.number, TableText{r.aux, std::move(r.text), 0, r.offset});
-            if (!inserted.second)
-                diagnostics.Warn(file, 0, "offset " + std::to_string(r.offset) + ": text " + std::to_string(r.number) +
-                                              " appears again in position " + std::to_string(p) +
-                                              "; the first one is kept");
-        }
-    }
+    table.languages.resize(reader.Languages());
+    for (size_t p = 0; p < table.languages.size(); ++p) table.languages[p] = reader.Read(p, true, diagnostics);
     return table;
 }
 

@@ -102,6 +102,25 @@ std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics);
 TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini,
                        Diagnostics &diagnostics);
 
+// ReadMlgTable a language at a time, for a reader that holds one block at a
+// time: the constructor reads every block without its texts and throws the
+// ToolError of ReadMlgTable for the first fault; Read gives a position's
+// texts (with `texts` false their numbers only, the texts empty). `bytes`
+// must outlive the reader.
+class MlgTableReader {
+  public:
+    MlgTableReader(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini);
+    size_t Languages() const { return blocks_; }
+    TableLanguage Read(size_t position, bool texts, Diagnostics &diagnostics);
+
+  private:
+    mlgw::MlgScanner scanner_;
+    std::string file_;
+    const IniConfig *ini_;
+    size_t blocks_ = 0;
+    std::vector<std::map<uint16_t, size_t>> marks_;  // the filled texts the file lists (fallback.h)
+};
+
 // The MLG blocks of a table, records sorted by number; the texts move out of
 // the table.
 std::vector<mlgw::MlgBlock> TableToBlocks(TextTable &&table);

@@ -12,7 +12,7 @@
 
 namespace {
 
-size_t Utf16Length(const PlatChar *text) {
+size_t Utf16Length(const QvrWChar *text) {
     size_t n = 0;
     while (text[n] != 0) ++n;
     return n;
@@ -24,12 +24,12 @@ const char *PosixUtf16Name() {
     return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? "UTF-16LE" : "UTF-16BE";
 }
 
-bool PosixFromUtf16(const PlatChar *text, const char *encoding, std::string &out) {
+bool PosixFromUtf16(const QvrWChar *text, const char *encoding, std::string &out) {
     out.clear();
     iconv_t cd = iconv_open(encoding, PosixUtf16Name());
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    char *in = reinterpret_cast<char *>(const_cast<PlatChar *>(text));
-    size_t inLeft = Utf16Length(text) * sizeof(PlatChar);
+    char *in = reinterpret_cast<char *>(const_cast<QvrWChar *>(text));
+    size_t inLeft = Utf16Length(text) * sizeof(QvrWChar);
     bool ok = true;
     char chunk[1024];
     while (inLeft > 0) {
@@ -53,7 +53,7 @@ bool PosixFromUtf16(const PlatChar *text, const char *encoding, std::string &out
     return ok;
 }
 
-int PlatWideToCodePage(int32_t codePage, const PlatChar *text, size_t units, char *buffer, int32_t bufferSize) {
+int PlatWideToCodePage(int32_t codePage, const QvrWChar *text, size_t units, char *buffer, int32_t bufferSize) {
     if (bufferSize <= 0) return 0;
     return CodePageConvert(CodePageFind(codePage), text, units, buffer, size_t(bufferSize));
 }

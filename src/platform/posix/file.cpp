@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_layer.h"
 #include "platform/posix/posix_text.h"
@@ -50,7 +51,7 @@ PlatFile *OpenBytes(const char *path) {
 
 }  // namespace
 
-bool PosixPathBytes(const PlatChar *path, std::string &out) {
+bool PosixPathBytes(const QvrWChar *path, std::string &out) {
     size_t n = 0;
     while (n <= kPosixMaxPathUnits && path[n] != 0) ++n;
     if (n == 0 || n > kPosixMaxPathUnits) return false;
@@ -58,7 +59,7 @@ bool PosixPathBytes(const PlatChar *path, std::string &out) {
     return TextUtf16ToUtf8(path, n, TextInvalid::kBytes, out);
 }
 
-PlatFile *PlatFileOpenWide(const PlatChar *path) {
+PlatFile *PlatFileOpenWide(const QvrWChar *path) {
     try {
         std::string bytes;
         if (!PosixPathBytes(path, bytes)) return nullptr;
@@ -68,7 +69,7 @@ PlatFile *PlatFileOpenWide(const PlatChar *path) {
     }
 }
 
-int PlatPathToAnsi(const PlatChar *path, char *out, uint32_t outSize) {
+int PlatPathToAnsi(const QvrWChar *path, char *out, uint32_t outSize) {
     if (outSize == 0) return 0;
     out[0] = 0;
     std::string bytes;
@@ -90,8 +91,7 @@ int64_t PlatFileSize(PlatFile *file) {
 
 // pread on the stream's descriptor: the stream's own position and buffer are
 // never used for reading.
-size_t PlatFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t bytes) {
-    if (bytes > 0 && PlatFaultHit(kPlatFaultFileRead)) --bytes;
+size_t LayerFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t bytes) {
     const int fd = fileno(file->stream);
     size_t total = 0;
     while (total < bytes) {

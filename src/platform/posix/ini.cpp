@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 #include "platform/posix/ini_file.h"
 #include "platform/posix/posix_layer.h"
@@ -13,14 +14,14 @@
 namespace {
 
 // Length of a zero-terminated text, or `limit` + 1 when it is longer.
-size_t BoundedLength(const PlatChar *text, size_t limit) {
+size_t BoundedLength(const QvrWChar *text, size_t limit) {
     size_t n = 0;
     while (n <= limit && text[n] != 0) ++n;
     return n;
 }
 
 // `text` as a string; false when it is longer than any INI file can hold.
-bool Text(const PlatChar *text, std::u16string &out) {
+bool Text(const QvrWChar *text, std::u16string &out) {
     size_t n = BoundedLength(text, kIniMaxBytes);
     if (n > kIniMaxBytes) return false;
     out.assign(text, n);
@@ -39,14 +40,14 @@ thread_local Batch *t_batch __attribute__((tls_model("initial-exec"))) = nullptr
 thread_local uint32_t t_batchDepth __attribute__((tls_model("initial-exec"))) = 0;
 
 // The batch that answers for `path`, or null.
-Batch *BatchFor(const PlatChar *path) {
+Batch *BatchFor(const QvrWChar *path) {
     Batch *batch = t_batch;
     if (batch == nullptr || !batch->current) return nullptr;
     size_t n = BoundedLength(path, batch->path.size());
     return n == batch->path.size() && batch->path.compare(0, n, path, n) == 0 ? batch : nullptr;
 }
 
-uint32_t CopyOut(const char16_t *text, size_t length, PlatChar *buffer, uint32_t capacity) {
+uint32_t CopyOut(const char16_t *text, size_t length, QvrWChar *buffer, uint32_t capacity) {
     size_t n = length < capacity - 1 ? length : capacity - 1;
     for (size_t i = 0; i < n; ++i) buffer[i] = text[i];
     buffer[n] = 0;
@@ -55,8 +56,8 @@ uint32_t CopyOut(const char16_t *text, size_t length, PlatChar *buffer, uint32_t
 
 }  // namespace
 
-uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatChar *key,
-                     const PlatChar *defaultText, PlatChar *buffer, uint32_t capacity) {
+uint32_t PlatIniRead(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                     const QvrWChar *defaultText, QvrWChar *buffer, uint32_t capacity) {
     if (buffer == nullptr || capacity == 0) return 0;
     try {
         std::string file, bytes;
@@ -80,9 +81,8 @@ uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatCh
     return CopyOut(defaultText, BoundedLength(defaultText, capacity - 1), buffer, capacity);
 }
 
-int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *key,
-                 const PlatChar *value) {
-    if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
+int LayerIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                 const QvrWChar *value) {
     if (path == nullptr || section == nullptr || key == nullptr || value == nullptr) return 0;
     // The batch's reading of this file is out of date from here on.
     if (Batch *batch = BatchFor(path)) batch->current = false;
@@ -100,7 +100,7 @@ int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *
     }
 }
 
-void PlatIniBatchBegin(const PlatChar *path) {
+void PlatIniBatchBegin(const QvrWChar *path) {
     if (t_batchDepth++ != 0 || path == nullptr) return;
     try {
         std::unique_ptr<Batch> batch(new Batch);

@@ -69,9 +69,11 @@ bool PosixModulePath(const void *address, std::string &out) {
     return ResolvedName(info, found, out);
 }
 
-PlatChar PlatPathSeparator(void) { return '/'; }
+void *PlatModuleHandle(void) { return const_cast<void *>(g_ownBase); }
 
-int PlatModuleFileName(void *module, PlatChar *buffer, uint32_t capacity) {
+QvrWChar PlatPathSeparator(void) { return '/'; }
+
+int PlatModuleFileName(void *module, QvrWChar *buffer, uint32_t capacity) {
     // The module handle is an address inside the module; null means this one.
     const void *address = module != nullptr ? module : reinterpret_cast<const void *>(&PlatModuleFileName);
     try {
@@ -82,7 +84,7 @@ int PlatModuleFileName(void *module, PlatChar *buffer, uint32_t capacity) {
         std::u16string text;
         TextUtf8ToUtf16(name.data(), name.size(), TextInvalid::kBytes, text);
         if (capacity == 0 || text.size() > capacity - 1) return 0;
-        for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
+        memcpy(buffer, text.data(), text.size() * sizeof(QvrWChar));
         buffer[text.size()] = 0;
         return 1;
     } catch (...) {

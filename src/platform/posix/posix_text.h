@@ -11,7 +11,7 @@
 // The zero-terminated UTF-16 `text` in `encoding` (an iconv name), strictly:
 // false when any code unit cannot be converted (an unpaired surrogate, or a
 // character the encoding lacks).
-bool PosixFromUtf16(const PlatChar *text, const char *encoding, std::string &out);
+bool PosixFromUtf16(const QvrWChar *text, const char *encoding, std::string &out);
 
 // The iconv name of UTF-16 in this machine's byte order.
 const char *PosixUtf16Name();

@@ -1,4 +1,4 @@
-// Version query, the message box, giving the processor away.
+// The file route, the message box, giving the processor away.
 #include <sched.h>
 #include <stdio.h>
 
@@ -7,19 +7,15 @@
 #include "platform/platform.h"
 #include "text/utf8.h"
 
-int PlatVersion(uint32_t *platformId, uint32_t *majorVersion) {
-    // Answer as a current NT system would, so that files open by their wide
-    // path, which here means UTF-8, the file system's own bytes.
-    *platformId = 2;
-    *majorVersion = 10;
-    return 1;
-}
+// Files open by their wide path, which here means UTF-8, the file system's
+// own bytes (PosixPathBytes).
+int PlatWideFileOpen(void) { return 1; }
 
 namespace {
 
 // The bytes to show for `text`: a file name as the bytes it stands for, and
 // what no byte stands for as U+FFFD.
-std::string Shown(const PlatChar *text) {
+std::string Shown(const QvrWChar *text) {
     size_t n = 0;
     while (text[n] != 0) ++n;
     std::string out;
@@ -32,7 +28,7 @@ std::string Shown(const PlatChar *text) {
 
 }  // namespace
 
-void PlatMessageBox(const PlatChar *text, const PlatChar *caption) {
+void PlatMessageBox(const QvrWChar *text, const QvrWChar *caption) {
     try {
         fprintf(stderr, "[%s] %s\n", Shown(caption).c_str(), Shown(text).c_str());
     } catch (...) {

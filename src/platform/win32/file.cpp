@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 
 struct PlatFile {
@@ -24,9 +25,9 @@ PlatFile *Wrap(FILE *stream) {
 
 }  // namespace
 
-PlatFile *PlatFileOpenWide(const PlatChar *path) { return Wrap(_wfopen(path, L"rb")); }
+PlatFile *PlatFileOpenWide(const QvrWChar *path) { return Wrap(_wfopen(path, L"rb")); }
 
-int PlatPathToAnsi(const PlatChar *path, char *out, uint32_t outSize) {
+int PlatPathToAnsi(const QvrWChar *path, char *out, uint32_t outSize) {
     if (outSize == 0) return 0;
     int n = WideCharToMultiByte(CP_ACP, 0, path, -1, out, static_cast<int>(outSize), nullptr, nullptr);
     if (n <= 0) {
@@ -45,8 +46,7 @@ int64_t PlatFileSize(PlatFile *file) {
     return size;
 }
 
-size_t PlatFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t bytes) {
-    if (bytes > 0 && PlatFaultHit(kPlatFaultFileRead)) --bytes;
+size_t LayerFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t bytes) {
     if (offset > uint64_t(INT64_MAX) || _fseeki64(file->stream, static_cast<int64_t>(offset), SEEK_SET) != 0) return 0;
     size_t total = 0;
     while (total < bytes) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 
 namespace {
@@ -59,21 +60,20 @@ class IniAccessLock {
 
 }  // namespace
 
-uint32_t PlatIniRead(const PlatChar *path, const PlatChar *section, const PlatChar *key,
-                     const PlatChar *defaultText, PlatChar *buffer, uint32_t capacity) {
+uint32_t PlatIniRead(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                     const QvrWChar *defaultText, QvrWChar *buffer, uint32_t capacity) {
     if (capacity == 0) return 0;
     IniAccessLock lock;
     return GetPrivateProfileStringW(section, key, defaultText, buffer, capacity, path);
 }
 
-int PlatIniWrite(const PlatChar *path, const PlatChar *section, const PlatChar *key,
-                 const PlatChar *value) {
-    if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
+int LayerIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                 const QvrWChar *value) {
     IniAccessLock lock;
     return WritePrivateProfileStringW(section, key, value, path) == TRUE ? 1 : 0;
 }
 
 // The profile API reads the file itself for every key.
-void PlatIniBatchBegin(const PlatChar *path) { (void)path; }
+void PlatIniBatchBegin(const QvrWChar *path) { (void)path; }
 
 void PlatIniBatchEnd(void) {}

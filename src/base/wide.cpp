@@ -1,12 +1,14 @@
-#include "frame/wide.h"
+#include "base/wide.h"
 
-size_t WideLength(const WChar *text) {
+namespace qvrcore {
+
+size_t WideLength(const QvrWChar *text) {
     size_t n = 0;
     while (text[n] != 0) ++n;
     return n;
 }
 
-int WideCompare(const WChar *a, const WChar *b) {
+int WideCompare(const QvrWChar *a, const QvrWChar *b) {
     for (;; ++a, ++b) {
         uint16_t ca = static_cast<uint16_t>(*a), cb = static_cast<uint16_t>(*b);
         if (ca != cb) return ca < cb ? -1 : 1;
@@ -14,12 +16,12 @@ int WideCompare(const WChar *a, const WChar *b) {
     }
 }
 
-void WideCopy(WChar *destination, const WChar *source) {
+void WideCopy(QvrWChar *destination, const QvrWChar *source) {
     while ((*destination++ = *source++) != 0) {
     }
 }
 
-const WChar *WideFind(const WChar *text, const WChar *needle) {
+const QvrWChar *WideFind(const QvrWChar *text, const QvrWChar *needle) {
     for (; *text != 0; ++text) {
         size_t k = 0;
         while (needle[k] != 0 && text[k] == needle[k]) ++k;
@@ -28,13 +30,13 @@ const WChar *WideFind(const WChar *text, const WChar *needle) {
     return nullptr;
 }
 
-void WideFromInt(int32_t value, WChar *out) {
+void WideFromInt(int32_t value, QvrWChar *out) {
     // Work in unsigned so that INT32_MIN has a magnitude.
     uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    WChar digits[11];
+    QvrWChar digits[11];
     size_t n = 0;
     do {
-        digits[n++] = static_cast<WChar>('0' + magnitude % 10);
+        digits[n++] = static_cast<QvrWChar>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     size_t pos = 0;
@@ -43,7 +45,7 @@ void WideFromInt(int32_t value, WChar *out) {
     out[pos] = 0;
 }
 
-int32_t WideToInt(const WChar *text) {
+int32_t WideToInt(const QvrWChar *text) {
     while (*text == ' ' || (*text >= 0x09 && *text <= 0x0D)) ++text;
     bool negative = false;
     if (*text == '+' || *text == '-') {
@@ -61,3 +63,5 @@ int32_t WideToInt(const WChar *text) {
     if (negative) return static_cast<int32_t>(0u - static_cast<uint32_t>(magnitude));
     return static_cast<int32_t>(magnitude);
 }
+
+}  // namespace qvrcore

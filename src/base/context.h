@@ -5,19 +5,21 @@
 // the global heap. Whoever frees a block sets its pointer to null and the
 // matching count to 0 at once, so that releasing twice is harmless. A flag
 // counts as set only when it holds 1.
-#ifndef QVRLANGW_FRAME_CONTEXT_H
-#define QVRLANGW_FRAME_CONTEXT_H
+#ifndef QVRLANGW_BASE_CONTEXT_H
+#define QVRLANGW_BASE_CONTEXT_H
 
 #include <stdint.h>
 
-#include "frame/wide.h"
+#include "base/wide.h"
 #include "platform/platform.h"
+
+namespace qvrcore {
 
 // One loaded text. The two 16-bit fields are as wide as in the file; sharing
 // 32 bits, they keep an entry at 16 bytes on 64-bit builds (12 on 32-bit
 // ones), a size the search steps over in one shift.
 struct StringEntry {
-    WChar *text;      // the code units and one zero, in a block of its own
+    QvrWChar *text;      // the code units and one zero, in a block of its own
     uint16_t aux;     // carried with the text; never consulted
     uint16_t length;  // code units before the text's first zero: what a lookup copies
     uint32_t id;      // the text number, 0 to 65535; the key of sort and search
@@ -25,7 +27,7 @@ struct StringEntry {
 
 // One configured language.
 struct LanguageEntry {
-    WChar *name;       // cleaned "NAME", in a block of its length + 2 code units
+    QvrWChar *name;       // cleaned "NAME", in a block of its length + 2 code units
     int32_t id;        // "ID": how the host names the language
     int32_t codePage;  // "ACP": the code page of narrow lookups
 };
@@ -37,33 +39,12 @@ struct LanguageContext {
     int32_t previousIndex;     // activeIndex before its last change
     int32_t stringsStale;      // 1: reload the string table before the next lookup
     int32_t mlgPathLength;     // code units of mlgPath; 0 while none is named
-    WChar *mlgPath;            // null exactly when mlgPathLength is 0
+    QvrWChar *mlgPath;            // null exactly when mlgPathLength is 0
     uint32_t stringCount;      // entries in `strings`
     StringEntry *strings;      // sorted by id (unsigned); null when stringCount is 0
     int32_t useWideFileOpen;   // 1: open the MLG file by its wide path
     int32_t languagesLoaded;   // 1: `languages` holds a completely loaded list
 };
-
-// The module handle from the last module entry notification.
-extern void *moduleInstance;
-
-// Called by the platform's module entry for every notification. Always 1.
-int ModuleEntryNotification(void *module);
-
-// The calling thread's context for `handle`, or null. Every export that takes
-// a handle starts with it; inline, so that the call goes straight to the
-// platform layer.
-inline LanguageContext *LookupContext(TlsHandle handle) {
-    return static_cast<LanguageContext *>(PlatSlotGet(handle));
-}
-
-// A new slot holding a new zero-filled context for the calling thread, with
-// its language list loaded (also when that failed); QVRLANGW_INVALID_HANDLE
-// when no slot or context could be had, and then nothing is left allocated.
-TlsHandle CreateHandle(void);
-// Releases `context`, the calling thread's context of `handle`, frees it and
-// the slot. 1, or 0 when the platform refuses to free the slot.
-int32_t ReleaseHandle(TlsHandle handle, LanguageContext *context);
 
 // Frees everything `context` owns (null: nothing happens). Leaves activeIndex,
 // previousIndex, stringsStale and useWideFileOpen as they are.
@@ -76,10 +57,10 @@ void FreeLanguageList(LanguageContext *context);
 // The caller clears its own pointer and count.
 void FreeStringTable(StringEntry *strings, uint32_t count);
 
-// Sets useWideFileOpen to 1 when the operating system qualifies (NT platform,
-// major version 5 or more); leaves it unchanged otherwise.
+// Sets useWideFileOpen to 1 when the platform opens files by their wide path
+// (PlatWideFileOpen); leaves it unchanged otherwise.
 void DetectWideFileOpen(LanguageContext *context);
-// The rule DetectWideFileOpen applies to a successful version query.
-bool VersionQualifiesForWideOpen(uint32_t platformId, uint32_t majorVersion);
+
+}  // namespace qvrcore
 
 #endif
