@@ -50,7 +50,8 @@ const char kKeyed[] =
     "7,0,menu.file.open,Open,Öffnen\n"
     "2,0,IDS_SAVE,Save,Speichern\n"
     "3,0,,Close,Schließen\n"
-    "40,0,größe,Size,Größe\n";
+    "40,0,größe,Size,Größe\n"
+    "41,0,end*/of comment,End,Ende\n";
 
 TEST_F(MlgtoolTest, HeaderWritesEachFormByNumberTheSameBytesEveryTime) {
     WriteFile(Path("app.csv"), kKeyed);
@@ -62,11 +63,12 @@ TEST_F(MlgtoolTest, HeaderWritesEachFormByNumberTheSameBytesEveryTime) {
               "#define IDS_SAVE 2\n"
               "#define menu_file_open 7 /* menu.file.open */\n"
               "#define gr_e 40 /* grU+00F6U+00DFe */\n"
+              "#define end_of_comment 41 /* end* /of comment */\n"
               "\n#endif\n");
     ASSERT_EQ(Run({"header", Path("app.csv"), "-o", Path("e.h"), "--form", "enum", "--prefix", "T_"}).status, 0);
     const std::string e = ReadFile(Path("e.h"));
     EXPECT_NE(e.find("enum {\n    T_IDS_SAVE = 2, /* IDS_SAVE */\n    T_menu_file_open = 7, /* menu.file.open */\n"
-                     "    T_gr_e = 40 /* grU+00F6U+00DFe */\n};\n"),
+                     "    T_gr_e = 40, /* grU+00F6U+00DFe */\n    T_end_of_comment = 41 /* end* /of comment */\n};\n"),
               std::string::npos)
         << e;
     ASSERT_EQ(Run({"header", Path("app.csv"), "-o", Path("c.hpp"), "--form", "constexpr", "--namespace", "app::ui",
