@@ -1,7 +1,6 @@
 #include "fallback.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "config/language_list.h"
 #include "config/value_parse.h"
@@ -76,12 +75,22 @@ std::string Name(const TextTable &table, size_t p) {
 }  // namespace
 
 std::vector<FallbackChain> ReadFallbackChains(const IniConfig &ini) {
-    const IniLineIndex lines(ReadWholeFile(ini.file));
+    // Where a key stands only matters for a message: found when one is made.
+    auto lineOf = [&ini](const std::string &section) {
+        const IniLineIndex lines(ReadWholeFile(ini.file));
+        const size_t line = lines.Key(section, "FALLBACK");
+        return line ? line : lines.Section(section);
+    };
     const WideText path = Wide(LibraryFilePath(ini.file));
     const WideText key = Wide("FALLBACK"), absent = Wide("ERROR");
     const size_t n = ini.languages.size();
     std::vector<FallbackChain> chains(n);
     std::vector<QvrWChar> value(kChainCapacity);
+    // One reading of the file for all the sections, as the list load does.
+    struct Batch {
+        explicit Batch(const QvrWChar *file) { PlatIniBatchBegin(file); }
+        ~Batch() { PlatIniBatchEnd(); }
+    } batch(path.c_str());
     for (size_t p = 0; p < n; ++p) {
         QvrWChar section[16];
         FormatSectionName(static_cast<int32_t>(p), section);
@@ -91,11 +100,9 @@ std::vector<FallbackChain> ReadFallbackChains(const IniConfig &ini) {
         if (WideCompare(value.data(), absent.c_str()) == 0) continue;
         const std::string sectionName = Utf8(section);
         FallbackChain &chain = chains[p];
-        chain.line = lines.Key(sectionName, "FALLBACK");
-        if (chain.line == 0) chain.line = lines.Section(sectionName);
         const std::string raw = Utf8(value.data());
         auto fault = [&](const std::string &what) {
-            return ToolError(ini.file, chain.line, "[" + sectionName + "] FALLBACK \"" + raw + "\": " + what);
+            return ToolError(ini.file, lineOf(sectionName), "[" + sectionName + "] FALLBACK \"" + raw + "\": " + what);
         };
         if (got + 1 >= kChainCapacity) throw fault("too long (at most " + std::to_string(kChainCapacity - 2) +
                                                    " characters)");
@@ -122,30 +129,48 @@ std::vector<FallbackChain> ReadFallbackChains(const IniConfig &ini) {
             start = comma + 1;
         }
     }
-    // A loop across languages: each language is visited once, depth first.
-    std::vector<int> state(n, 0);  // 0 not seen, 1 on the path, 2 done
-    std::vector<size_t> onPath;
-    std::function<void(size_t)> visit = [&](size_t p) {
-        state[p] = 1;
-        onPath.push_back(p);
-        for (size_t c : chains[p].positions) {
+    // A loop across languages: each language is visited once, depth first,
+    // with a stack of its own (a list may hold 65536 languages in a row).
+    std::vector<int> state(n, 0);  // 0 not seen, 1 on the stack, 2 done
+    std::vector<std::pair<size_t, size_t>> stack;  // language, its next chain entry
+    for (size_t start = 0; start < n; ++start) {
+        if (state[start]) continue;
+        state[start] = 1;
+        stack.emplace_back(start, 0);
+        while (!stack.empty()) {
+            const size_t p = stack.back().first;
+            const std::vector<size_t> &next = chains[p].positions;
+            if (stack.back().second == next.size()) {
+                state[p] = 2;
+                stack.pop_back();
+                continue;
+            }
+            const size_t c = next[stack.back().second++];
             if (state[c] == 1) {
                 std::string loop;
-                auto at = std::find(onPath.begin(), onPath.end(), c);
-                for (auto it = at; it != onPath.end(); ++it) loop += std::to_string(*it) + " -> ";
+                size_t at = stack.size();
+                while (at > 0 && stack[at - 1].first != c) --at;
+                // A long loop is shown by its ends.
+                const size_t from = at - 1, length = stack.size() - from;
+                for (size_t i = from; i < stack.size(); ++i) {
+                    if (length > 8 && i == from + 4) {
+                        loop += "... -> ";
+                        i = stack.size() - 3;
+                    }
+                    loop += std::to_string(stack[i].first) + " -> ";
+                }
                 loop += std::to_string(c);
                 QvrWChar section[16];
                 FormatSectionName(static_cast<int32_t>(p), section);
-                throw ToolError(ini.file, chains[p].line,
+                throw ToolError(ini.file, lineOf(Utf8(section)),
                                 "[" + Utf8(section) + "] FALLBACK: the chains make a loop (" + loop + ")");
             }
-            if (state[c] == 0) visit(c);
+            if (state[c] == 0) {
+                state[c] = 1;
+                stack.emplace_back(c, 0);
+            }
         }
-        onPath.pop_back();
-        state[p] = 2;
-    };
-    for (size_t p = 0; p < n; ++p)
-        if (state[p] == 0) visit(p);
+    }
     return chains;
 }
 
@@ -166,16 +191,27 @@ FillPlan PlanFill(const TextTable &table, const std::vector<FallbackChain> &chai
     // A language is filled after the languages of its chain (the chains hold
     // no loop), so that it takes what they show after their own filling.
     std::vector<size_t> order;
-    std::vector<int> state(n, 0);
-    std::function<void(size_t)> visit = [&](size_t p) {
-        state[p] = 1;
-        for (size_t c : chainOf(p))
-            if (c < n && state[c] == 0) visit(c);
-        state[p] = 2;
-        order.push_back(p);
-    };
-    for (size_t p = 0; p < n; ++p)
-        if (state[p] == 0) visit(p);
+    std::vector<bool> seen(n, false);
+    std::vector<std::pair<size_t, size_t>> path;  // language, its next chain entry
+    for (size_t start = 0; start < n; ++start) {
+        if (seen[start]) continue;
+        seen[start] = true;
+        path.emplace_back(start, 0);
+        while (!path.empty()) {
+            const size_t p = path.back().first;
+            const std::vector<size_t> &next = chainOf(p);
+            if (path.back().second == next.size()) {
+                order.push_back(p);
+                path.pop_back();
+                continue;
+            }
+            const size_t c = next[path.back().second++];
+            if (c < n && !seen[c]) {
+                seen[c] = true;
+                path.emplace_back(c, 0);
+            }
+        }
+    }
 
     // What position p shows for `number` after its filling: its own text, or
     // the filled one (and where that came from); nullptr when none.

@@ -47,7 +47,6 @@ namespace mlgtool {
 
 struct FallbackChain {
     std::vector<size_t> positions;  // in order; empty: position 0 only
-    size_t line = 0;                // of the FALLBACK key; 0 when it has none
 };
 
 // The chain of every language of `ini`, by position. ToolError naming the
