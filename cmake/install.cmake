@@ -59,6 +59,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/QVRlangWConfigVersion.cma
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/QVRlangWConfig.cmake ${PROJECT_BINARY_DIR}/QVRlangWConfigVersion.cmake
   DESTINATION ${QVRLANGW_CMAKE_DIR} COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/QVRlangWTexts.cmake DESTINATION ${QVRLANGW_CMAKE_DIR} COMPONENT dev)
 
 # qvrlangw.pc, relocatable: the prefix is found from the file's own place.
 file(RELATIVE_PATH QVRLANGW_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})

@@ -6,9 +6,14 @@
 #            (through CMake and by hand with cc), and
 #            add_subdirectory of the source tree under a parent with its own
 #            GoogleTest and output directories
+#            and the texts project (tests/downstream/texts): qvrlangw_add_texts
+#            with Ninja and Unix Makefiles, against the installed mlgtool and
+#            against the mlgtool target of a build that adds the source tree
 #   win32, win64 (each its Wine prefix)
-#            find_package (C and C++ hosts) and pkg-config with MinGW, and find_package with
-#            clang-cl and lld-link against QVRlangW.lib (/SAFESEH on x86)
+#            find_package (C and C++ hosts) and pkg-config with MinGW,
+#            find_package with clang-cl and lld-link against QVRlangW.lib
+#            (/SAFESEH on x86), and the texts project with MinGW and the
+#            Linux mlgtool
 # Usage: scripts/downstream.sh [native] [win32] [win64]   (default: all three)
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
@@ -94,6 +99,55 @@ native() {
   else
     tail -n 20 "$own.log"; fail "native: add_subdirectory without output directories: configure"
   fi
+  texts_project native-texts-ninja Ninja -DQVR_FROM=package -DCMAKE_PREFIX_PATH="$prefix"
+  texts_project native-texts-make "Unix Makefiles" -DQVR_FROM=package -DCMAKE_PREFIX_PATH="$prefix"
+  texts_project native-texts-subdirectory Ninja -DQVR_FROM=subdirectory -DQVRLANGW_SOURCE_DIR="$ROOT"
+}
+
+# The time a file was last written, to the nanosecond.
+written() { stat -c %y "$1" 2>/dev/null || echo none; }
+
+# name, generator, cmake arguments... : builds tests/downstream/texts (a copy,
+# which it then changes) and checks that the MLG file and the header are
+# made with the build, made again when the source or the INI file changes,
+# and left alone when nothing did. The programs run in out/ (under Wine
+# when they are .exe files).
+texts_project() {
+  local name="$1" generator="$2"; shift 2
+  local src="$DS/$name-src" dir="$DS/$name" log="$DS/$name.log"
+  rm -rf "$src" "$dir"; cp -r "$SRC/texts" "$src"
+  local mlg="$dir/out/texts.mlg" header="$dir/texts_texts.h"
+  if ! cmake -S "$src" -B "$dir" -G "$generator" "$@" >"$log" 2>&1 || ! cmake --build "$dir" >>"$log" 2>&1; then
+    tail -n 30 "$log"; fail "$name: configure or build"; return
+  fi
+  local run="" exe=""
+  [ -e "$dir/out/app.exe" ] && run="wine" exe=".exe"
+  run_host "$name" sh -c "cd '$dir/out' && $run ./app$exe texts.mlg"
+  (cd "$dir/out" && $run "./app_cxx$exe") || fail "$name: the C++ form"
+  local m0 h0 out; m0=$(written "$mlg"); h0=$(written "$header")
+  # Nothing changed: nothing runs.
+  out=$(cmake --build "$dir" 2>&1)
+  if grep -q "Making" <<<"$out" || [ "$(written "$mlg")" != "$m0" ] || [ "$(written "$header")" != "$h0" ]; then
+    echo "$out"; fail "$name: a build with nothing changed made the texts again"
+  fi
+  [ "$generator" != Ninja ] || grep -q "no work to do" <<<"$out" || { echo "$out"; fail "$name: ninja found work"; }
+  # The source touched: both are made again.
+  sleep 1; touch "$src/texts.csv"
+  cmake --build "$dir" >>"$log" 2>&1 || fail "$name: build after touching the source"
+  [ "$(written "$mlg")" != "$m0" ] && [ "$(written "$header")" != "$h0" ] \
+    || fail "$name: touching the source did not make both again"
+  # The INI file changed: the MLG file again, the header not.
+  m0=$(written "$mlg"); h0=$(written "$header")
+  sleep 1; printf '; changed\r\n' >>"$src/QVRLANG.INI"
+  cmake --build "$dir" >>"$log" 2>&1 || fail "$name: build after changing the INI file"
+  [ "$(written "$mlg")" != "$m0" ] && [ "$(written "$header")" = "$h0" ] \
+    || fail "$name: a changed INI file should make the MLG file again, and only it"
+  # A new text: it is in both, and the host still reads its texts.
+  sleep 1; printf '4,0,IDS_NEW,New,Neu,\n' >>"$src/texts.csv"
+  cmake --build "$dir" >>"$log" 2>&1 || fail "$name: build after adding a text"
+  grep -q "^#define IDS_NEW 4$" "$header" || fail "$name: the header lacks the new text"
+  [ "$("$BUILD/native/bin/mlgtool" get "$mlg" 4 --lang 2)" = "Neu" ] || fail "$name: the new text is not filled in French"
+  run_host "$name, after the changes" sh -c "cd '$dir/out' && $run ./app$exe texts.mlg"
 }
 
 windows() {  # 32 or 64
@@ -123,6 +177,9 @@ windows() {  # 32 or 64
     grep -q "QVRlangW.lib" "$DS/win$bits-msvc/build.ninja" || fail "win$bits-msvc: not linked with QVRlangW.lib"
     run_host "win$bits, clang-cl + lld-link, QVRlangW.lib" sh -c "cd '$DS/win$bits-msvc/out' && wine host.exe sample.mlg"
   fi
+  # qvrlangw_add_texts in a cross build, with the Linux tool.
+  texts_project "win$bits-texts" Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQVR_FROM=package \
+    -DCMAKE_PREFIX_PATH="$prefix" -DQVRLANGW_MLGTOOL="$BUILD/native/bin/mlgtool"
   wineserver -k 2>/dev/null || true
 }
 

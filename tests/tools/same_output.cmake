@@ -62,6 +62,14 @@ set(many "id,aux,0,1\r\n")
 foreach(n RANGE 2100)
   string(APPEND many "${n},0,Größe ${n},Taille ${n}\r\n")
 endforeach()
+# Fallback chains (the INI files in ASCII: the profile API reads a file
+# without byte order mark in the ANSI code page), one with a loop.
+set(fill_ini "[main]\r\nNumberLangs=3\r\nDefaultLanguage=0\r\n[Lang000]\r\nNAME=English\r\nID=1033\r\nACP=1252\r\n"
+  "[Lang001]\r\nNAME=Deutsch\r\nID=1031\r\nACP=1252\r\n[Lang002]\r\nNAME=Francais\r\nID=1036\r\nACP=1252\r\n")
+string(REPLACE ";" "" fill_ini "${fill_ini}")
+set(fill_csv "id,aux,key,English,Deutsch,Francais\n1,0,IDS_OPEN,Open,Öffnen,Ouvrir\n2,3,menu.save,Save,Speichern,\n"
+  "3,0,,Quit,,\n")
+string(REPLACE ";" "" fill_csv "${fill_csv}")
 
 foreach(side IN LISTS sides)
   file(MAKE_DIRECTORY "${WORK_DIR}/${side}")
@@ -73,6 +81,13 @@ foreach(side IN LISTS sides)
   file(COPY "${SOURCE_DIR}/examples/sample/sample.csv" "${SOURCE_DIR}/examples/sample/QVRLANG.INI"
        DESTINATION "${WORK_DIR}/${side}")
   file(WRITE "${WORK_DIR}/${side}/edge.csv" "${edge}")
+  file(WRITE "${WORK_DIR}/${side}/fill.ini" "${fill_ini}FALLBACK=1\r\n")
+  file(WRITE "${WORK_DIR}/${side}/loop.ini" "${fill_ini}FALLBACK=0x2\r\n")
+  file(WRITE "${WORK_DIR}/${side}/fill.csv" "${fill_csv}")
+  file(WRITE "${WORK_DIR}/${side}/bad.csv" "id,aux,key,English\n1,0,a.b,x\n2,0,a_b,y\n")
+  # The scan fixture: a tree of C and C++ files and its catalogs.
+  file(COPY "${SOURCE_DIR}/tests/tools/data/scan/src" "${SOURCE_DIR}/tests/tools/data/scan/texts.csv"
+       "${SOURCE_DIR}/tests/tools/data/scan/header.csv" DESTINATION "${WORK_DIR}/${side}")
 endforeach()
 
 set(steps
@@ -118,6 +133,21 @@ set(steps
   "pseudo|ctx.csv|-o|ctx-pseudo.csv"
   "po-export|many.csv|--lang|1|-o|many.po"
   "po-import|many.po|--into|many.csv|-o|many-back.csv"
+  "build|fill.csv|--ini|fill.ini|-o|fill.mlg|--fill-missing"
+  "stats|fill.mlg|--ini|fill.ini"
+  "stats|fill.csv|--ini|fill.ini"
+  "check|fill.mlg|--ini|fill.ini|--format|json"
+  "check|fill.csv|--ini|fill.ini"
+  "check|bad.csv"
+  "dump|fill.mlg|--ini|fill.ini"
+  "po-export|fill.mlg|--lang|2|--ini|fill.ini|-o|fill-fr.po"
+  "build|fill.csv|--ini|loop.ini|-o|never.mlg|--fill-missing"
+  "header|fill.csv|-o|fill.h"
+  "header|fill.csv|-o|fill.hpp|--form|constexpr|--namespace|app::texts|--prefix|T_"
+  "header|bad.csv|-o|never.h"
+  "header|header.csv|-o|texts.h"
+  "scan|texts.csv|--header|texts.h|src"
+  "scan|texts.csv|--header|texts.h|src|--format|json|-D|WITH_EXTRA"
   "build|missing.csv|-o|never.mlg"
   "po-import|sample.csv|--into|sample.mlg|-o|never.mlg"
   "frobnicate")
@@ -149,14 +179,15 @@ foreach(step IN LISTS steps)
 endforeach()
 
 # Every file either side made, byte for byte.
-file(GLOB made RELATIVE "${WORK_DIR}/linux" "${WORK_DIR}/linux/*")
-file(GLOB made_windows RELATIVE "${WORK_DIR}/windows" "${WORK_DIR}/windows/*")
+file(GLOB made LIST_DIRECTORIES false RELATIVE "${WORK_DIR}/linux" "${WORK_DIR}/linux/*")
+file(GLOB made_windows LIST_DIRECTORIES false RELATIVE "${WORK_DIR}/windows" "${WORK_DIR}/windows/*")
 if(NOT made STREQUAL made_windows)
   string(APPEND failures "the two tools left different files:\n  Linux:   ${made}\n  Windows: ${made_windows}\n")
 endif()
 foreach(name sample.mlg edge.mlg sample-back.csv de.po sample-de.mlg sample-de.csv pseudo.csv pseudo.mlg ja.xlf
              edge12.xlf sample-ja.mlg edge-back.mlg report.html ctx.mlg ctx-fresh.mlg ctx.po ctx-up.csv
-             ctx-forced.csv ctx12.xlf ctx20.xlf ctx-tracked.csv ctx-pseudo.csv many.po many-back.csv edge-report.html)
+             ctx-forced.csv ctx12.xlf ctx20.xlf ctx-tracked.csv ctx-pseudo.csv many.po many-back.csv edge-report.html fill.mlg fill-fr.po fill.h fill.hpp
+             texts.h)
   if(NOT name IN_LIST made)
     string(APPEND failures "${name} was not made\n")
   endif()

@@ -46,27 +46,21 @@ struct ListOwner {
 };
 
 
-// Where the keys and sections of one INI file stand, by the library's reading
-// rules.
-class IniPlaces {
-  public:
-    explicit IniPlaces(std::string bytes) : text_(std::move(bytes)) { text_.Index(); }
-    // The line of `key` of `section` (0: absent) and its value as read.
-    size_t Key(const std::string &section, const std::string &key, std::string *value = nullptr) const {
-        std::u16string text;
-        size_t line = 0;
-        if (!text_.Find(U16(section), U16(key), kIniValueCapacity - 1, text, &line)) return 0;
-        if (value != nullptr) *value = mlgw::Utf16ToUtf8(text);
-        return line;
-    }
-    size_t Section(const std::string &section) const { return text_.SectionLine(U16(section)); }
-
-  private:
-    static std::u16string U16(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-    IniText text_;
-};
-
 }  // namespace
+
+IniPlaces::IniPlaces(std::string bytes) : text_(std::move(bytes)) { text_.Index(); }
+
+size_t IniPlaces::Key(const std::string &section, const std::string &key, std::string *value) const {
+    std::u16string text;
+    size_t line = 0;
+    if (!text_.Find(U16(section), U16(key), kIniValueCapacity - 1, text, &line)) return 0;
+    if (value != nullptr) *value = mlgw::Utf16ToUtf8(text);
+    return line;
+}
+
+size_t IniPlaces::Section(const std::string &section) const { return text_.SectionLine(U16(section)); }
+
+std::u16string IniPlaces::U16(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 IniConfig ReadIniConfig(const std::string &path) {
     const IniPlaces lines(ReadWholeFile(path));  // also names a file that cannot be read

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "text/ini_text.h"
+
 namespace mlgtool {
 
 struct IniLanguage {
@@ -37,6 +39,21 @@ struct IniConfig {
 // file can hold. A missing DefaultLanguage is reported through hasDefault,
 // for `check` to judge.
 IniConfig ReadIniConfig(const std::string &path);
+// Where the keys and sections of one INI file stand, by the library's reading
+// rules (src/text/ini_text.h): the lines of the tool's messages.
+class IniPlaces {
+  public:
+    explicit IniPlaces(std::string bytes);
+    // The line of `key` of `section` (0: absent) and its value as read.
+    size_t Key(const std::string &section, const std::string &key, std::string *value = nullptr) const;
+    // The line of the section's header (0: absent).
+    size_t Section(const std::string &section) const;
+
+  private:
+    static std::u16string U16(const std::string &ascii);
+    IniText text_;
+};
+
 // ReadIniConfig of `path`, or nothing for an empty path (no --ini given).
 std::optional<IniConfig> ReadOptionalIni(const std::string &path);
 

@@ -17,10 +17,12 @@
 #include "commands/check.h"
 #include "commands/dump.h"
 #include "commands/get.h"
+#include "commands/header.h"
 #include "commands/po_export.h"
 #include "commands/po_import.h"
 #include "commands/pseudo.h"
 #include "commands/report.h"
+#include "commands/scan.h"
 #include "commands/stats.h"
 #include "commands/track.h"
 #include "commands/xliff_export.h"
@@ -50,6 +52,8 @@ const Wiring kCommands[] = {
     WireXliffExport,
     WireXliffImport,
     WireReport,
+    WireHeader,
+    WireScan,
 };
 
 int Run(int argc, char **argv, Diagnostics &diagnostics) {

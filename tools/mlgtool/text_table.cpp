@@ -5,6 +5,7 @@
 
 #include "csv_io.h"
 #include "diag.h"
+#include "fallback.h"
 #include "fileio.h"
 #include "mlg_file.h"
 #include "mlg_text.h"
@@ -526,6 +527,7 @@ MlgTableReader::MlgTableReader(mlgw::MlgBytes &bytes, const std::string &file, c
         throw ToolError(file, 0, "offset " + std::to_string(f.offset) + ": " + f.message + " [" + f.code +
                                      "] (run \"mlgtool check\" for every fault)");
     }
+    marks_ = ReadFillMarks(bytes, header.reserved);
 }
 
 std::string MlgTableReader::Name(size_t p) const {
@@ -535,6 +537,7 @@ std::string MlgTableReader::Name(size_t p) const {
 TableLanguage MlgTableReader::Read(size_t p, bool texts, Diagnostics &diagnostics) {
     TableLanguage lang;
     lang.name = Name(p);
+    if (p < marks_.size()) lang.filled = marks_[p];
     std::vector<mlgw::MlgFault> faults;
     mlgw::MlgReadBlock block = scanner_.Block(static_cast<uint16_t>(p), texts, faults);
     for (mlgw::MlgReadRecord &r : block.records) {
@@ -610,6 +613,23 @@ void WriteTableFile(TextTable &&table, const std::string &path, bool asMlg, Diag
         WriteCsvFile(table, path, diagnostics);
         return;
     }
+    // The marks of filled texts (fallback.h) go with the texts they mark,
+    // while a text is still the one it was filled with (an import may have
+    // put a translation in its place); they follow the last block.
+    FillPlan filled(table.languages.size());
+    size_t marked = 0;
+    for (size_t p = 0; p < table.languages.size(); ++p)
+        for (const auto &f : table.languages[p].filled) {
+            auto own = table.languages[p].texts.find(f.first);
+            if (own == table.languages[p].texts.end() || f.second >= table.languages.size()) continue;
+            const auto &from = table.languages[f.second].texts;
+            auto copied = from.find(f.first);
+            if (copied == from.end() || copied->second.text == own->second.text) {
+                filled[p][f.first].from = f.second;
+                ++marked;
+            }
+        }
+    const std::vector<uint8_t> marks = marked ? FillMarkBytes(filled) : std::vector<uint8_t>();
     // A block at a time, from the table's compact texts into the file: the
     // file is never built in memory.
     std::vector<uint64_t> sizes(table.languages.size(), kMlgBlockHeaderSize);
@@ -618,6 +638,8 @@ void WriteTableFile(TextTable &&table, const std::string &path, bool asMlg, Diag
         for (const ColumnStore::Entry &e : column.Sorted())
             sizes[p] += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{column.Text(e).size()};
     }
+    uint64_t blocksEnd = kMlgHeaderSize + kMlgTableEntrySize * uint64_t{sizes.size()};
+    for (uint64_t size : sizes) blocksEnd += size;
     AtomicFile file(path);
     std::string buffer;
     auto flush = [&] {
@@ -639,7 +661,8 @@ void WriteTableFile(TextTable &&table, const std::string &path, bool asMlg, Diag
             [&](const uint8_t *bytes, size_t size) {
                 buffer.append(reinterpret_cast<const char *>(bytes), size);
                 if (buffer.size() >= (size_t{1} << 20)) flush();
-            });
+            },
+            marked ? static_cast<uint32_t>(blocksEnd) : 0, marks);
     } catch (const mlgw::MlgWriteError &e) {
         throw ToolError(path, 0, e.what());
     }

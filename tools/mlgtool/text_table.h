@@ -60,6 +60,9 @@ struct TableLanguage {
     // (number -> the reference text the translation was made from).
     bool tracked = false;
     FromColumn madeFrom;
+    // Texts of an MLG file that `build --fill-missing` filled (fallback.h):
+    // number -> the position the text came from. Written back with the file.
+    std::map<uint16_t, size_t> filled;
 };
 
 // What the source says of a text number besides its texts, from the
@@ -152,6 +155,7 @@ class MlgTableReader {
     std::string file_;
     const IniConfig *ini_;
     size_t blocks_ = 0;
+    std::vector<std::map<uint16_t, size_t>> marks_;  // the filled texts the file lists (fallback.h)
 };
 
 // The MLG blocks of a table, records sorted by number; the texts move out of

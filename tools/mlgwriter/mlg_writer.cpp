@@ -71,14 +71,16 @@ void CheckBlockCount(size_t count) {
 uint64_t MlgBlockSize(const MlgBlock &block) { return BlockSize(block); }
 
 void WriteMlgStreamed(const std::vector<uint64_t> &sizes, const std::function<MlgBlock(size_t)> &block,
-                      const std::function<void(const uint8_t *, size_t)> &write) {
+                      const std::function<void(const uint8_t *, size_t)> &write, uint32_t reserved,
+                      const std::vector<uint8_t> &trailer) {
     CheckBlockCount(sizes.size());
-    uint64_t size = kMlgHeaderSize + kMlgTableEntrySize * uint64_t{sizes.size()};
+    uint64_t size = kMlgHeaderSize + kMlgTableEntrySize * uint64_t{sizes.size()} + trailer.size();
     for (uint64_t s : sizes) size += s;
     CheckFileSize(size, true);
     std::vector<uint8_t> head(kMlgHeaderSize + kMlgTableEntrySize * sizes.size(), 0);
     head[0] = kMlgMagic0;
     head[1] = kMlgMagic1;
+    Put32(head.data() + kMlgReservedOffset, reserved);
     Put16(head.data() + kMlgBoundOffset, sizes.empty() ? 0 : static_cast<uint16_t>(sizes.size() - 1));
     uint64_t at = head.size();
     for (size_t p = 0; p < sizes.size(); ++p) {
@@ -96,6 +98,7 @@ void WriteMlgStreamed(const std::vector<uint64_t> &sizes, const std::function<Ml
         PutBlock(bytes.data(), b, static_cast<uint16_t>(p));
         write(bytes.data(), bytes.size());
     }
+    if (!trailer.empty()) write(trailer.data(), trailer.size());
 }
 
 uint64_t MlgFileSize(const std::vector<MlgBlock> &blocks, const MlgWriteOptions &options) {

@@ -106,8 +106,11 @@ uint64_t MlgBlockSize(const MlgBlock &block);
 // out block p when its turn comes, and `write` gets the file's bytes in
 // order. The same checks as WriteMlg, each before anything of what it
 // refuses is written: a text of a block is checked when the block comes.
+// `reserved` goes into bytes 2 to 5 and `trailer` after the last block, as
+// the options of WriteMlg put them.
 void WriteMlgStreamed(const std::vector<uint64_t> &sizes, const std::function<MlgBlock(size_t position)> &block,
-                      const std::function<void(const uint8_t *bytes, size_t size)> &write);
+                      const std::function<void(const uint8_t *bytes, size_t size)> &write, uint32_t reserved = 0,
+                      const std::vector<uint8_t> &trailer = {});
 
 // Big-endian stores into an existing buffer (offset + width must fit).
 void PutU16BE(std::vector<uint8_t> &bytes, size_t offset, uint16_t value);

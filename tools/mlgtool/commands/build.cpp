@@ -1,5 +1,6 @@
 #include "commands/build.h"
 
+#include "fallback.h"
 #include "fileio.h"
 #include "ini_file.h"
 #include "text_table.h"
@@ -31,6 +32,16 @@ int RunBuild(const BuildOptions &o, Diagnostics &diagnostics) {
         if (o.noStale)
             for (uint16_t n : stale) table.languages[p].texts.erase(n);
     }
+    if (o.fillMissing) {
+        const FillPlan plan = PlanFill(table, ini ? ReadFallbackChains(*ini) : std::vector<FallbackChain>());
+        for (size_t p = 0; p < plan.size(); ++p) {
+            if (p == 0 && plan[p].empty()) continue;
+            diagnostics.Note(o.source, 0, DescribeFill(table, plan, p));
+        }
+        ApplyFill(table, plan);
+        for (size_t p = 0; p < plan.size(); ++p)
+            for (const auto &f : plan[p]) table.languages[p].filled[f.first] = f.second.from;
+    }
     WriteTableFile(std::move(table), o.output, true, diagnostics);
     return 0;
 }
@@ -42,6 +53,9 @@ void WireBuild(CommandLine &line) {
     line.Ini(o.ini, "match the language columns to the NAMEs of this INI file and write its positions");
     line.Flag("--no-stale", o.noStale,
               "leave out the translations made from another reference text than today's (the :from columns)");
+    line.Flag("--fill-missing", o.fillMissing,
+              "fill each language's missing texts from its FALLBACK chain in the INI file, else from position 0 (the "
+              "file lists them, so that no filled text passes for a translation)");
 }
 
 }  // namespace mlgtool

@@ -1,5 +1,6 @@
 #include "commands/po_export.h"
 
+#include "fallback.h"
 #include "ini_file.h"
 #include "os.h"
 #include "po_io.h"
@@ -23,9 +24,10 @@ int RunPoExport(const PoExportOptions &o, Diagnostics &diagnostics) {
     const IniConfig *iniPtr = ini ? &*ini : nullptr;
     // The language, its reference and position 0 (whose records say what is
     // stale): the others are not held.
-    const TextTable table = ReadTableFile(o.input, iniPtr, diagnostics, nullptr,
+    TextTable table = ReadTableFile(o.input, iniPtr, diagnostics, nullptr,
                                           TableScope::Only({0, static_cast<size_t>(o.position),
                                                             static_cast<size_t>(o.reference)}));
+    DropFilled(table);  // a text build --fill-missing filled goes out as untranslated
     ExportPoSettings settings;
     settings.position = static_cast<size_t>(o.position);
     settings.reference = static_cast<size_t>(o.reference);

@@ -1,5 +1,6 @@
 #include "commands/xliff_export.h"
 
+#include "fallback.h"
 #include "ini_file.h"
 #include "text_table.h"
 #include "xliff_io.h"
@@ -11,9 +12,10 @@ int RunXliffExport(const XliffExportOptions &o, Diagnostics &diagnostics) {
     const IniConfig *iniPtr = ini ? &*ini : nullptr;
     // The language, its reference and position 0 (whose records say what is
     // stale): the others are not held.
-    const TextTable table = ReadTableFile(o.input, iniPtr, diagnostics, nullptr,
+    TextTable table = ReadTableFile(o.input, iniPtr, diagnostics, nullptr,
                                           TableScope::Only({0, static_cast<size_t>(o.position),
                                                             static_cast<size_t>(o.reference)}));
+    DropFilled(table);  // a text build --fill-missing filled goes out as untranslated
     ExportXliffSettings settings;
     settings.position = static_cast<size_t>(o.position);
     settings.reference = static_cast<size_t>(o.reference);
