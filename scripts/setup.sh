@@ -21,6 +21,9 @@ PACKAGES=(
   gettext                                    # msgfmt, to check the PO files mlgtool writes
   valgrind                                   # leak checks
   dpkg-dev make                              # apt-get source, configure and make: mlgtool.exe's libraries
+  lintian                                    # judges the .deb packages (scripts/package.sh)
+  diffoscope-minimal                         # shows what differs when two package builds are not the same bytes
+  zip unzip                                  # the ZIP packages made again in a fixed order (cmake/cpack-normalize.cmake)
 )
 
 # Debian ships libcsv and libgettextpo for Linux only; the Windows build of
