@@ -15,6 +15,7 @@
 
 #include "commands/build.h"
 #include "commands/check.h"
+#include "commands/doctor.h"
 #include "commands/dump.h"
 #include "commands/get.h"
 #include "commands/po_export.h"
@@ -63,6 +64,7 @@ struct AllOptions {
     XliffExportOptions xliffExport;
     XliffImportOptions xliffImport;
     ReportOptions report;
+    DoctorOptions doctor;
 };
 
 void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
@@ -188,6 +190,13 @@ void Wire(CLI::App &app, AllOptions &o, Command &chosen) {
     report->add_option("INPUT", o.report.input, "MLG file or CSV source")->required()->type_name("FILE");
     report->add_option("-o,--output", o.report.output, "HTML file to write")->required()->type_name("HTML");
     AddIni(report, o.report.ini, "INI file: language names and code pages (characters lost in each)");
+
+    CLI::App *doctor = AddCommand(app, "doctor", "Show what a copy of the library reads: its INI file, the language "
+                                  "list, the active language, the MLG file's block (for a host that gets 0)",
+                                  o.doctor, RunDoctor, chosen);
+    doctor->add_option("--library", o.doctor.library, "the copy of the library the host loads "
+                       "(libqvrlangw.so.1, QVRlangW.dll)")->required()->type_name("PATH");
+    doctor->add_option("--mlg", o.doctor.mlg, "the MLG file the host names in SetMLGFile")->type_name("FILE");
 }
 
 int Run(int argc, char **argv, Diagnostics &diagnostics) {
