@@ -170,7 +170,7 @@ void ReportMlg(const std::string &mlg, const std::optional<long> &position, cons
     if (!position) return;
     const long p = *position;
     if (p > header.bound) {
-        report.Problem("no block for position " + std::to_string(p) + ", the active language: the file ends at " +
+        report.Problem("no block for position " + std::to_string(p) + ": the file's blocks end at position " +
                            std::to_string(header.bound),
                        "build the MLG file with the INI file's languages (mlgtool build --ini QVRLANG.INI), "
                        "or choose a language the file has");
