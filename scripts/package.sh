@@ -49,8 +49,11 @@ fail() { echo "package: FAILED: $*"; failed+=("$*"); }
 
 # The time every package carries: the last commit's; in an unpacked source
 # archive, the one it recorded.
+# A git checkout is one whose top is this tree (an unpacked source archive
+# may lie in another checkout's build directory).
+git_tree() { [ "$(git -C "$ROOT" rev-parse --show-toplevel 2>/dev/null)" = "$ROOT" ]; }
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  if git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
+  if git_tree; then
     SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct)
   elif [ -f "$ROOT/.source-date-epoch" ]; then
     SOURCE_DATE_EPOCH=$(cat "$ROOT/.source-date-epoch")
@@ -92,7 +95,7 @@ echo "== the corresponding source"
 top="QVRlangW-$VERSION-source"
 stage="$PK/source/$top"
 mkdir -p "$stage/QVRlangW-$VERSION" "$stage/debian"
-if git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
+if git_tree; then
   git -C "$ROOT" ls-files -z --cached --others --exclude-standard
 else
   (cd "$ROOT" && find . -path ./build -prune -o \( -type f -o -type l \) -print0 | sed -z 's|^\./||')
@@ -210,10 +213,12 @@ for bits in 32 64; do
     fail "no $(basename "$zip")"
   fi
 done
-# Nothing in them names the directories they were built in.
+# Nothing in them names the directories they were built in, as paths or as
+# symbol names made of them (dlltool's, with "_" for every other character).
+mangled=$(printf %s "$BUILD" | tr -c 'A-Za-z0-9' '_')
 for f in "$OUT"/*.deb "$OUT"/*.zip "$OUT"/*linux*.tar.gz; do
   if (case "$f" in *.deb) dpkg-deb --fsys-tarfile "$f" | tar -xOf - ;; *.zip) unzip -p "$f" ;; *) tar -xzOf "$f" ;; esac) \
-       | grep -aqF -e "$ROOT" -e "$BUILD"; then
+       | grep -aqF -e "$ROOT" -e "$BUILD" -e "$mangled"; then
     fail "$(basename "$f") holds the path of this tree or its build directory"
   fi
 done
@@ -242,7 +247,12 @@ if cc -std=c11 -Wall -Wextra -Werror -o "$sd/debian/host/usr/bin/host" "$ROOT/te
    && deps=$(cd "$sd" && dpkg-shlibdeps -O -e debian/host/usr/bin/host -l"$root/$lib" 2>"$sd/shlibdeps.log"); then
   echo "dpkg-shlibdeps: $deps"
   grep -q "libqvrlangw$MAJOR (>= $MAJOR.0.0)" <<<"$deps" || fail "dpkg-shlibdeps does not name libqvrlangw$MAJOR: $deps"
-  ! grep -q warning "$sd/shlibdeps.log" || { cat "$sd/shlibdeps.log"; fail "dpkg-shlibdeps warns"; }
+  # dpkg-shlibdeps 1.21 says "binaries to analyze should already be
+  # installed in their package's directory" whenever a library comes from
+  # another package's build tree (it has lost the binary's name by then);
+  # every other warning counts.
+  ! grep -v "should already be installed in their package's directory" "$sd/shlibdeps.log" | grep -q warning \
+    || { cat "$sd/shlibdeps.log"; fail "dpkg-shlibdeps warns"; }
 else
   cat "$sd/shlibdeps.log" 2>/dev/null; fail "dpkg-shlibdeps on a host built against the packages"
 fi
