@@ -1,5 +1,6 @@
 #include "commands/doctor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -245,7 +246,7 @@ int RunDoctor(const DoctorOptions &o, Diagnostics &) {
         WriteStandardOutput(report.Text());
         return 1;
     }
-    report.More("loaded; the nine functions found");
+    report.More(missing.empty() ? "loaded; the nine functions found" : "loaded");
 
     const std::optional<IniConfig> config = ReportIni(copy, report);
 
