@@ -2,8 +2,9 @@
 # bytes wherever they lie and whenever they run:
 #   - the compilers write the source and build directories as relative
 #     names (into debug information, __FILE__, assertions);
-#   - the MinGW linker writes 0 for the PE time stamp of the DLL and the
-#     programs instead of the time of the link.
+#   - the MinGW linker writes no time of the link as the PE time stamp of
+#     the DLL and the programs: SOURCE_DATE_EPOCH when it is set (binutils
+#     takes it from the environment), else 0.
 # The packages' archives are made the same way by cmake/cpack-normalize.cmake.
 # Builds for development keep the absolute names, which debuggers and
 # editors follow.
