@@ -224,7 +224,7 @@ for f in "$OUT"/*.deb "$OUT"/*.zip "$OUT"/*linux*.tar.gz; do
 done
 
 echo "== lintian"
-if lintian --fail-on error,warning --info "${debs[@]}" >"$PK/lintian.log" 2>&1; then
+if lintian --fail-on error,warning --display-info "${debs[@]}" >"$PK/lintian.log" 2>&1; then
   grep -v 'root privileges' "$PK/lintian.log" || true
   echo "lintian: no errors, no warnings ($(grep -c '^I:' "$PK/lintian.log" || true) notes)"
 else
