@@ -23,6 +23,7 @@ PACKAGES=(
   dpkg-dev make                              # apt-get source, configure and make: mlgtool.exe's libraries
   lintian                                    # judges the .deb packages (scripts/package.sh)
   diffoscope-minimal                         # shows what differs when two package builds are not the same bytes
+  tzdata                                     # the second package build runs in another time zone
   zip unzip                                  # the ZIP packages made again in a fixed order (cmake/cpack-normalize.cmake)
 )
 
