@@ -131,6 +131,20 @@ TEST_F(Doctor, NamesWhyAHostGetsZero) {
     }
 }
 
+// The file in another case: Windows finds it by the name, the POSIX
+// library takes it as its own (it belongs to the user); doctor reads the
+// same file as the copy does, so the two agree on the active language.
+TEST_F(Doctor, ReadsTheIniFileOfAnotherCaseAsTheLibraryDoes) {
+    mlgtest::WriteFile(Path("qvrlang.ini"), kTwoLanguages);
+    const Result r = RunDoctor(TwoLanguageMlg());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("active:    ID 1031 (position 1, Deutsch), as the library reports it"), std::string::npos)
+        << r.out;
+    if (!qvrtest::kWindowsProgram) {
+        EXPECT_NE(r.out.find("absent; read instead: " + Path("qvrlang.ini")), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(Doctor, AFileThatIsNoLibraryIsAnError) {
     mlgtest::WriteFile(library_, "not a library\n");
     const Result r = RunDoctor();
