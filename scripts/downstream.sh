@@ -14,7 +14,11 @@
 #            find_package with clang-cl and lld-link against QVRlangW.lib
 #            (/SAFESEH on x86), and the texts project with MinGW and the
 #            Linux mlgtool
-# Usage: scripts/downstream.sh [native] [win32] [win64]   (default: all three)
+#   readme   what the README hands a user: every file of the tree it names
+#            exists, its version is this one, and its FetchContent block,
+#            taken from it as written, builds a host against a clone of this
+#            repository at the release tag
+# Usage: scripts/downstream.sh [native] [win32] [win64] [readme]   (default: all four)
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -58,7 +62,8 @@ native() {
     include/QVRlangW_plural.h lib/libqvrlangw.so \
     "lib/libqvrlangw.so.$major" lib/cmake/QVRlangW/QVRlangWConfig.cmake \
     lib/cmake/QVRlangW/QVRlangWConfigVersion.cmake lib/pkgconfig/qvrlangw.pc bin/mlgtool \
-    share/man/man1/mlgtool.1 share/doc/QVRlangW/LICENSE share/doc/QVRlangW/CHANGELOG.md
+    share/man/man1/mlgtool.1.gz share/doc/QVRlangW/LICENSE share/doc/QVRlangW/CHANGELOG.md \
+    share/doc/QVRlangW/examples/host.c share/doc/QVRlangW/examples/QVRLANG.INI
   local soname; soname=$(readelf -d "$prefix/lib/libqvrlangw.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
   [ "$soname" = "libqvrlangw.so.$major" ] || fail "native: SONAME is '$soname', not libqvrlangw.so.$major"
   [ "$("$prefix/bin/mlgtool" --version)" = "mlgtool $(sed -n 's/^#define QVRLANGW_VERSION_STRING "\(.*\)"/\1/p' \
@@ -183,13 +188,65 @@ windows() {  # 32 or 64
   wineserver -k 2>/dev/null || true
 }
 
-[ $# -eq 0 ] && set -- native win32 win64
+readme() {
+  local version; version=$(sed -n 's/^project(QVRlangW VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+  local readme="$ROOT/README.md" name
+  # The files of the tree it names: links, and paths in backticks under the
+  # tree's top directories (not build outputs, patterns or placeholders).
+  grep -qzE "Version[[:space:]]+$version " "$readme" || fail "readme: it does not say \"Version $version\""
+  while read -r name; do
+    [ -e "$ROOT/$name" ] || fail "readme: names $name, which the tree lacks"
+  done < <({ grep -oE '\]\([^)#: ]+\)' "$readme" | sed 's/^](//; s/)$//'
+             grep -oE '`(src|include|tools|tests|scripts|cmake|docs|examples|bench|fuzz)/[A-Za-z0-9_./-]*`' "$readme" \
+               | tr -d '`'; } | sed 's|/$||' | sort -u)
+
+  # The FetchContent block as the README gives it; only the repository is
+  # the user's own: here a clone of this one.
+  local work="$DS/readme" block
+  mkdir -p "$work"
+  block=$(awk '/^```cmake$/{on=1; b=""; next} on&&/^```$/{on=0; if (b ~ /FetchContent_Declare/) print b; next} on{b=b $0 "\n"}' "$readme")
+  [ -n "$block" ] || { fail "readme: no cmake block with FetchContent_Declare"; return; }
+  grep -q "GIT_TAG *v$version)" <<<"$block" || fail "readme: the FetchContent block does not name v$version"
+  git clone -q "$ROOT" "$work/clone" || { fail "readme: git clone of $ROOT"; return; }
+  # The release tag: in the clone; a clone without any tag (a shallow CI
+  # checkout) gets it on its HEAD here, in this scratch copy only; a clone
+  # with tags but not this one fails, since the README would name a tag
+  # that does not exist.
+  if git -C "$work/clone" rev-parse -q --verify "refs/tags/v$version" >/dev/null; then
+    note "readme: the clone holds v$version"
+  elif [ -z "$(git -C "$work/clone" tag -l)" ]; then
+    git -C "$work/clone" tag "v$version"
+    note "readme: the clone holds no tags (a shallow checkout?): v$version made on its HEAD in the scratch clone"
+  else
+    fail "readme: the repository has tags but no v$version, which the README's FetchContent block names"; return
+  fi
+  mkdir -p "$work/app"
+  cp "$SRC/host.c" "$work/app/"
+  {
+    echo 'cmake_minimum_required(VERSION 3.21)'
+    echo 'project(readme_fetchcontent C)'
+    echo 'add_executable(app host.c)'
+    sed -E "s|GIT_REPOSITORY +[^ )]+|GIT_REPOSITORY file://$work/clone|" <<<"$block"
+    echo "# host.c reads the sample's QVRLANG.INI beside the library."
+    echo "add_custom_command(TARGET app POST_BUILD COMMAND \${CMAKE_COMMAND} -E copy"
+    echo "  $ROOT/examples/sample/QVRLANG.INI \$<TARGET_FILE_DIR:QVRlangW::QVRlangW>/QVRLANG.INI)"
+  } >"$work/app/CMakeLists.txt"
+  if cmake -S "$work/app" -B "$work/build" -G Ninja >"$work/build.log" 2>&1 \
+     && cmake --build "$work/build" >>"$work/build.log" 2>&1; then
+    run_host "readme, FetchContent of v$version" "$work/build/app" "$SAMPLE_MLG"
+  else
+    tail -n 30 "$work/build.log"; fail "readme: the FetchContent example does not build"
+  fi
+}
+
+[ $# -eq 0 ] && set -- native win32 win64 readme
 for what in "$@"; do
   case "$what" in
     native) native ;;
     win32) windows 32 ;;
     win64) windows 64 ;;
-    *) echo "usage: $0 [native] [win32] [win64]" >&2; exit 2 ;;
+    readme) readme ;;
+    *) echo "usage: $0 [native] [win32] [win64] [readme]" >&2; exit 2 ;;
   esac
 done
 if [ ${#failed[@]} -ne 0 ]; then

@@ -26,6 +26,10 @@ PACKAGES=(
   unicode-cldr-core                          # CLDR's plural rules: the source of include/QVRlangW_plural.h (tools/plural)
   libicu-dev                                 # tests: ICU evaluates CLDR's rule texts, the judge of the plural tables
   dpkg-dev make                              # apt-get source, configure and make: mlgtool.exe's libraries
+  lintian                                    # judges the .deb packages (scripts/package.sh)
+  diffoscope-minimal                         # shows what differs when two package builds are not the same bytes
+  tzdata                                     # the second package build runs in another time zone
+  zip unzip                                  # the ZIP packages made again in a fixed order (cmake/cpack-normalize.cmake)
 )
 
 # Debian ships libcsv and libgettextpo for Linux only; the Windows build of

@@ -15,6 +15,7 @@
 #include "command_line.h"
 #include "commands/build.h"
 #include "commands/check.h"
+#include "commands/doctor.h"
 #include "commands/dump.h"
 #include "commands/get.h"
 #include "commands/header.h"
@@ -54,6 +55,7 @@ const Wiring kCommands[] = {
     WireReport,
     WireHeader,
     WireScan,
+    WireDoctor,
 };
 
 int Run(int argc, char **argv, Diagnostics &diagnostics) {
