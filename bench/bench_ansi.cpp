@@ -3,7 +3,9 @@
 //
 //   floor    every text in one array; an array of 65,536 (text pointer,
 //            length) entries indexed by the number; then one table entry per
-//            code unit from a flat table of the code page (ansi_floor.h)
+//            code unit from a flat table of the code page (ansi_floor.h);
+//            for 65001 instead the UTF-8 of each character, written straight
+//            with one check of the room per text (Utf8Floor below)
 //
 // The floor's tables hold the same bytes as the library's (made here from
 // the checked-in code-page data), so both write the same output. A floor
@@ -14,7 +16,9 @@
 //   ansi/<impl>/<cp>-<texts>   random lookups of present numbers, texts of
 //                              10 to 80 code units drawn from what the code
 //                              page holds (Latin letters for 1252; CJK and
-//                              some ASCII for 932, 936, 949, 950)
+//                              some ASCII for 932, 936, 949, 950; for 65001
+//                              ASCII, two- and three-byte characters and a
+//                              few surrogate pairs)
 //   ansi8/<impl>/<cp>          the same on 8 threads at once, each with a
 //                              handle (the floor: a table) of its own (real
 //                              time; not under callgrind, which runs one
@@ -93,12 +97,14 @@ const Catalog &GetCatalog(int32_t codePage, size_t count) {
     c.codePage = codePage;
     // What the texts are made of: the units the code page writes as two
     // bytes (a double-byte page) or as one byte other than the default.
-    const std::vector<uint16_t> codes = CodesOf(codePage);
     std::vector<char16_t> wide, narrow;
-    for (unsigned u = 0x20; u < 0x10000; ++u) {
-        if (u >= 0xD800 && u < 0xE000) continue;
-        if (codes[u] > 0xFF) wide.push_back(static_cast<char16_t>(u));
-        else if (codes[u] != '?' && (u < 0x7F || (u >= 0xC0 && u <= 0xFF))) narrow.push_back(static_cast<char16_t>(u));
+    if (codePage != 65001) {
+        const std::vector<uint16_t> codes = CodesOf(codePage);
+        for (unsigned u = 0x20; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u < 0xE000) continue;
+            if (codes[u] > 0xFF) wide.push_back(static_cast<char16_t>(u));
+            else if (codes[u] != '?' && (u < 0x7F || (u >= 0xC0 && u <= 0xFF))) narrow.push_back(static_cast<char16_t>(u));
+        }
     }
     std::mt19937 rng(static_cast<uint32_t>(count * 7 + uint32_t(codePage)));
     for (size_t i = 0; i < count; ++i) {
@@ -106,6 +112,21 @@ const Catalog &GetCatalog(int32_t codePage, size_t count) {
         r.number = static_cast<uint16_t>(i);
         const size_t length = 10 + rng() % 71;
         for (size_t k = 0; k < length; ++k) {
+            if (codePage == 65001) {
+                // A mixed text: 40 % ASCII, 30 % Latin, Greek and Cyrillic
+                // letters (two bytes), 25 % CJK (three), 5 % pairs (four).
+                const uint32_t pick = rng() % 100;
+                if (pick < 40) r.text.push_back(static_cast<char16_t>(0x20 + rng() % 0x5F));
+                else if (pick < 70) r.text.push_back(static_cast<char16_t>(0xC0 + rng() % (0x500 - 0xC0)));
+                else if (pick < 95) r.text.push_back(static_cast<char16_t>(0x4E00 + rng() % 0x5200));
+                else if (k + 1 < length) {
+                    const uint32_t v = rng() % 0x100000;
+                    r.text.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+                    r.text.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+                    ++k;
+                }
+                continue;
+            }
             const bool two = !wide.empty() && rng() % 10 < 7;
             const std::vector<char16_t> &from = two ? wide : narrow;
             r.text.push_back(from[rng() % from.size()]);
@@ -181,28 +202,102 @@ void LibraryLookup(benchmark::State &state, const Catalog &c) {
 
 // ---- The floor ------------------------------------------------------------------
 
-using Floor = qvrbench::AnsiFloor<char16_t>;
+// The floor of 65001: the table floor's array and index, then each
+// character's UTF-8 written straight, with one check of the room per text
+// (three bytes a unit at most) and none per character. A lone surrogate
+// becomes U+FFFD, as the library writes it.
+class Utf8Floor {
+  public:
+    explicit Utf8Floor(const std::vector<std::pair<uint32_t, std::u16string>> &texts) {
+        std::vector<size_t> at;
+        for (const auto &t : texts) {
+            at.push_back(units_.size());
+            units_.insert(units_.end(), t.second.begin(), t.second.end());
+            units_.push_back(0);
+        }
+        // Of several texts with one number, the first is found.
+        entries_.resize(0x10000);
+        for (size_t k = 0; k < texts.size(); ++k) {
+            Entry &e = entries_[texts[k].first & 0xFFFF];
+            if (texts[k].first <= 0xFFFF && e.text == nullptr) e = {uint32_t(texts[k].second.size()), units_.data() + at[k]};
+        }
+    }
 
-std::unique_ptr<Floor> MakeFloor(const Catalog &c) {
+    [[gnu::noinline]] int Lookup(uint32_t number, char *buffer, int32_t size) const {
+        if (number > 0xFFFF) return 0;
+        const Entry *it = &entries_[number];
+        if (it->text == nullptr || size <= 0) return 0;
+        if (size_t(size) <= size_t(it->length) * 3) abort();
+        unsigned char *out = reinterpret_cast<unsigned char *>(buffer);
+        const char16_t *t = it->text, *const end = t + it->length;
+        while (t < end) {
+            uint32_t u = *t++;
+            if (u < 0x80) {
+                *out++ = static_cast<unsigned char>(u);
+            } else if (u < 0x800) {
+                out[0] = static_cast<unsigned char>(0xC0 | u >> 6);
+                out[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                out += 2;
+            } else if ((u & 0xF800) != 0xD800) {
+                out[0] = static_cast<unsigned char>(0xE0 | u >> 12);
+                out[1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+                out[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                out += 3;
+            } else if (u < 0xDC00 && t < end && (*t & 0xFC00) == 0xDC00) {
+                u = 0x10000 + ((u & 0x3FF) << 10) + (*t++ & 0x3FF);
+                out[0] = static_cast<unsigned char>(0xF0 | u >> 18);
+                out[1] = static_cast<unsigned char>(0x80 | (u >> 12 & 0x3F));
+                out[2] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+                out[3] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                out += 4;
+            } else {
+                out[0] = 0xEF, out[1] = 0xBF, out[2] = 0xBD;
+                out += 3;
+            }
+        }
+        *out = 0;
+        return 1;
+    }
+
+  private:
+    struct Entry {
+        uint32_t length;
+        const char16_t *text;
+    };
+    std::vector<char16_t> units_;
+    std::vector<Entry> entries_;
+};
+
+using TableFloor = qvrbench::AnsiFloor<char16_t>;
+
+std::vector<std::pair<uint32_t, std::u16string>> TextsOf(const Catalog &c) {
     std::vector<std::pair<uint32_t, std::u16string>> texts;
     for (const mlgw::MlgRecord &r : c.records) texts.emplace_back(r.number, r.text);
-    return std::make_unique<Floor>(CodesOf(c.codePage), texts);
+    return texts;
+}
+
+std::unique_ptr<TableFloor> MakeFloor(const Catalog &c, const TableFloor *) {
+    return std::make_unique<TableFloor>(CodesOf(c.codePage), TextsOf(c));
+}
+std::unique_ptr<Utf8Floor> MakeFloor(const Catalog &c, const Utf8Floor *) {
+    return std::make_unique<Utf8Floor>(TextsOf(c));
 }
 
 // One floor a catalog; on several threads one a thread, as the library keeps
 // a table a handle.
+template <typename Floor>
 void FloorLookup(benchmark::State &state, const Catalog &c) {
     static std::mutex lock;
     static std::map<const Catalog *, std::unique_ptr<Floor>> floors;
     std::unique_ptr<Floor> own;
     const Floor *floor;
     if (state.threads() > 1) {
-        own = MakeFloor(c);
+        own = MakeFloor(c, static_cast<const Floor *>(nullptr));
         floor = own.get();
     } else {
         std::lock_guard<std::mutex> guard(lock);
         auto &slot = floors[&c];
-        if (!slot) slot = MakeFloor(c);
+        if (!slot) slot = MakeFloor(c, static_cast<const Floor *>(nullptr));
         floor = slot.get();
     }
     char buffer[512];
@@ -217,14 +312,14 @@ void FloorLookup(benchmark::State &state, const Catalog &c) {
 
 void Register() {
     using Body = void (*)(benchmark::State &, const Catalog &);
-    const std::pair<const char *, Body> impls[] = {{"library", LibraryLookup}, {"floor", FloorLookup}};
-    const std::pair<int32_t, size_t> sets[] = {{1252, 1000}, {1252, 65536}, {932, 65536},
-                                               {936, 65536}, {949, 65536},  {950, 65536}};
+    const std::pair<const char *, Body> impls[] = {{"library", LibraryLookup}, {"floor", FloorLookup<TableFloor>}};
+    const std::pair<int32_t, size_t> sets[] = {{1252, 1000},  {1252, 65536}, {932, 65536},  {936, 65536},
+                                               {949, 65536},  {950, 65536},  {65001, 1000}, {65001, 65536}};
     for (const auto &set : sets) {
         const std::string arg = std::to_string(set.first) + "-" + std::to_string(set.second);
         for (const auto &impl : impls) {
-            const Body body = impl.second;
             const int32_t cp = set.first;
+            const Body body = cp == 65001 && impl.second != LibraryLookup ? FloorLookup<Utf8Floor> : impl.second;
             const size_t count = set.second;
             qvrbench::Add("ansi/" + std::string(impl.first) + "/" + arg, 100000,
                           [body, cp, count](benchmark::State &s) { body(s, GetCatalog(cp, count)); });

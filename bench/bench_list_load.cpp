@@ -179,7 +179,7 @@ void BaselineListLoad(benchmark::State &state, int count) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    for (int count : {1001, 3000}) {
+    for (int count : {1001, 3000, 20000}) {
         const std::string tail = "/" + std::to_string(count);
         qvrbench::Add("listLoad/library" + tail, 3, [count](benchmark::State &s) { LibraryListLoad(s, count); },
                       benchmark::kMillisecond);

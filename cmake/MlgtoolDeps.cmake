@@ -5,6 +5,7 @@
 #   mlgtool_dep_csv        libcsv, the CSV sources
 #   mlgtool_dep_gettextpo  libgettextpo (from gettext), the PO files
 #   mlgtool_dep_xml2       libxml2, the XLIFF files and the HTML report
+#   mlgtool_dep_zlib       zlib, the HTML report's compressed texts
 #
 # Natively they are Debian's packages (libcli11-dev, nlohmann-json3-dev,
 # libcsv-dev, libgettextpo-dev, libxml2-dev). For Windows, the two header-only ones are
@@ -13,10 +14,11 @@
 # versions below (those of the Linux packages), with the build's own
 # compiler, static, and only as far as the tool needs them (of gettext, just
 # libgettextpo). They are made once, under
-# <QVRLANGW_DEPS_DIR>/<target triple>/<package>-<version>/ (by default in the
-# build tree): a second build, or another build tree of the same toolchain
-# given the same directory, finds them done; a new version or another
-# compiler target gets a directory of its own.
+# <QVRLANGW_DEPS_DIR>/<target triple>/<package>-<version>-<hash of the recipe>/
+# (by default in the build tree): a second build, or another build tree of
+# the same toolchain given the same directory, finds them done; a new
+# version, another compiler target or other options get a directory of
+# their own.
 
 set(QVRLANGW_LIBCSV_DEBIAN_VERSION "3.0.3+dfsg-6" CACHE STRING
     "Debian version of libcsv that a MinGW build of mlgtool compiles")
@@ -80,18 +82,19 @@ function(mlgtool_debian_source_dep target)
                     "${D_PACKAGE} ${D_VERSION}: the two tools use different versions")
   endif()
 
-  set(root ${QVRLANGW_DEPS_DIR}/${MLGTOOL_DEPS_HOST}/${D_PACKAGE}-${D_VERSION})
+  # The packages' corresponding source names them (cmake/packaging.cmake).
+  set_property(GLOBAL APPEND PROPERTY QVRLANGW_DEBIAN_SOURCES "${D_PACKAGE}=${D_VERSION}")
   get_filename_component(library_name ${D_LIBRARY} NAME)
   list(GET D_HEADER 0 first_header)
   get_filename_component(header_name ${first_header} NAME)
   string(REPLACE ";" " " headers "${D_HEADER}")
   string(REPLACE ";" " " configure_args "${D_CONFIGURE_ARGS}")
   string(REPLACE ";" " " make_args "${D_MAKE_ARGS}")
-  file(MAKE_DIRECTORY ${root}/out/include)
-  file(CONFIGURE OUTPUT ${root}/recipe CONTENT [[
+  string(CONFIGURE [[
 PACKAGE='@D_PACKAGE@'
 VERSION='@D_VERSION@'
 CC='@CMAKE_C_COMPILER@'
+CFLAGS='-O2'
 BUILD_TRIPLE='@MLGTOOL_DEPS_BUILD@'
 HOST_TRIPLE='@MLGTOOL_DEPS_HOST@'
 CONFIGURE='@D_CONFIGURE@'
@@ -99,7 +102,15 @@ CONFIGURE_ARGS='@configure_args@'
 MAKE_ARGS='@make_args@'
 LIBRARY='@D_LIBRARY@'
 HEADER='@headers@'
-]] @ONLY)
+]] recipe @ONLY)
+  # A directory per recipe: builds of other recipes (versions, compilers,
+  # options) never take each other's place, even when they share the
+  # directory at the same time.
+  string(SHA256 recipe_hash "${recipe}")
+  string(SUBSTRING ${recipe_hash} 0 12 recipe_hash)
+  set(root ${QVRLANGW_DEPS_DIR}/${MLGTOOL_DEPS_HOST}/${D_PACKAGE}-${D_VERSION}-${recipe_hash})
+  file(MAKE_DIRECTORY ${root}/out/include)
+  file(CONFIGURE OUTPUT ${root}/recipe CONTENT "${recipe}")
   add_custom_command(OUTPUT ${root}/out/lib/${library_name} ${root}/out/include/${header_name}
     COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/debian-dep.sh ${root}/recipe ${QVRLANGW_DEPS_JOBS}
     DEPENDS ${root}/recipe ${PROJECT_SOURCE_DIR}/cmake/debian-dep.sh ${PROJECT_SOURCE_DIR}/cmake/debian-source.sh
@@ -114,6 +125,20 @@ endfunction()
 
 mlgtool_header_only_dep(mlgtool_dep_cli11 CLI/CLI.hpp libcli11-dev)
 mlgtool_header_only_dep(mlgtool_dep_json nlohmann/json.hpp nlohmann-json3-dev)
+
+# zlib: Debian ships it for Linux (zlib1g-dev) and for MinGW
+# (libz-mingw-w64-dev), at the same version, so that both tools compress to
+# the same bytes; mlgtool.exe links it statically.
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
+find_package(ZLIB)
+if(NOT ZLIB_FOUND)
+  message(FATAL_ERROR "mlgtool needs zlib (apt-get install zlib1g-dev libz-mingw-w64-dev), "
+                      "or configure with -DQVRLANGW_TOOLS=OFF")
+endif()
+add_library(mlgtool_dep_zlib INTERFACE IMPORTED GLOBAL)
+target_link_libraries(mlgtool_dep_zlib INTERFACE ZLIB::ZLIB)
 
 if(NOT WIN32)
   mlgtool_native_library_dep(mlgtool_dep_csv csv.h csv libcsv-dev)

@@ -11,7 +11,7 @@
 # so build trees that share the directory build it once. A lock keeps two
 # builds from working in it at once.
 #
-# RECIPE sets PACKAGE, VERSION, CC, BUILD_TRIPLE, HOST_TRIPLE, CONFIGURE (the
+# RECIPE sets PACKAGE, VERSION, CC, CFLAGS, BUILD_TRIPLE, HOST_TRIPLE, CONFIGURE (the
 # script, relative to src/), CONFIGURE_ARGS, MAKE_ARGS, LIBRARY (relative to
 # build/) and HEADER (headers or header directories, relative to the
 # directory; directories of one name merge).
@@ -32,9 +32,13 @@ rm -rf "$root/src" "$root/build" "$root/out"
 sh "$here/debian-source.sh" "$PACKAGE" "$VERSION" "$root/src"
 mkdir -p "$root/build" "$root/out/lib" "$root/out/include"
 cd "$root/build"
+# The library names its sources (assertions: __FILE__) relative to this
+# directory, so that the programs linking it do not hold the path of the
+# directory where it was built.
 # shellcheck disable=SC2086
 sh "$here/run-logged.sh" configure.log sh "$root/src/$CONFIGURE" --build="$BUILD_TRIPLE" --host="$HOST_TRIPLE" \
-  --disable-shared --enable-static --disable-dependency-tracking CC="$CC" CFLAGS=-O2 $CONFIGURE_ARGS
+  --disable-shared --enable-static --disable-dependency-tracking CC="$CC" CFLAGS="$CFLAGS -ffile-prefix-map=$root/=" \
+  $CONFIGURE_ARGS
 # shellcheck disable=SC2086
 sh "$here/run-logged.sh" build.log make -j"$jobs" $MAKE_ARGS
 cp "$root/build/$LIBRARY" "$root/out/lib/"

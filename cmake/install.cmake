@@ -7,11 +7,48 @@
 include(CMakePackageConfigHelpers)
 set(QVRLANGW_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/QVRlangW)
 
+# The release date of this version, written once: in its heading in
+# CHANGELOG.md ("## [1.1.0] - 2027-01-02"). The man page and the Debian
+# changelog take it from there.
+string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md QVRLANGW_DATE
+  REGEX "^## \\[${version_pattern}\\] - [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+if(NOT QVRLANGW_DATE)
+  message(FATAL_ERROR "CHANGELOG.md has no heading \"## [${PROJECT_VERSION}] - YYYY-MM-DD\": "
+                      "a version is installed and packaged only with its entry in the changelog")
+endif()
+string(REGEX REPLACE ".* - " "" QVRLANGW_DATE "${QVRLANGW_DATE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+
+# The 32-bit import library comes from dlltool, which names a symbol of it
+# after the output path it was given: in the build tree, the builder's
+# directory. The copy installed is made the same way under its bare name, so
+# it holds no path; the build tree's is left out (a component of its own
+# that nothing installs).
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(archive_component build-tree-implib EXCLUDE_FROM_ALL)
+else()
+  set(archive_component dev)
+endif()
 install(TARGETS qvrlangw EXPORT QVRlangWTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${archive_component})
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(implib ${PROJECT_BINARY_DIR}/implib/libQVRlangW.dll.a)
+  add_custom_command(OUTPUT ${implib}
+    COMMAND ${CMAKE_DLLTOOL} -d ${QVRLANGW_DEF} -D QVRlangW.dll -k -l libQVRlangW.dll.a
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/implib
+    DEPENDS ${QVRLANGW_DEF} qvrlangw
+    VERBATIM)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/implib)
+  add_custom_target(qvrlangw_install_implib ALL DEPENDS ${implib})
+  install(FILES ${implib} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+endif()
 install(FILES ${QVRLANGW_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+# The header-only C++ layer and its plural tables, beside the C header.
+install(FILES ${PROJECT_SOURCE_DIR}/include/QVRlangW.hpp ${PROJECT_SOURCE_DIR}/include/QVRlangW_plural.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 if(WIN32)
   install(FILES ${QVRLANGW_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
   if(QVRLANGW_MSVC_IMPLIB)
@@ -25,9 +62,17 @@ if(TARGET mlgtool)
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
   install(EXPORT QVRlangWToolTargets NAMESPACE QVRlangW:: FILE QVRlangWToolTargets.cmake
     DESTINATION ${QVRLANGW_CMAKE_DIR} COMPONENT tools)
-  set(QVRLANGW_DATE 2026-12-24)  # of the release the version names
   configure_file(${PROJECT_SOURCE_DIR}/docs/mlgtool.1.in ${PROJECT_BINARY_DIR}/mlgtool.1 @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/mlgtool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+  if(WIN32)
+    install(FILES ${PROJECT_BINARY_DIR}/mlgtool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+  else()
+    # Compressed, as man reads it and Debian wants it (no name, no time).
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/mlgtool.1.gz
+      COMMAND gzip -9nf -k ${PROJECT_BINARY_DIR}/mlgtool.1
+      DEPENDS ${PROJECT_BINARY_DIR}/mlgtool.1 VERBATIM)
+    add_custom_target(mlgtool_man_page ALL DEPENDS ${PROJECT_BINARY_DIR}/mlgtool.1.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/mlgtool.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+  endif()
   # The libraries mlgtool links and their licences; the texts go with the
   # program (Debian's copies, from base-files and libxml2's package).
   install(FILES ${PROJECT_SOURCE_DIR}/docs/THIRD-PARTY.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tools)
@@ -47,6 +92,35 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   ${PROJECT_SOURCE_DIR}/docs/mlgtool.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT dev)
 
+# Something to start from: the sample catalog (its INI file, its CSV source
+# and, where this build can make it or was given it, its MLG file) and the
+# smallest host with its CMake project (examples/host).
+if(WIN32)
+  set(QVRLANGW_EXAMPLES_DIR examples)
+else()
+  set(QVRLANGW_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/examples/sample/QVRLANG.INI ${PROJECT_SOURCE_DIR}/examples/sample/sample.csv
+  ${PROJECT_SOURCE_DIR}/examples/host/host.c ${PROJECT_SOURCE_DIR}/examples/host/CMakeLists.txt
+  DESTINATION ${QVRLANGW_EXAMPLES_DIR} COMPONENT dev)
+if(QVRLANGW_SAMPLE_MLG)
+  install(FILES ${QVRLANGW_SAMPLE_MLG} DESTINATION ${QVRLANGW_EXAMPLES_DIR} RENAME sample.mlg COMPONENT dev)
+elseif(TARGET mlgtool AND NOT CMAKE_CROSSCOMPILING)
+  set(sample_mlg ${PROJECT_BINARY_DIR}/examples-sample/sample.mlg)
+  add_custom_command(OUTPUT ${sample_mlg}
+    COMMAND mlgtool build ${PROJECT_SOURCE_DIR}/examples/sample/sample.csv
+      --ini ${PROJECT_SOURCE_DIR}/examples/sample/QVRLANG.INI -o ${sample_mlg}
+    DEPENDS mlgtool ${PROJECT_SOURCE_DIR}/examples/sample/sample.csv ${PROJECT_SOURCE_DIR}/examples/sample/QVRLANG.INI
+    COMMENT "mlgtool build: the examples' sample.mlg" VERBATIM)
+  add_custom_target(qvrlangw_examples_sample ALL DEPENDS ${sample_mlg})
+  install(FILES ${sample_mlg} DESTINATION ${QVRLANGW_EXAMPLES_DIR} COMPONENT dev)
+endif()
+
+if(NOT WIN32)
+  # What Debian wants in every package: copyright and changelog.
+  include(${CMAKE_CURRENT_LIST_DIR}/debian/debian.cmake)
+endif()
+
 # find_package(QVRlangW 1.0 CONFIG): QVRlangW::QVRlangW and QVRlangW::mlgtool.
 install(EXPORT QVRlangWTargets NAMESPACE QVRlangW:: FILE QVRlangWTargets.cmake
   DESTINATION ${QVRLANGW_CMAKE_DIR} COMPONENT dev)
@@ -56,6 +130,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/QVRlangWConfigVersion.cma
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/QVRlangWConfig.cmake ${PROJECT_BINARY_DIR}/QVRlangWConfigVersion.cmake
   DESTINATION ${QVRLANGW_CMAKE_DIR} COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/QVRlangWTexts.cmake DESTINATION ${QVRLANGW_CMAKE_DIR} COMPONENT dev)
 
 # qvrlangw.pc, relocatable: the prefix is found from the file's own place.
 file(RELATIVE_PATH QVRLANGW_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})

@@ -16,6 +16,8 @@
 #include "config/language_list.h"
 #include "text/utf8.h"
 
+using namespace qvrcore;
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -103,7 +105,7 @@ std::vector<Language> ReadLanguages(const std::string &iniPath) {
     const WString path = Wide(iniPath);
     LanguageList list;
     std::vector<Language> languages;
-    if (ReadLanguageList(path.c_str(), path.c_str(), 0, &list) == 1)
+    if (ReadLanguageList(path.c_str(), 0, &list) == 1)
         for (int32_t i = 0; i < list.count; ++i)
             languages.push_back(Language{Utf8(list.entries[i].name), list.entries[i].id, list.entries[i].codePage});
     FreeListEntries(&list);

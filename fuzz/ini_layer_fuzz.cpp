@@ -1,4 +1,4 @@
-// Fuzz target: the POSIX INI layer (PlatIniRead, PlatIniWrite). The input is
+// Fuzz target: the POSIX INI layer (PlatIniRead, PlatIniWrite, PlatIniReplace). The input is
 // the whole INI file. A set of section and key names is read at a capacity
 // that holds any value, and a few of them at small capacities; then one key
 // gets a new value, and the file is read again:
@@ -12,6 +12,7 @@
 //     how the rest decodes; values with non-ASCII characters are then not
 //     compared;
 //   - a batch of reads (one reading of the file) answers the same;
+//   - the replace of a key changes it exactly where it reads as present;
 //   - writing the same value again leaves the file's bytes as they are;
 //   - a file without write permission refuses the write and stays the same.
 // The choice of key, value and read-only case comes from a hash of the input.
@@ -162,6 +163,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const WText section = Widen(kSections[ws]), key = Widen(kKeys[wk]);
     const WText value = MakeValue(h >> 28);
     const std::string original = FileBytes();
+
+    // The write that replaces a key only where it reads as present (not as
+    // the default text): taken exactly then, and read back; refused, it
+    // leaves the file as it was. Then the file is the input again.
+    {
+        const WText other = MakeValue(h >> 40);
+        const int replaced = PlatIniReplace(g.pathText.c_str(), section.c_str(), key.c_str(), kDefault.c_str(),
+                                            other.c_str());
+        const bool present = before[ws][wk] != kDefault;
+        FUZZ_CHECK(replaced == (present ? 1 : 0), "the replace of " + Name(ws, wk) + " answered " +
+                                                      std::to_string(replaced));
+        if (present) {
+            const WText now = Read(ws, wk, whole + uint32_t(other.size()) * 4 + 64);
+            FUZZ_CHECK(now == other, Name(ws, wk) + " reads " + Hex(now) + " after replacing it by " + Hex(other));
+        } else {
+            FUZZ_CHECK(FileBytes() == original, "a replace of a missing key changed the file");
+        }
+        FUZZ_CHECK(qvrfuzz::WriteBytes(g.path, data, size), "cannot write " + g.path);
+    }
 
     if ((h & 0x8000000000000000ull) != 0) {
         FUZZ_CHECK(chmod(g.path.c_str(), 0444) == 0, std::string("chmod"));

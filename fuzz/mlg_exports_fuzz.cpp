@@ -35,6 +35,8 @@
 #include "platform/platform.h"
 #include "strings/mlg_format.h"
 
+using namespace qvrcore;
+
 namespace {
 
 using qvrfuzz::Hex;

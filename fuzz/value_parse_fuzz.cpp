@@ -26,6 +26,8 @@
 #include "fuzz_support.h"
 #include "platform/platform.h"
 
+using namespace qvrcore;
+
 namespace {
 
 using Text = std::basic_string<QvrWChar>;

@@ -8,19 +8,28 @@ PACKAGES=(
   clang libclang-rt-14-dev                   # sanitizer and fuzz builds
   googletest                                 # test framework, built from source
   libbenchmark-dev                           # benchmarks
-  g++-mingw-w64-i686 binutils-mingw-w64-i686 # the 32-bit Windows DLL (both thread models)
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 # the 32-bit Windows DLL (both thread models); tools/cpdump, tools/iniprobe
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 # the 64-bit Windows DLL
-  wine wine32:i386 wine64 xvfb xauth         # running the Windows tests, 32- and 64-bit
+  wine wine32:i386 wine64 xvfb xauth         # running the Windows tests, 32- and 64-bit; the dumpers and the INI probe
   llvm lld                                   # QVRlangW.lib (llvm-dlltool); MSVC-ABI hosts (clang-cl, lld-link)
   dpkg-dev                                   # the .deb packages (dpkg-shlibdeps)
   libcli11-dev libgettextpo-dev libcsv-dev   # mlgtool
   nlohmann-json3-dev                         # mlgtool: JSON output
   libxml2-dev                                # mlgtool: XLIFF files, the HTML report
+  zlib1g-dev libz-mingw-w64-dev              # mlgtool: the HTML report's compressed texts (Linux; Windows, static)
   libxml2-utils                              # xmllint, to validate the XLIFF files mlgtool writes
   chromium fonts-dejavu-core fonts-wqy-microhei # headless browser (and fonts, CJK too) that opens mlgtool's HTML report in the tests
   gettext                                    # msgfmt, to check the PO files mlgtool writes
+  translate-toolkit                          # pocount, pofilter, xliff2po: judges of mlgtool's PO and XLIFF files
   valgrind                                   # leak checks
+  python3                                    # the INI probe's generator (tools/iniprobe/gen_corpus.py) and its check
+  unicode-cldr-core                          # CLDR's plural rules: the source of include/QVRlangW_plural.h (tools/plural)
+  libicu-dev                                 # tests: ICU evaluates CLDR's rule texts, the judge of the plural tables
   dpkg-dev make                              # apt-get source, configure and make: mlgtool.exe's libraries
+  lintian                                    # judges the .deb packages (scripts/package.sh)
+  diffoscope-minimal                         # shows what differs when two package builds are not the same bytes
+  tzdata                                     # the second package build runs in another time zone
+  zip unzip                                  # the ZIP packages made again in a fixed order (cmake/cpack-normalize.cmake)
 )
 
 # Debian ships libcsv and libgettextpo for Linux only; the Windows build of

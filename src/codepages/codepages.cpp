@@ -8,16 +8,13 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+#include "text/utf8_char.h"
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+namespace {
 
 // Whether `k` units may end the converted prefix: not between the halves of
 // a surrogate pair within the `units` converted.
-bool IsCutPoint(const char16_t *text, size_t units, size_t k) {
-    return k == 0 || k >= units || !(IsHigh(text[k - 1]) && IsLow(text[k]));
-}
+bool IsCutPoint(const char16_t *text, size_t units, size_t k) { return !TextSplitsPair(text, units, k); }
 
 // ---- Tables -------------------------------------------------------------------
 // A table page is expanded into a flat array by unit on its first use. The
@@ -125,47 +122,48 @@ int ConvertDbcs(const CodePage *page, const char16_t *text, size_t units, char *
 }
 
 // ---- UTF-8 ----------------------------------------------------------------------
-// A pair is one four-byte character; a lone surrogate becomes U+FFFD.
+// A pair is one four-byte character; a lone surrogate becomes U+FFFD. A
+// character that does not fit ends the text before it.
+
+// The UTF-8 of the character at *text, advancing it past the character; a
+// lone surrogate as U+FFFD. `out` has room for kTextUtf8MaxBytes.
+inline size_t EncodeNext(const char16_t *&text, const char16_t *end, unsigned char *out) {
+    // A unit outside the surrogates is its own code point: one test before
+    // the encoder, the most common case after ASCII.
+    if (!TextIsSurrogate(*text)) return TextUtf8Encode(*text++, out);
+    size_t taken;
+    uint32_t c = TextUtf16Next(text, size_t(end - text), &taken);
+    text += taken;
+    return TextUtf8Encode(TextIsSurrogate(c) ? kTextReplacement : c, out);
+}
 
 int ConvertUtf8(const char16_t *text, size_t units, char *buffer, size_t room) {
     unsigned char *out = reinterpret_cast<unsigned char *>(buffer);
-    unsigned char *const end = out + room;
-    for (size_t i = 0; i < units;) {
-        uint32_t c = text[i];
-        size_t taken = 1;
-        if (IsHigh(text[i]) && i + 1 < units && IsLow(text[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-            taken = 2;
-        } else if (IsHigh(text[i]) || IsLow(text[i])) {
-            c = 0xFFFD;
+    const char16_t *const end = text + units;
+    if (room / kTextUtf8MaxBytesPerUnit >= units) {
+        // Room for the most any unit can take: no character can fail to fit,
+        // and none is measured before it is written. The path of nearly every
+        // lookup.
+        while (text < end) {
+            if (*text < 0x80) *out++ = static_cast<unsigned char>(*text++);
+            else out += EncodeNext(text, end, out);
         }
-        const size_t need = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        if (need > size_t(end - out)) {
-            *out = 0;
-            return 0;
-        }
-        switch (need) {
-        case 1: *out++ = static_cast<unsigned char>(c); break;
-        case 2:
-            *out++ = static_cast<unsigned char>(0xC0 | c >> 6);
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            break;
-        case 3:
-            *out++ = static_cast<unsigned char>(0xE0 | c >> 12);
-            *out++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            break;
-        default:
-            *out++ = static_cast<unsigned char>(0xF0 | c >> 18);
-            *out++ = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            break;
-        }
-        i += taken;
+        *out = 0;
+        return 1;
+    }
+    // A character that does not fit whole ends the text before it.
+    unsigned char *const last = out + room;
+    unsigned char bytes[kTextUtf8MaxBytes];
+    while (text < end) {
+        const char16_t *next = text;
+        const size_t n = EncodeNext(next, end, bytes);
+        if (n > size_t(last - out)) break;
+        memcpy(out, bytes, n);
+        out += n;
+        text = next;
     }
     *out = 0;
-    return 1;
+    return text == end ? 1 : 0;
 }
 
 // ---- GB18030 --------------------------------------------------------------------
@@ -175,7 +173,7 @@ int ConvertUtf8(const char16_t *text, size_t units, char *buffer, size_t room) {
 uint32_t Gb18030PairCode(const Gb18030Data &gb, char16_t high, char16_t low) {
     for (size_t i = 0; i + 3 <= gb.pairsSize; i += 3)
         if (gb.pairs[i] == high && gb.pairs[i + 1] == low) return gb.pairs[i + 2];
-    return FourByteCode(189000 + ((uint32_t(high) - 0xD800) << 10) + (uint32_t(low) - 0xDC00));
+    return FourByteCode(189000 + (TextPairCodePoint(high, low) - 0x10000));
 }
 
 int ConvertGb18030(const CodePage *page, const char16_t *text, size_t units, char *buffer, size_t room) {
@@ -185,7 +183,7 @@ int ConvertGb18030(const CodePage *page, const char16_t *text, size_t units, cha
     for (size_t i = 0; i < units;) {
         uint32_t code = flat[text[i]];
         size_t taken = 1;
-        if (IsHigh(text[i]) && i + 1 < units && IsLow(text[i + 1])) {
+        if (TextSplitsPair(text, units, i + 1)) {
             code = Gb18030PairCode(*page->gb18030, text[i], text[i + 1]);
             taken = 2;
         }
@@ -213,13 +211,19 @@ bool IsUtf7Direct(char16_t c) {
     return c != 0 && c < 0x80 && strchr("\t\n\r '(),-./:?", static_cast<char>(c)) != nullptr;
 }
 
-// Writes the UTF-7 of the first `units` units to `out` (when not null) and
-// returns its length in bytes.
-size_t EncodeUtf7(const char16_t *text, size_t units, char *out) {
+// Writes the UTF-7 of the first `units` units to `out` (when not null), at
+// most `limit` bytes of it, and returns its whole length in bytes. Writing
+// stops for good at the first byte that does not fit, and a "+-" goes whole
+// or not at all: what the reference system's call leaves in a buffer too
+// small for the text before it fails.
+size_t EncodeUtf7(const char16_t *text, size_t units, char *out, size_t limit = SIZE_MAX) {
     static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     size_t n = 0;
-    auto put = [&](char c) {
-        if (out != nullptr) out[n] = c;
+    bool full = out == nullptr;
+    // `reserve`: bytes that must fit after this one for it to be written.
+    auto put = [&](char c, size_t reserve = 0) {
+        if (!full && n + reserve < limit) out[n] = c;
+        else full = true;
         ++n;
     };
     for (size_t i = 0; i < units;) {
@@ -228,6 +232,7 @@ size_t EncodeUtf7(const char16_t *text, size_t units, char *out) {
             continue;
         }
         if (text[i] == '+') {
+            if (n + 1 >= limit) full = true;
             put('+');
             put('-');
             ++i;
@@ -245,19 +250,22 @@ size_t EncodeUtf7(const char16_t *text, size_t units, char *out) {
             }
             bits &= (1u << count) - 1;
         }
-        if (count > 0) put(kBase64[bits << (6 - count) & 0x3F]);
+        if (count > 0) put(kBase64[bits << (6 - count) & 0x3F], 1);
         put('-');
     }
     return n;
 }
 
 // The longest prefix that fits, found the way the Windows layer finds it:
-// the bytes of a prefix only grow with its length.
+// the bytes of a prefix only grow with its length. As there, the whole
+// text's failed conversion comes first, so the bytes after the prefix's
+// terminator are those it left (the start of the whole text's UTF-7).
 int ConvertUtf7(const char16_t *text, size_t units, char *buffer, size_t room) {
     size_t length = EncodeUtf7(text, units, nullptr);
     int whole = 1;
     if (length > room) {
         whole = 0;
+        EncodeUtf7(text, units, buffer, room);
         size_t low = 0, high = units;
         auto cut = [&](size_t k) { return IsCutPoint(text, units, k) ? k : k - 1; };
         while (low < high) {
@@ -376,8 +384,8 @@ char16_t CodePageByteToUnit(const CodePage *page, unsigned char byte) {
 size_t CodePageFirstLoss(const CodePage *page, const char16_t *text, size_t units) {
     for (size_t i = 0; i < units; ++i) {
         const char16_t c = text[i];
-        const bool pair = IsHigh(c) && i + 1 < units && IsLow(text[i + 1]);
-        const bool lone = !pair && (IsHigh(c) || IsLow(c));
+        const bool pair = TextSplitsPair(text, units, i + 1);
+        const bool lone = !pair && TextIsSurrogate(c);
         switch (page->kind) {
         case kCodePageSbcs:
         case kCodePageDbcs: {

@@ -1,13 +1,14 @@
 #include "config/ini_location.h"
 
-#include "base/context.h"
 #include "platform/platform.h"
 
-const QvrWChar kLanguageListIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
+namespace qvrcore {
+
 // The default language lives in the list's own file, since its value is a
-// position in that list. On Windows "QVRlang.ini" would reach the same file;
-// where file names tell case apart it could reach another one.
-const QvrWChar kDefaultLanguageIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
+// position in that list: one name for both. On Windows "QVRlang.ini" would
+// reach the same file; where file names tell case apart it could reach
+// another one.
+const QvrWChar kLanguageListIniName[] = {'Q', 'V', 'R', 'L', 'A', 'N', 'G', '.', 'I', 'N', 'I', 0};
 
 int ComposeModuleRelativePath(QvrWChar *path, uint32_t capacity, const QvrWChar *moduleFileName,
                               QvrWChar separator, const QvrWChar *fileName) {
@@ -34,7 +35,7 @@ int BuildModuleRelativePath(QvrWChar *path, const QvrWChar *fileName) {
     auto *moduleName = static_cast<QvrWChar *>(PlatGlobalAlloc(kIniPathCapacity * sizeof(QvrWChar)));
     if (moduleName == nullptr) return 0;
     int result = 0;
-    if (PlatModuleFileName(moduleInstance, moduleName, kIniPathCapacity) == 1)
+    if (PlatModuleFileName(PlatModuleHandle(), moduleName, kIniPathCapacity) == 1)
         result = ComposeModuleRelativePath(path, kIniPathCapacity, moduleName, PlatPathSeparator(), fileName);
     PlatGlobalFree(moduleName);
     return result;
@@ -51,3 +52,5 @@ void ShowIniOverride(void) {
     ReadIniOverride(text);
     PlatMessageBox(text, text);
 }
+
+}  // namespace qvrcore

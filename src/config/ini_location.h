@@ -8,13 +8,15 @@
 #include "config/ini_override.h"
 #include "base/wide.h"
 
+namespace qvrcore {
+
 // Code units of every INI path buffer, terminator included.
 constexpr uint32_t kIniPathCapacity = 2048;
 static_assert(kIniPathCapacity >= kOverridePathCapacity, "an INI path buffer holds the override");
 
-// Default file names of the language list and of the default language.
+// Default file name of the INI file, from which the language list and the
+// default language both come.
 extern const QvrWChar kLanguageListIniName[];   // "QVRLANG.INI"
-extern const QvrWChar kDefaultLanguageIniName[];  // "QVRLANG.INI" too: one file for both
 
 // `path` (kIniPathCapacity code units) receives the module's directory, the
 // separator and `fileName`. 0, with `path` not written, when the module's file
@@ -36,5 +38,7 @@ void ShowIniOverride(void);
 // the directory. 0, with `path` not written, when it does not fit.
 int ComposeModuleRelativePath(QvrWChar *path, uint32_t capacity, const QvrWChar *moduleFileName,
                               QvrWChar separator, const QvrWChar *fileName);
+
+}  // namespace qvrcore
 
 #endif

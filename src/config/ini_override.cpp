@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 static_assert(sizeof(SharedIniOverride) == kPlatSharedBlockSize, "the shared block holds the override exactly");
 static_assert(offsetof(SharedIniOverride, overridePath) == 4, "the path follows the 4 bytes of state");
 
@@ -121,3 +123,5 @@ int WriteIniOverride(const QvrWChar *path) {
 }
 
 void ClearIniOverride() { State().fetch_and(~kInForce, std::memory_order_acq_rel); }
+
+}  // namespace qvrcore

@@ -31,6 +31,8 @@
 
 #include "base/wide.h"
 
+namespace qvrcore {
+
 // Code units of the override path, terminator included.
 constexpr uint32_t kOverridePathCapacity = 1357;
 
@@ -60,5 +62,7 @@ int WriteIniOverride(const QvrWChar *path);
 // Takes the override out of force for every process; the stored path stays.
 // A write under way is not affected: its path comes in force when it ends.
 void ClearIniOverride();
+
+}  // namespace qvrcore
 
 #endif

@@ -13,6 +13,8 @@
 #include "config/value_parse.h"
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 namespace {
 
 const WideLiteral kError("ERROR");
@@ -100,12 +102,12 @@ void FormatSectionName(int32_t position, QvrWChar *out) {
     WideCopy(p, d);
 }
 
-int ReadLanguageList(const QvrWChar *listPath, const QvrWChar *defaultPath, uint32_t flags, LanguageList *list) {
+int ReadLanguageList(const QvrWChar *path, uint32_t flags, LanguageList *list) {
     *list = LanguageList{0, nullptr, 0, 0, kListComplete, 0, -1};
     // One reading of the file serves every read of the list.
-    IniBatch batch(listPath);
+    IniBatch batch(path);
     QvrWChar value[kIniPathCapacity];
-    if (!ReadKey(listPath, kMain.text, kNumberLangs.text, value)) {
+    if (!ReadKey(path, kMain.text, kNumberLangs.text, value)) {
         list->stop = kListNoCount;
         return 0;
     }
@@ -116,7 +118,7 @@ int ReadLanguageList(const QvrWChar *listPath, const QvrWChar *defaultPath, uint
         return 0;
     }
 
-    if (defaultPath != nullptr && ReadKey(defaultPath, kMain.text, kDefaultLanguage.text, value)) {
+    if (ReadKey(path, kMain.text, kDefaultLanguage.text, value)) {
         list->defaultRead = 1;
         list->defaultPosition = ParseNumberText(value);
     } else {
@@ -138,7 +140,7 @@ int ReadLanguageList(const QvrWChar *listPath, const QvrWChar *defaultPath, uint
     list->count = count;
 
     for (int32_t i = 0; i < count; ++i) {
-        const LanguageListStop stop = LoadLanguageEntry(listPath, i, &list->entries[i]);
+        const LanguageListStop stop = LoadLanguageEntry(path, i, &list->entries[i]);
         if (stop != kListComplete) {
             // Entries past i own nothing yet: free only what was reached, so
             // that a huge count whose array could be had costs no long walk.
@@ -162,34 +164,23 @@ void FreeListEntries(LanguageList *list) {
     list->count = 0;
 }
 
-int ReadDefaultLanguage(int32_t *position) {
-    QvrWChar path[kIniPathCapacity];
-    QvrWChar value[kIniPathCapacity];
-    if (ResolveIniPath(path, kDefaultLanguageIniName) != 1) return 0;
-    if (!ReadKey(path, kMain.text, kDefaultLanguage.text, value)) return 0;
-    *position = ParseNumberText(value);
-    return 1;
-}
-
 int WriteDefaultLanguage(int32_t position) {
     QvrWChar path[kIniPathCapacity];
-    QvrWChar value[kIniPathCapacity];
-    if (ResolveIniPath(path, kDefaultLanguageIniName) != 1) return 0;
-    // The key is only ever replaced, never created.
-    if (!ReadKey(path, kMain.text, kDefaultLanguage.text, value)) return 0;
+    if (ResolveIniPath(path, kLanguageListIniName) != 1) return 0;
     QvrWChar number[12];
     WideFromInt(position, number);
-    return PlatIniWrite(path, kMain.text, kDefaultLanguage.text, number) == 1 ? 1 : 0;
+    // The key is only ever replaced, never created; a value of exactly
+    // "ERROR" reads as a missing key, so it is not replaced either. One access
+    // of the file reads and writes it.
+    return PlatIniReplace(path, kMain.text, kDefaultLanguage.text, kError.text, number) == 1 ? 1 : 0;
 }
 
 int LoadLanguageList(LanguageContext *context) {
-    QvrWChar listPath[kIniPathCapacity];
-    QvrWChar defaultPath[kIniPathCapacity];
+    QvrWChar path[kIniPathCapacity];
     LanguageList list{0, nullptr, 0, 0, kListNoCount, 0, -1};
-    if (ResolveIniPath(listPath, kLanguageListIniName) == 1) {
-        const bool haveDefault = ResolveIniPath(defaultPath, kDefaultLanguageIniName) == 1;
-        ReadLanguageList(listPath, haveDefault ? defaultPath : nullptr, 0, &list);
-    }
+    if (ResolveIniPath(path, kLanguageListIniName) == 1) ReadLanguageList(path, 0, &list);
     AdoptLanguageList(context, &list);
     return context->languagesLoaded;
 }
+
+}  // namespace qvrcore

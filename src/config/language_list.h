@@ -6,6 +6,8 @@
 
 #include "base/context.h"
 
+namespace qvrcore {
+
 // Code units given to every INI read, terminator included.
 constexpr uint32_t kIniValueCapacity = 256;
 
@@ -35,15 +37,15 @@ struct LanguageList {
 // Reads the entries from a file that has no "DefaultLanguage" all the same.
 constexpr uint32_t kListReadWithoutDefault = 1;
 
-// Loads the list of the INI file `listPath` into `list` (whatever it held is
-// overwritten, not freed): "NumberLangs", then "DefaultLanguage" of the INI
-// file `defaultPath` (null: none can be had), then "NAME", "ID" and "ACP" of
-// each section "Lang000", "Lang001", ... up to NumberLangs - 1. The first
-// key absent ends the load; so does a missing default, unless `flags` holds
+// Loads the list of the INI file `path` into `list` (whatever it held is
+// overwritten, not freed): "NumberLangs", then "DefaultLanguage", then "NAME",
+// "ID" and "ACP" of each section "Lang000", "Lang001", ... up to
+// NumberLangs - 1, all from one reading of the file. The first key absent
+// ends the load; so does a missing default, unless `flags` holds
 // kListReadWithoutDefault. Names are cleaned with StripComment, numbers read
 // with ParseNumberText. 1 when every entry loaded; 0 otherwise, and then the
 // list holds no entries and `stop` says why.
-int ReadLanguageList(const QvrWChar *listPath, const QvrWChar *defaultPath, uint32_t flags, LanguageList *list);
+int ReadLanguageList(const QvrWChar *path, uint32_t flags, LanguageList *list);
 
 // Frees the entries of `list`: entries null, count 0.
 void FreeListEntries(LanguageList *list);
@@ -54,15 +56,15 @@ void FreeListEntries(LanguageList *list);
 // no list.
 int LoadLanguageList(LanguageContext *context);
 
-// Stores the number of "DefaultLanguage" at *position. 0 when the key is
-// absent (nothing stored).
-int ReadDefaultLanguage(int32_t *position);
-
-// Replaces the value of an existing "DefaultLanguage" by `position` in
-// decimal. 0 when the key is absent or the write is refused.
+// Replaces the value of an existing "DefaultLanguage" of the INI file in
+// force by `position` in decimal, reading and writing the file once; writes
+// nothing when it holds that already. 0 when the key is absent or the write
+// is refused.
 int WriteDefaultLanguage(int32_t position);
 
 // "Lang%03d" of `position` into `out`, which holds at least 16 code units.
 void FormatSectionName(int32_t position, QvrWChar *out);
+
+}  // namespace qvrcore
 
 #endif

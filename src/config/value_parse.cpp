@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 
+namespace qvrcore {
+
 namespace {
 
 bool IsBlank(QvrWChar c) { return c == ' ' || c == '\t' || c == '"'; }
@@ -82,6 +84,11 @@ int32_t ParseNumberText(const QvrWChar *text) {
     StripComment(copy);
     CollapseBlanks(copy);
 
+    // Two rules that look like slips are kept on purpose, so that every INI
+    // file gives the numbers it has always given: the prefix is sought
+    // anywhere in the cleaned text, and what stands before it is not looked
+    // at ("12 0x5" reads 5); and a text that holds both "0x" and "0X" is no
+    // number at all (0), not the number after the first of them.
     const QvrWChar *lower = WideFind(copy, kLowerPrefix.text);
     const QvrWChar *upper = WideFind(copy, kUpperPrefix.text);
     int32_t result;
@@ -91,3 +98,5 @@ int32_t ParseNumberText(const QvrWChar *text) {
     PlatGlobalFree(copy);
     return result;
 }
+
+}  // namespace qvrcore

@@ -8,6 +8,8 @@
 
 #include "base/wide.h"
 
+namespace qvrcore {
+
 // Collapses every run of blank characters into one space and drops one space
 // at each end, in place. Null or empty: nothing happens. Without scratch
 // memory the text stays as it was.
@@ -20,5 +22,7 @@ void StripComment(QvrWChar *text);
 // decimal number, or as hexadecimal after "0x" or "0X". Anything that is not
 // a number reads as 0; so does a text holding both prefixes.
 int32_t ParseNumberText(const QvrWChar *text);
+
+}  // namespace qvrcore
 
 #endif

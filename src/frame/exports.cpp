@@ -4,9 +4,11 @@
 // context on this thread answers 0 and changes nothing.
 #include "config/ini_location.h"
 #include "config/ini_switch.h"
-#include "base/context.h"
+#include "frame/handles.h"
 #include "strings/active_language.h"
 #include "strings/lookup.h"
+
+using namespace qvrcore;
 
 namespace {
 

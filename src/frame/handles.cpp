@@ -1,7 +1,11 @@
 // Handle creation and release.
-#include "config/language_list.h"
+#include "frame/handles.h"
+
 #include "base/context.h"
+#include "config/language_list.h"
 #include "platform/platform.h"
+
+namespace qvrcore {
 
 TlsHandle CreateHandle(void) {
     uint32_t slot = PlatSlotAlloc();
@@ -28,3 +32,5 @@ int32_t ReleaseHandle(TlsHandle handle, LanguageContext *context) {
     PlatLocalFree(context);
     return PlatSlotFree(handle) == 1 ? 1 : 0;
 }
+
+}  // namespace qvrcore

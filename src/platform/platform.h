@@ -12,8 +12,8 @@
 //    buffers count bytes including the terminator.
 //  - Nothing here keeps a pointer that it is given.
 //  - Every function may be called from any thread at any time; none of them
-//    takes a lock that the caller could observe, except the INI write, which
-//    serialises read-modify-write on the file.
+//    takes a lock that the caller could observe, except the INI access, which
+//    orders reads and read-modify-writes of the file (waiting a bounded time).
 #ifndef QVRLANGW_PLATFORM_H
 #define QVRLANGW_PLATFORM_H
 
@@ -56,10 +56,16 @@ void *PlatGlobalAllocUnfilled(size_t bytes);
 // ---- Module ------------------------------------------------------------------
 // The directory separator of module paths ('\\' on Windows, '/' elsewhere).
 QvrWChar PlatPathSeparator(void);
-// Writes the full file name of the library's module `module` (the handle the
-// module entry notification carried) into `buffer` of `capacity` code units,
-// zero-terminated. 0 when the name cannot be had or does not fit whole with
-// its terminator; `buffer` may then have been written within its capacity.
+// The library's own module, as the layer's module entry notification carried
+// it (the layer keeps it): the DLL's instance handle on Windows, an address
+// inside the shared object elsewhere. Null before the first notification, and
+// in a program that links the core statically, where it stands for the
+// program itself.
+void *PlatModuleHandle(void);
+// Writes the full file name of module `module` (PlatModuleHandle, or null for
+// the program) into `buffer` of `capacity` code units, zero-terminated. 0
+// when the name cannot be had or does not fit whole with its terminator;
+// `buffer` may then have been written within its capacity.
 int PlatModuleFileName(void *module, QvrWChar *buffer, uint32_t capacity);
 
 // ---- Process-shared block ----------------------------------------------------
@@ -70,8 +76,13 @@ constexpr size_t kPlatSharedBlockSize = 2718;
 void *PlatSharedBlock(void);
 
 // ---- System ------------------------------------------------------------------
-// The operating system's platform id and major version. 0 when the query fails.
-int PlatVersion(uint32_t *platformId, uint32_t *majorVersion);
+// 1 when files are to be opened by their UTF-16 path (PlatFileOpenWide); 0
+// when the system's wide file calls cannot be relied on, and a path is to be
+// converted to the ANSI code page first (PlatPathToAnsi, PlatFileOpenAnsi).
+// The same answer for the life of the process. Windows: 1 from NT 5.0 (2000)
+// on; 0 on NT 4.0, on the 9x family and when the version cannot be had.
+// Elsewhere 1: a wide path becomes the file system's own bytes.
+int PlatWideFileOpen(void);
 // Shows `text` under `caption` with one OK button and returns when it is
 // dismissed (elsewhere than Windows: writes both to standard error).
 void PlatMessageBox(const QvrWChar *text, const QvrWChar *caption);
@@ -94,14 +105,30 @@ uint32_t PlatIniRead(const QvrWChar *path, const QvrWChar *section, const QvrWCh
 // profile API would, but the library writes only keys it has just read.
 int PlatIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
                  const QvrWChar *value);
+// Replaces the value of `key` in `section` of the INI file `path` by `value`
+// where that key exists, in one access of the file: a key whose value
+// PlatIniRead gives as `absentText` (the default text a reader passes to
+// tell a missing key) counts as missing. Adds nothing, creates no file, and
+// writes nothing when the key already holds `value`. 1 when the file holds
+// `value` there afterwards; 0 when the key is missing or the file cannot be
+// written, and then the file is as it was.
+int PlatIniReplace(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                   const QvrWChar *absentText, const QvrWChar *value);
+
+// The reads and both writes wait for the lock that orders INI access among
+// threads and processes (a named mutex on Windows, flock() of the file
+// elsewhere) for one second at most. A read that did not get it in time
+// reads without it; a write that did not gets 0 and changes nothing. Until
+// the lock is had again, later accesses only try it once.
 
 // Bracket a batch of reads of one INI file by the calling thread, such as
 // the reads of a language list load. Until the matching PlatIniBatchEnd,
 // PlatIniRead of exactly `path` may answer from one reading of the file made
 // by PlatIniBatchBegin, so that the batch reads the file once however many
 // keys it asks for; reads of other paths, and every read after the batch,
-// read the file as it is then. A PlatIniWrite of `path` on the thread ends
-// that reading (later reads of the batch read the file again). Batches
+// read the file as it is then. A PlatIniWrite or PlatIniReplace of `path` on
+// the thread ends that reading (later reads of the batch read the file
+// again). Batches
 // nest: the outermost one names the file. Cannot fail: without memory the
 // reads just read the file each time. On Windows both do nothing (the
 // profile API stays).
@@ -147,17 +174,17 @@ int PlatWideToCodePage(int32_t codePage, const QvrWChar *text, size_t units, cha
 // the OS would; 0 switches injection off (arm with UINT32_MAX to only count).
 // The counters are process-wide and count only while the kind is armed.
 enum PlatFault {
-    kPlatFaultAlloc = 0,     // PlatLocalAlloc and PlatGlobalAlloc
+    kPlatFaultAlloc = 0,     // PlatLocalAlloc, PlatGlobalAlloc and PlatGlobalAllocUnfilled
     kPlatFaultSlotAlloc = 1, // PlatSlotAlloc
     kPlatFaultSlotSet = 2,   // PlatSlotSet
     kPlatFaultFileRead = 3,  // PlatFileReadAt delivers one byte less
-    kPlatFaultIniWrite = 4,  // PlatIniWrite
+    kPlatFaultIniWrite = 4,  // PlatIniWrite and PlatIniReplace
     kPlatFaultCount = 5
 };
 void PlatFaultArm(PlatFault kind, uint32_t nth);
 // How many calls of the kind were made since it was last armed.
 uint32_t PlatFaultCalls(PlatFault kind);
-// Used by the implementations: 1 when this call of the kind is to fail.
-int PlatFaultHit(PlatFault kind);
+// The check sits once at the seam (seam.cpp), in front of the layer's call
+// (layer.h); calls of no kind have none.
 
 #endif  // QVRLANGW_PLATFORM_H

@@ -4,6 +4,8 @@
 #include "config/language_list.h"
 #include "base/context.h"
 
+namespace qvrcore {
+
 int32_t ChooseLanguage(LanguageContext *context, int32_t languageId) {
     if (context->languageCount <= 0 || context->languages == nullptr) return 0;
     int32_t position = 0;
@@ -25,3 +27,5 @@ int32_t ReportActiveLanguage(const LanguageContext *context, int32_t *languageId
         *languageId = context->languages[context->activeIndex].id;
     return 1;
 }
+
+}  // namespace qvrcore

@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 #include "strings/mlg_loader.h"
 
+namespace qvrcore {
+
 namespace {
 
 // Reloads a stale table, then finds the number in whatever the load left:
@@ -84,3 +86,5 @@ int32_t LookupTextA(LanguageContext *context, uint32_t number, char *buffer, int
     PlatWideToCodePage(codePage, entry->text, units, buffer, bufferSize);
     return 1;
 }
+
+}  // namespace qvrcore

@@ -7,6 +7,8 @@
 
 #include "base/context.h"
 
+namespace qvrcore {
+
 // Records a copy of `path` as the MLG file and marks the table stale, unless
 // it is the recorded path already (1 either way). 0 for a null or empty path,
 // which changes nothing, and when the copy cannot be had: then no path is
@@ -25,5 +27,7 @@ int32_t LookupTextW(LanguageContext *context, uint32_t number, QvrWChar *buffer,
 // with a size above 0; otherwise loads a stale table and answers as the wide
 // lookup would, converting at most bufferSize units of the text.
 int32_t LookupTextA(LanguageContext *context, uint32_t number, char *buffer, int32_t bufferSize);
+
+}  // namespace qvrcore
 
 #endif

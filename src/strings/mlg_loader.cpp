@@ -8,6 +8,8 @@
 #include "platform/platform.h"
 #include "strings/mlg_format.h"
 
+namespace qvrcore {
+
 namespace {
 
 // True when `length` bytes from `offset` lie within `size`. Offsets are 64-bit
@@ -300,3 +302,5 @@ int LoadStringTable(LanguageContext *context) {
     context->stringsStale = 0;
     return 1;
 }
+
+}  // namespace qvrcore

@@ -10,6 +10,8 @@
 
 #include "base/context.h"
 
+namespace qvrcore {
+
 // Bytes of the converted path on the ANSI route, terminator included.
 constexpr uint32_t kAnsiPathCapacity = 2048;
 // The room of the table's first read (fewer bytes for a smaller file): the
@@ -36,5 +38,7 @@ constexpr uint32_t kMlgReadWindow = 64 * 1024;
 // the position, any field or text beyond the end of the file, a text count
 // that the file cannot hold, no memory for a text chunk or a page.
 int LoadStringTable(LanguageContext *context);
+
+}  // namespace qvrcore
 
 #endif

@@ -2,28 +2,12 @@
 
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kReplacement = kTextReplacement;
 constexpr char16_t kByteEscape = 0xDC00;
 
-bool IsHighSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 void AppendUtf8(uint32_t c, std::string &out) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    unsigned char bytes[kTextUtf8MaxBytes];
+    out.append(reinterpret_cast<const char *>(bytes), TextUtf8Encode(c, bytes));
 }
 
 }  // namespace
@@ -37,21 +21,13 @@ size_t TextUtf8Sequence(const unsigned char *bytes, size_t available, uint32_t *
     // The lead byte tells the length; the bounds of the second byte rule out
     // overlong forms (E0, F0), surrogates (ED) and what lies beyond U+10FFFF
     // (F4).
-    size_t n;
+    const size_t n = TextUtf8LeadLength(b);
+    if (n == 0) return 0;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        if (b == 0xE0) lo = 0xA0;
-        if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        if (b == 0xF0) lo = 0x90;
-        if (b == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
     if (available < n || bytes[1] < lo || bytes[1] > hi) return 0;
     uint32_t v = b & (0x7Fu >> n);
     for (size_t i = 1; i < n; ++i) {
@@ -85,12 +61,9 @@ void TextAppendUtf16(uint32_t codePoint, std::u16string &out) {
 }
 
 bool TextUtf16ToUtf8(const char16_t *text, size_t length, TextInvalid invalid, std::string &out) {
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t c = text[i];
-        if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(text[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-            ++i;
-        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+    for (size_t i = 0, taken; i < length; i += taken) {
+        uint32_t c = TextUtf16Next(text + i, length - i, &taken);
+        if (TextIsSurrogate(c)) {
             if (invalid == TextInvalid::kReplace) {
                 c = kReplacement;
             } else if (invalid == TextInvalid::kBytes && c >= kByteEscape + 0x80u && c <= kByteEscape + 0xFFu) {

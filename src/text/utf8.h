@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "text/utf8_char.h"
+
 // What a conversion does with what it cannot convert: an unpaired surrogate
 // (UTF-16 to UTF-8), or a byte that is not part of well-formed UTF-8 (UTF-8
 // to UTF-16).

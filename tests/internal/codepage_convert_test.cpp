@@ -106,25 +106,33 @@ TEST(CodePageConversion, EveryBufferSizeGetsTheLongestWholePrefix) {
 
 // Pages whose bytes are not made character by character: UTF-7 encodes runs,
 // and the symbol page fails a text with a unit it lacks before the room ends.
+// A UTF-7 text that does not fit leaves, after the terminator of its longest
+// prefix, what the whole text's failed conversion wrote first, as the DLL
+// does: its UTF-7 up to the room, a padded base64 character only with room
+// for the '-' after it (`after`: the bytes after the terminator up to
+// bufferSize, CC where nothing was written).
 TEST(CodePageConversion, Utf7AndSymbolPageAtChosenSizes) {
     struct Row {
         int32_t codePage;
         WString text;
         int32_t bufferSize;
         const char *bytes;
+        const char *after;
         int result;
     };
     const Row rows[] = {
-        {65000, qvrtest::FromUtf8("a€b+c"), 16, "61 2B 49 4B 77 2D 62 2B 2D 63", 1},
-        {65000, qvrtest::FromUtf8("a€b+c"), 10, "61 2B 49 4B 77 2D 62 2B 2D", 0},
-        {65000, qvrtest::FromUtf8("a€b+c"), 7, "61 2B 49 4B 77 2D", 0},
-        {65000, qvrtest::FromUtf8("a€b+c"), 6, "61", 0},
-        {65000, qvrtest::FromUtf8("é!"), 16, "2B 41 4F 6B 41 49 51 2D", 1},
-        {65000, Units({0xD83D, 'x'}), 16, "2B 32 44 30 2D 78", 1},
-        {42, Units({0xF041, 0x0009, 0xF0FF}), 8, "41 09 FF", 1},
-        {42, Units({0xF041, 0xF042, 0xF043}), 3, "41 42", 0},
-        {42, Units({0xF041, 'A', 0xF043}), 8, "", 0},
-        {42, Units({0xF041, 0xF042, 'A'}), 3, "41 42", 0},
+        {65000, qvrtest::FromUtf8("a€b+c"), 16, "61 2B 49 4B 77 2D 62 2B 2D 63", "CC CC CC CC CC", 1},
+        {65000, qvrtest::FromUtf8("a€b+c"), 10, "61 2B 49 4B 77 2D 62 2B 2D", "", 0},
+        {65000, qvrtest::FromUtf8("a€b+c"), 7, "61 2B 49 4B 77 2D", "", 0},
+        {65000, qvrtest::FromUtf8("a€b+c"), 6, "61", "49 4B CC CC", 0},
+        {65000, qvrtest::FromUtf8("a€"), 4, "61", "49 CC", 0},
+        {65000, qvrtest::FromUtf8("a+"), 3, "61", "CC", 0},
+        {65000, qvrtest::FromUtf8("é!"), 16, "2B 41 4F 6B 41 49 51 2D", "CC CC CC CC CC CC CC", 1},
+        {65000, Units({0xD83D, 'x'}), 16, "2B 32 44 30 2D 78", "CC CC CC CC CC CC CC CC CC", 1},
+        {42, Units({0xF041, 0x0009, 0xF0FF}), 8, "41 09 FF", "CC CC CC CC", 1},
+        {42, Units({0xF041, 0xF042, 0xF043}), 3, "41 42", "", 0},
+        {42, Units({0xF041, 'A', 0xF043}), 8, "", "CC CC CC CC CC CC CC", 0},
+        {42, Units({0xF041, 0xF042, 'A'}), 3, "41 42", "", 0},
     };
     for (const Row &r : rows) {
         const std::string what = "code page " + std::to_string(r.codePage) + ", bufferSize " + std::to_string(r.bufferSize) +
@@ -133,7 +141,9 @@ TEST(CodePageConversion, Utf7AndSymbolPageAtChosenSizes) {
         EXPECT_EQ(PlatWideToCodePage(r.codePage, r.text.c_str(), r.text.size(), buffer.data(), r.bufferSize), r.result)
             << what;
         ASSERT_NE(std::memchr(buffer.data(), 0, size_t(r.bufferSize)), nullptr) << what;
-        EXPECT_EQ(Hex(std::string(buffer.data())), r.bytes) << what;
+        const size_t n = std::strlen(buffer.data());
+        EXPECT_EQ(Hex(std::string(buffer.data(), n)), r.bytes) << what;
+        EXPECT_EQ(Hex(std::string(buffer.data() + n + 1, size_t(r.bufferSize) - n - 1)), r.after) << what;
         for (int32_t k = r.bufferSize; k < r.bufferSize + kGuard; ++k) EXPECT_EQ(buffer[size_t(k)], kSentinel) << what;
     }
 }

@@ -13,6 +13,8 @@
 #include "platform/platform.h"
 #include "test_support.h"
 
+using namespace qvrcore;
+
 namespace {
 
 using qvrtest::WString;
@@ -101,18 +103,16 @@ class IniLocation : public ::testing::Test {
     }
 };
 
-TEST_F(IniLocation, OverrideIsUsedUnchangedForBothNames) {
+TEST_F(IniLocation, OverrideIsUsedUnchanged) {
     const WString paths[] = {W("/some/where/own.ini"), W("relative.ini"), W("sub/dir/x.INI"), W(""),
                              W("C:\\host\\cfg.ini")};
     for (const WString &p : paths) {
         ini::SetOverride(p);
         const int32_t state = SharedOverride()->overrideSet;
-        for (const QvrWChar *name : {kLanguageListIniName, kDefaultLanguageIniName}) {
-            PathBuffer buffer(kIniPathCapacity);
-            EXPECT_EQ(ResolveIniPath(buffer.data(), name), 1) << qvrtest::ToUtf8(p);
-            EXPECT_EQ(buffer.Text(), p);
-            EXPECT_TRUE(buffer.GuardIntact());
-        }
+        PathBuffer buffer(kIniPathCapacity);
+        EXPECT_EQ(ResolveIniPath(buffer.data(), kLanguageListIniName), 1) << qvrtest::ToUtf8(p);
+        EXPECT_EQ(buffer.Text(), p);
+        EXPECT_TRUE(buffer.GuardIntact());
         // The override is read, never written.
         EXPECT_EQ(ini::OverridePath(), p);
         EXPECT_EQ(SharedOverride()->overrideSet, state);
@@ -144,7 +144,7 @@ TEST_F(IniLocation, WithoutOverrideTheModuleDirectory) {
     const struct {
         const QvrWChar *defaultName;
         const char *expectedName;
-    } rows[] = {{kLanguageListIniName, "QVRLANG.INI"}, {kDefaultLanguageIniName, "QVRLANG.INI"}};
+    } rows[] = {{kLanguageListIniName, "QVRLANG.INI"}};
     for (const auto &row : rows) {
         PathBuffer resolved(kIniPathCapacity);
         EXPECT_EQ(ResolveIniPath(resolved.data(), row.defaultName), 1) << row.expectedName;
@@ -164,7 +164,7 @@ TEST_F(IniLocation, WithoutScratchNothingIsBuilt) {
 
     PathBuffer resolved(kIniPathCapacity);
     PlatFaultArm(kPlatFaultAlloc, 1);
-    EXPECT_EQ(ResolveIniPath(resolved.data(), kDefaultLanguageIniName), 0);
+    EXPECT_EQ(ResolveIniPath(resolved.data(), kLanguageListIniName), 0);
     EXPECT_TRUE(resolved.Untouched());
     PlatFaultArm(kPlatFaultAlloc, 0);
 }
@@ -188,9 +188,8 @@ TEST_F(IniLocation, BothDefaultNamesReachOneFile) {
     EXPECT_FALSE(qvrtest::FileExists(ini::BesideModule("QVRlang.ini")));
 #endif
 
-    int32_t position = 77;
-    EXPECT_EQ(ReadDefaultLanguage(&position), 1);
-    EXPECT_EQ(position, 0);
+    ASSERT_EQ(LoadLanguageList(&context), 1);
+    EXPECT_EQ(context.activeIndex, 0);
     ReleaseContext(&context);
 }
 

@@ -9,10 +9,13 @@
 
 #include "config/ini_location.h"
 #include "base/context.h"
+#include "frame/handles.h"
 #include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 namespace {
 

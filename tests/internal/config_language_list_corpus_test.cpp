@@ -10,9 +10,12 @@
 
 #include "config/language_list.h"
 #include "base/context.h"
+#include "frame/handles.h"
 #include "ini_corpus.h"
 #include "ini_fixtures.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 namespace {
 
@@ -27,7 +30,7 @@ TEST(LanguageListCorpus, EntryPointAndExportsAgreeOnEveryFile) {
         SCOPED_TRACE(file);
         const WString path = qvrtest::Wide(file);
         LanguageList list;
-        const int result = ReadLanguageList(path.c_str(), path.c_str(), 0, &list);
+        const int result = ReadLanguageList(path.c_str(), 0, &list);
 
         TlsHandle handle = InitializeQVRlagTls();
         ASSERT_NE(handle, QVRLANGW_INVALID_HANDLE);
@@ -47,7 +50,7 @@ TEST(LanguageListCorpus, EntryPointAndExportsAgreeOnEveryFile) {
         // Read on without a default: the same entries where the file has one,
         // and never a different default.
         LanguageList lenient;
-        const int lenientResult = ReadLanguageList(path.c_str(), path.c_str(), kListReadWithoutDefault, &lenient);
+        const int lenientResult = ReadLanguageList(path.c_str(), kListReadWithoutDefault, &lenient);
         EXPECT_EQ(lenient.defaultRead, list.defaultRead);
         if (list.defaultRead == 1) {
             EXPECT_EQ(lenientResult, result);

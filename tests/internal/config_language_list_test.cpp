@@ -1,5 +1,5 @@
 // The language list and the default language: LoadLanguageList,
-// ReadDefaultLanguage, WriteDefaultLanguage and the section names, on INI
+// WriteDefaultLanguage and the section names, on INI
 // files reached through the override and beside the module.
 #define QVR_INI_FIXTURES_INTERNAL
 #include <gtest/gtest.h>
@@ -24,6 +24,8 @@
 #include "platform/platform.h"
 #include "string_table_fixture.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 // A count of 2147483647 languages asks for an array of gigabytes, which the
 // heap refuses. The address sanitizer's heap aborts the program instead of
@@ -69,10 +71,7 @@ struct LoadExpectation {
 LoadExpectation Failed(int32_t activeIndex, int32_t previousIndex) { return {0, activeIndex, previousIndex, {}}; }
 LoadExpectation FailedBeforeDefault() { return Failed(0, kPreviousSentinel); }
 
-bool WideOpenExpected() {
-    uint32_t platformId = 0, majorVersion = 0;
-    return PlatVersion(&platformId, &majorVersion) == 1 && VersionQualifiesForWideOpen(platformId, majorVersion);
-}
+bool WideOpenExpected() { return PlatWideFileOpen() == 1; }
 
 // A zero context with traces in every field that a load resets.
 void Soil(LanguageContext *context) {
@@ -268,9 +267,9 @@ TEST_F(LanguageList, ReadLanguageListSaysWhereItStopped) {
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         const WString path = qvrtest::Wide(UseIni(r.contents));
-        ::LanguageList list;
+        qvrcore::LanguageList list;
         std::memset(&list, 0x5A, sizeof list);  // overwritten whatever it held
-        EXPECT_EQ(ReadLanguageList(path.c_str(), path.c_str(), r.flags, &list), r.result);
+        EXPECT_EQ(ReadLanguageList(path.c_str(), r.flags, &list), r.result);
         EXPECT_EQ(list.stop, r.stop);
         EXPECT_EQ(list.numberLangs, r.numberLangs);
         EXPECT_EQ(list.failedPosition, r.failedPosition);
@@ -281,15 +280,6 @@ TEST_F(LanguageList, ReadLanguageListSaysWhereItStopped) {
         EXPECT_EQ(list.entries, nullptr);
         EXPECT_EQ(list.count, 0);
     }
-    // The default from a file of its own; none to be had (null) is absent.
-    const WString listPath = qvrtest::Wide(UseIni(Lines(Main("1", std::nullopt) + en)));
-    const WString defaultPath = qvrtest::Wide(UseIni(Lines(Main(std::nullopt, "7"))));
-    ::LanguageList list;
-    EXPECT_EQ(ReadLanguageList(listPath.c_str(), defaultPath.c_str(), 0, &list), 1);
-    EXPECT_EQ(list.defaultPosition, 7);
-    FreeListEntries(&list);
-    EXPECT_EQ(ReadLanguageList(listPath.c_str(), nullptr, 0, &list), 0);
-    EXPECT_EQ(list.stop, kListNoDefault);
 }
 
 TEST_F(LanguageList, OverrideNamingNoFileAndNoFileBesideTheModule) {
@@ -456,17 +446,22 @@ struct ReadDefaultCase {
     int32_t position;  // stored when result is 1
 };
 
-TEST_F(LanguageList, ReadDefaultLanguageRows) {
+// How the list load takes "DefaultLanguage".
+TEST_F(LanguageList, DefaultLanguageRows) {
     const ReadDefaultCase rows[] = {
         {"absent", std::nullopt, 0, 0}, {"ERROR", "ERROR", 0, 0},   {"empty", "", 1, 0},
         {"7", "7", 1, 7},               {"-1", "-1", 1, -1},        {"hex and comment", "0x10 // c", 1, 16},
         {"a word", "one", 1, 0},        {"ERROR // x", "ERROR // x", 1, 0},
     };
     for (const ReadDefaultCase &row : rows) {
-        UseIni(Lines(Main("1", row.value) + Lang(0, "A", "1", "1")));
-        int32_t position = kPreviousSentinel;
-        EXPECT_EQ(ReadDefaultLanguage(&position), row.result) << row.name;
-        EXPECT_EQ(position, row.result == 1 ? row.position : kPreviousSentinel) << row.name;
+        const WString path = qvrtest::Wide(UseIni(Lines(Main("1", row.value) + Lang(0, "A", "1", "1"))));
+        qvrcore::LanguageList list;
+        EXPECT_EQ(ReadLanguageList(path.c_str(), 0, &list), row.result) << row.name;
+        EXPECT_EQ(list.defaultRead, row.result) << row.name;
+        if (row.result == 1) {
+            EXPECT_EQ(list.defaultPosition, row.position) << row.name;
+        }
+        FreeListEntries(&list);
     }
 }
 
@@ -497,10 +492,16 @@ TEST_F(LanguageList, WriteDefaultLanguageReplacesTheWholeValue) {
 }
 
 TEST_F(LanguageList, WriteDefaultLanguageCreatesNothing) {
-    // The key absent: nothing is written, not even the key.
-    std::string path = UseIni(WriteFixture(""));
-    EXPECT_EQ(WriteDefaultLanguage(1), 0);
-    EXPECT_EQ(qvrtest::ReadFile(path), WriteFixture(""));
+    // The key absent: nothing is written, not even the key; a value of
+    // exactly ERROR (also quoted) reads as absent, so it stays too.
+    for (const char *line : {"", "DefaultLanguage=ERROR", "DefaultLanguage=\"ERROR\""}) {
+        std::string path = UseIni(WriteFixture(line));
+        EXPECT_EQ(WriteDefaultLanguage(1), 0) << line;
+        EXPECT_EQ(qvrtest::ReadFile(path), WriteFixture(line)) << line;
+    }
+    std::string path = UseIni(WriteFixture("DefaultLanguage=ERROR // not absent"));
+    EXPECT_EQ(WriteDefaultLanguage(1), 1);
+    EXPECT_EQ(qvrtest::ReadFile(path), WriteFixture("DefaultLanguage=1"));
 
     // No file: none is made.
     std::string missing = dir_.Path("never.ini");

@@ -10,9 +10,12 @@
 
 #include "config/ini_location.h"
 #include "base/context.h"
+#include "frame/handles.h"
 #include "ini_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 namespace {
 
@@ -23,10 +26,7 @@ using ini::Lines;
 using ini::Main;
 using ini::operator+;
 
-bool WideOpenExpected() {
-    uint32_t platformId = 0, majorVersion = 0;
-    return PlatVersion(&platformId, &majorVersion) == 1 && VersionQualifiesForWideOpen(platformId, majorVersion);
-}
+bool WideOpenExpected() { return PlatWideFileOpen() == 1; }
 
 class Handles : public ::testing::Test {
   protected:

@@ -12,6 +12,8 @@
 #include "string_table_fixture.h"
 #include "test_support.h"
 
+using namespace qvrcore;
+
 namespace {
 
 using qvrtest::WString;
@@ -111,34 +113,15 @@ TEST(FreeStringTable, TablesWithTextsInEveryKindOfMemoryAreFreed) {
     for (size_t inChunk : {size_t(0), size_t(2), texts.size()}) FreeStringTable(qvrtest::MakeStringTable(texts, inChunk).first);
 }
 
-struct VersionCase {
-    uint32_t platformId;
-    uint32_t majorVersion;
-    bool qualifies;
-};
-
-const VersionCase kVersionCases[] = {
-    {2, 5, true},  {2, 6, true},  {2, 10, true}, {2, 0xFFFFFFFFu, true}, {2, 4, false},
-    {2, 0, false}, {1, 4, false}, {1, 5, false}, {1, 10, false},         {0, 10, false},
-    {3, 10, false}, {0xFFFFFFFFu, 10, false},
-};
-
-TEST(DetectWideFileOpen, VersionRule) {
-    for (const VersionCase &c : kVersionCases)
-        EXPECT_EQ(VersionQualifiesForWideOpen(c.platformId, c.majorVersion), c.qualifies)
-            << "platform " << c.platformId << ", major version " << c.majorVersion;
-}
-
-TEST(DetectWideFileOpen, SetsTheFlagByTheSystemsAnswer) {
-    uint32_t platformId = 0, majorVersion = 0;
-    bool qualifies = PlatVersion(&platformId, &majorVersion) == 1 &&
-                     VersionQualifiesForWideOpen(platformId, majorVersion);
+// The version rule behind the platform's answer is the Win32 layer's
+// (tests/win32/platform_layer_test.cpp).
+TEST(DetectWideFileOpen, SetsTheFlagByThePlatformsAnswer) {
+    const bool wide = PlatWideFileOpen() == 1;
     // A value other than 0 or 1 shows whether the flag was left alone.
     LanguageContext context{};
     context.useWideFileOpen = 7;
     DetectWideFileOpen(&context);
-    EXPECT_EQ(context.useWideFileOpen, qualifies ? 1 : 7)
-        << "system reports platform " << platformId << ", major version " << majorVersion;
+    EXPECT_EQ(context.useWideFileOpen, wide ? 1 : 7) << "the platform answers " << PlatWideFileOpen();
     context.useWideFileOpen = 1;
     DetectWideFileOpen(&context);
     EXPECT_EQ(context.useWideFileOpen, 1);

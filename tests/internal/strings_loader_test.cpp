@@ -26,6 +26,8 @@
 #include "strings/mlg_loader.h"
 #include "test_support.h"
 
+using namespace qvrcore;
+
 #if defined(_WIN32)
 #include <windows.h>
 #include <winioctl.h>

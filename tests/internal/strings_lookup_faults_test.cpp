@@ -7,10 +7,13 @@
 
 #include "QVRlangW.h"
 #include "base/context.h"
+#include "frame/handles.h"
 #include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "platform/platform.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 namespace {
 

@@ -36,6 +36,16 @@ std::string Found(const IniText &text, const std::string &section, const std::st
     return Utf8(value);
 }
 
+// Find's answer with the line it names, and the line of the section:
+// "line:value|section line".
+std::string Placed(const IniText &text, const std::string &section, const std::string &key) {
+    std::u16string value;
+    size_t line = 77;
+    std::string found = text.Find(U(section), U(key), 255, value, &line) ? std::to_string(line) + ":" + Utf8(value)
+                                                                          : kAbsent;
+    return found + "|" + std::to_string(text.SectionLine(U(section)));
+}
+
 TEST(TextIni, FindsWhatTheReadingRulesSayWithAndWithoutTheKeyTable) {
     struct Row {
         const char *name;
@@ -73,6 +83,85 @@ TEST(TextIni, FindsWhatTheReadingRulesSayWithAndWithoutTheKeyTable) {
         IniText indexed(row.bytes);
         indexed.Index();
         EXPECT_EQ(Found(indexed, row.section, row.key), row.value) << row.name << " (key table)";
+    }
+}
+
+// Lines count from 1 as the reading splits them: CR, LF and CRLF each end
+// one line, also in UTF-16; a section's line is that of its first header.
+TEST(TextIni, FindAndSectionLineNameTheLines) {
+    struct Row {
+        const char *name;
+        std::string bytes;
+        const char *section;
+        const char *key;
+        const char *placed;  // as Placed gives it
+    };
+    const Row rows[] = {
+        {"LF", "; c\n[main]\n\nk=1\n", "main", "k", "4:1|2"},
+        {"CRLF, CR and LF mixed", "[a]\r\n\r[main]\n\r\nx=0\rk=2\r\n", "main", "k", "6:2|3"},
+        {"a line that is no header", "[main]\n[broken\nNumberLangs=0\n", "main", "NumberLangs", "3:0|1"},
+        {"the first section's line", "[main]\nk=1\n[main]\nk=2\nj=3\n", "main", "j", "<absent>|1"},
+        {"no section", "k=1\n", "main", "k", "<absent>|0"},
+        {"UTF-16LE", Utf16Le(u"[x]\r\n[main]\r\n\r\nk=\u65E5\r\n"), "main", "k", "4:\xE6\x97\xA5|2"},
+        {"without a final line end", "[main]\nk=v", "MAIN", " K ", "2:v|1"},
+    };
+    for (const Row &row : rows) {
+        IniText scanned(row.bytes), indexed(row.bytes);
+        indexed.Index();
+        EXPECT_EQ(Placed(scanned, row.section, row.key), row.placed) << row.name;
+        EXPECT_EQ(Placed(indexed, row.section, row.key), row.placed) << row.name << " (key table)";
+    }
+}
+
+// Replace changes a key only where it exists, and not where its value reads
+// as the text a reader cannot tell from a missing key; the change covers only
+// the bytes that differ, and a shorter value can be padded to the old size.
+TEST(TextIni, ReplaceOnlyWhereTheKeyIs) {
+    struct Row {
+        const char *name;
+        std::string before;
+        const char *value;
+        IniEdit result;
+        size_t at, removed;
+        std::string added, padded, after;  // for kChanged
+    };
+    const Row rows[] = {
+        {"one digit", "[main]\nk=0\n", "1", IniEdit::kChanged, 9, 1, "1", "", "[main]\nk=1\n"},
+        {"only the bytes that differ", "[main]\nk=1234\n", "1294", IniEdit::kChanged, 11, 1, "9", "", "[main]\nk=1294\n"},
+        {"shorter: padded to the old size", "[main]\nk=10 // c\nz=1\n", "9", IniEdit::kChanged, 9, 7, "9", "9      ",
+         "[main]\nk=9\nz=1\n"},
+        {"longer", "[main]\nk=9\n", "10", IniEdit::kChanged, 9, 1, "10", "", "[main]\nk=10\n"},
+        {"UTF-16LE: whole units", Utf16Le(u"[main]\r\nk=10\r\n"), "7", IniEdit::kChanged, 22, 4,
+         std::string("7\0", 2), std::string("7\0 \0", 4), Utf16Le(u"[main]\r\nk=7\r\n")},
+        {"the same value", "[main]\nk = 5 \n", "5", IniEdit::kUnchanged, 0, 0, "", "", ""},
+        {"no key", "[main]\nj=0\n", "1", IniEdit::kAbsent, 0, 0, "", "", ""},
+        {"no section", "[other]\nk=0\n", "1", IniEdit::kAbsent, 0, 0, "", "", ""},
+        {"the key in a second section only", "[main]\n[x]\n[main]\nk=0\n", "1", IniEdit::kAbsent, 0, 0, "", "", ""},
+        {"a value that reads as absent", "[main]\nk=ERROR\n", "1", IniEdit::kAbsent, 0, 0, "", "", ""},
+        {"quoted, it reads as absent too", "[main]\nk=\"ERROR\"\n", "1", IniEdit::kAbsent, 0, 0, "", "", ""},
+        {"ERROR with more behind it is a value", "[main]\nk=ERROR // x\n", "1", IniEdit::kChanged, 9, 10, "1",
+         "1         ", "[main]\nk=1\n"},
+        {"a line break in the value", "[main]\nk=0\n", "1\n[x]", IniEdit::kRefused, 0, 0, "", "", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        IniText text(row.before);
+        IniSplice splice;
+        ASSERT_EQ(text.Replace(u"main", u"k", U(row.value), u"ERROR", splice), row.result);
+        if (row.result != IniEdit::kChanged) continue;
+        EXPECT_EQ(splice.at, row.at);
+        EXPECT_EQ(splice.removed, row.removed);
+        EXPECT_EQ(qvrtest::Hex(splice.added), qvrtest::Hex(row.added));
+        EXPECT_EQ(qvrtest::Hex(splice.padded), qvrtest::Hex(row.padded));
+        EXPECT_EQ(qvrtest::Hex(text.Spliced(splice)), qvrtest::Hex(row.after));
+        // Padded, the file reads the same value.
+        if (!splice.padded.empty()) {
+            IniSplice padded = splice;
+            padded.added = splice.padded;
+            const std::string same = text.Spliced(padded);
+            EXPECT_EQ(same.size(), row.before.size());
+            EXPECT_EQ(Found(IniText(same), "main", "k"), row.value);
+        }
     }
 }
 
@@ -144,7 +233,7 @@ TEST(TextIni, KeyTableAgreesWithTheScanOnMadeUpFiles) {
         indexed.Index();
         for (const char *s : sections) {
             for (const char *k : keys) {
-                ASSERT_EQ(Found(indexed, s, k), Found(scanned, s, k))
+                ASSERT_EQ(Placed(indexed, s, k), Placed(scanned, s, k))
                     << "[" << s << "] " << k << " in " << qvrtest::Hex(bytes);
             }
         }

@@ -180,4 +180,69 @@ TEST(TextUtf8, WellFormedTextAgreesWithTheTestCodec) {
     }
 }
 
+// The per-character rules, which every converter of the system uses: each
+// character's bytes read back through the decoder as the character, for
+// every code point outside the surrogates; every lead byte's length is the
+// decoder's.
+TEST(TextUtf8Char, EveryCodePointEncodesToWhatTheDecoderReadsBack) {
+    for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        if (TextIsSurrogate(cp)) continue;
+        unsigned char bytes[kTextUtf8MaxBytes + 1] = {0, 0, 0, 0, 0xA5};
+        const size_t n = TextUtf8Encode(cp, bytes);
+        ASSERT_EQ(n, TextUtf8Length(cp)) << std::hex << cp;
+        ASSERT_EQ(bytes[kTextUtf8MaxBytes], 0xA5) << std::hex << cp;
+        ASSERT_EQ(TextUtf8LeadLength(bytes[0]), n) << std::hex << cp;
+        uint32_t back = 0xFFFFFFFF;
+        ASSERT_EQ(TextUtf8Sequence(bytes, n, &back), n) << std::hex << cp;
+        ASSERT_EQ(back, cp);
+        ASSERT_LE(n, cp < 0x10000 ? kTextUtf8MaxBytesPerUnit : 2 * kTextUtf8MaxBytesPerUnit) << std::hex << cp;
+    }
+    for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+        // A lead byte with no sequence of its own length is no lead byte.
+        const size_t n = TextUtf8LeadLength(static_cast<unsigned char>(lead));
+        bool starts = false;
+        for (uint32_t cp = 0x80; cp <= 0x10FFFF && !starts; cp += cp < 0x800 ? 1 : 0x40) {
+            unsigned char bytes[kTextUtf8MaxBytes];
+            if (!TextIsSurrogate(cp) && TextUtf8Encode(cp, bytes) > 1 && bytes[0] == lead) starts = true;
+        }
+        EXPECT_EQ(n != 0, starts) << "lead byte " << std::hex << lead;
+    }
+}
+
+TEST(TextUtf8Char, CharactersOfUtf16AndTheCutsBetweenThem) {
+    struct Row {
+        const char *name;
+        std::u16string units;
+        uint32_t codePoint;  // of the character at the start
+        size_t taken;
+        bool splitAfterOne;  // a cut after the first unit splits a pair
+    };
+    const Row rows[] = {
+        {"ASCII", u"ab", 'a', 1, false},
+        {"the last unit below the surrogates", u"\uD7FFa", 0xD7FF, 1, false},
+        {"a pair", u"\U0001F600", 0x1F600, 2, true},
+        {"the first pair", u"\U00010000", 0x10000, 2, true},
+        {"the last pair", u"\U0010FFFF", 0x10FFFF, 2, true},
+        {"a high surrogate alone at the end", u"\xD83D", 0xD83D, 1, false},
+        {"a high surrogate before another", u"\xD83D\xD83D", 0xD83D, 1, false},
+        {"a low surrogate first", u"\xDE00\xD83D", 0xDE00, 1, false},
+        {"the first unit above the surrogates", u"\uE000", 0xE000, 1, false},
+    };
+    for (const Row &row : rows) {
+        size_t taken = 0;
+        EXPECT_EQ(TextUtf16Next(row.units.data(), row.units.size(), &taken), row.codePoint) << row.name;
+        EXPECT_EQ(taken, row.taken) << row.name;
+        EXPECT_EQ(TextIsSurrogate(row.codePoint), row.codePoint >= 0xD800 && row.codePoint < 0xE000) << row.name;
+        EXPECT_EQ(TextSplitsPair(row.units.data(), row.units.size(), 1), row.splitAfterOne) << row.name;
+        EXPECT_FALSE(TextSplitsPair(row.units.data(), row.units.size(), 0)) << row.name;
+        EXPECT_FALSE(TextSplitsPair(row.units.data(), row.units.size(), row.units.size())) << row.name;
+        // Only one unit may be read: a pair cannot be seen.
+        EXPECT_EQ(TextUtf16Next(row.units.data(), 1, &taken), uint32_t(row.units[0])) << row.name;
+        EXPECT_EQ(taken, 1u) << row.name;
+    }
+    EXPECT_TRUE(TextIsHighSurrogate(0xD800) && TextIsHighSurrogate(0xDBFF) && !TextIsHighSurrogate(0xDC00));
+    EXPECT_TRUE(TextIsLowSurrogate(0xDC00) && TextIsLowSurrogate(0xDFFF) && !TextIsLowSurrogate(0xE000));
+    EXPECT_FALSE(TextIsLowSurrogate(0xDBFF) || TextIsHighSurrogate(0xD7FF));
+}
+
 }  // namespace

@@ -34,8 +34,10 @@ void OnOtherThread(F body) {
 // ---- Module file name -------------------------------------------------------------
 
 TEST(PlatformContract, ModuleFileNameNeedsRoomForTheWholeNameAndItsTerminator) {
-    // The static library has no module entry, so null stands for the module
-    // that holds the layer: this program.
+    // The static library has no module entry, so the layer holds no module
+    // handle, and null stands for the module that holds the layer: this
+    // program.
+    EXPECT_EQ(PlatModuleHandle(), nullptr);
     const WString expected = qvrtest::Wide(qvrtest::SelfProgram());
     const uint32_t length = static_cast<uint32_t>(expected.size());
     ASSERT_GT(length, 3u);
@@ -51,7 +53,7 @@ TEST(PlatformContract, ModuleFileNameNeedsRoomForTheWholeNameAndItsTerminator) {
     for (const Case &c : cases) {
         const std::string what = "capacity " + std::to_string(c.capacity) + " for " + std::to_string(length) + " units";
         std::vector<QvrWChar> buffer(c.capacity + kGuard, kUnitSentinel);
-        EXPECT_EQ(PlatModuleFileName(nullptr, buffer.data(), c.capacity), c.result) << what;
+        EXPECT_EQ(PlatModuleFileName(PlatModuleHandle(), buffer.data(), c.capacity), c.result) << what;
         for (size_t i = c.capacity; i < buffer.size(); ++i)
             ASSERT_EQ(buffer[i], kUnitSentinel) << what << ": written at " << i;
         if (c.result == 1) {
@@ -224,6 +226,9 @@ TEST(PlatformContract, IniWriteAddsTheKeyOrFails) {
 // ---- Files by wide path -----------------------------------------------------------------
 
 TEST(PlatformContract, FileOpensByAWidePathBeyondTheAnsiCodePage) {
+    // Every system the suite runs on (NT 5.0 and later, POSIX) takes this
+    // route for the MLG file.
+    EXPECT_EQ(PlatWideFileOpen(), 1);
     TempDir dir;
     // Cyrillic and CJK: no single ANSI code page holds both.
     const std::string name = dir.Path("Gr\xC3\xB6\xC3\x9F" "e-\xD0\xB6-\xE6\x96\x87.bin");

@@ -121,6 +121,15 @@ TEST(PosixIniBatch, WhatChangesTheFileIsSeenWhereItMustBe) {
         qvrtest::WriteFile(a, value("4"));
         EXPECT_EQ(read(a), "4") << "reads after the write read the file";
     }
+    // So does a replace of a key where it exists.
+    {
+        Batch batch(a);
+        EXPECT_EQ(read(a), "4");
+        EXPECT_EQ(PlatIniReplace(U(a).c_str(), u"main", u"k", u"ERROR", u"7"), 1);
+        EXPECT_EQ(read(a), "7") << "a read after the thread's own replace";
+        EXPECT_EQ(PlatIniReplace(U(a).c_str(), u"main", u"k", u"ERROR", u"4"), 1);
+        EXPECT_EQ(read(a), "4");
+    }
 
     // Other files are read as they are; nested batches keep the outer file.
     qvrtest::WriteFile(b, value("b1"));

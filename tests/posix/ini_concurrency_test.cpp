@@ -1,12 +1,16 @@
 // PlatIniWrite from several processes and threads at once, and readers running
-// meanwhile.
+// meanwhile; a lock that another process holds; writers killed mid-write.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,7 +171,19 @@ TEST(PosixIniConcurrency, ReadersNeverSeeAHalfWrittenFile) {
         [&](const std::atomic<bool> &done) {
             for (long i = 0; i < 1000000 && !done.load(); ++i) {
                 ++reads;
-                std::string bytes = qvrtest::ReadFile(path);
+                // The bytes as a reader that takes the file's shared lock, as
+                // the library's reads do, sees them: a change written in place
+                // is whole for it (one that takes no lock may meet one half
+                // made).
+                std::string bytes;
+                {
+                    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                    char chunk[8192];
+                    if (fd >= 0 && flock(fd, LOCK_SH) == 0)
+                        for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
+                            bytes.append(chunk, static_cast<size_t>(got));
+                    if (fd >= 0) close(fd);
+                }
                 size_t end = bytes.find("\r\n", head.size());
                 bool whole = bytes.compare(0, head.size(), head) == 0 && end != std::string::npos &&
                              valid(bytes.substr(head.size(), end - head.size())) &&
@@ -182,6 +198,149 @@ TEST(PosixIniConcurrency, ReadersNeverSeeAHalfWrittenFile) {
     EXPECT_EQ(failures, 0);
     EXPECT_GT(reads, 0);
     EXPECT_EQ(torn, 0) << "first: " << initest::Show(firstTorn);
+}
+
+}  // namespace
+
+namespace {
+
+// A process that holds the lock of `path` (flock, exclusive or shared) until
+// it is let go; any process that can open the file can do that.
+class LockHolder {
+  public:
+    LockHolder(const std::string &path, int op) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) return;
+        fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            int fd = open(path.c_str(), O_RDONLY);
+            char go = fd >= 0 && flock(fd, op) == 0 ? 'y' : 'n';
+            if (write(ready[1], &go, 1) != 1) _exit(1);
+            ssize_t got = read(release_[0], &go, 1);  // until let go, or the parent ends
+            _exit(got >= 0 ? 0 : 1);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char go = 'n';
+        held_ = read(ready[0], &go, 1) == 1 && go == 'y';
+        close(ready[0]);
+    }
+    ~LockHolder() { Release(); }
+    bool Held() const { return held_; }
+    void Release() {
+        if (pid_ <= 0) return;
+        close(release_[1]);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool held_ = false;
+};
+
+// A lock held for good by another process: a read goes on without it after
+// the wait, a write fails and leaves the file as it was, and once one wait
+// ran out the next accesses do not wait again. Once the lock is free the
+// writes work again. The bound itself is not timed here.
+TEST(PosixIniLocks, ALockHeldForGoodDelaysOnceAndCorruptsNothing) {
+    for (int op : {LOCK_EX, LOCK_SH}) {
+        SCOPED_TRACE(op == LOCK_EX ? "exclusive" : "shared");
+        qvrtest::TempDir dir;
+        const std::string path = dir.Path("t.ini");
+        const std::string bytes = "[main]\nDefaultLanguage=0\nk=v\n";
+        qvrtest::WriteFile(path, bytes);
+        LockHolder holder(path, op);
+        ASSERT_TRUE(holder.Held());
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(Get(path, "main", "DefaultLanguage").text, u"0") << round;
+            EXPECT_EQ(Put(path, "main", "DefaultLanguage", "1"), 0) << round;
+            EXPECT_EQ(PlatIniReplace(initest::U(path).c_str(), u"main", u"DefaultLanguage", u"ERROR", u"22"), 0) << round;
+            EXPECT_EQ(qvrtest::ReadFile(path), bytes) << round;
+        }
+        holder.Release();
+        EXPECT_EQ(Put(path, "main", "DefaultLanguage", "1"), 1);
+        EXPECT_EQ(Get(path, "main", "DefaultLanguage").text, u"1");
+        EXPECT_EQ(initest::ListDir(dir.Root()), std::vector<std::string>{"t.ini"});
+    }
+}
+
+// Writers killed at any moment (SIGKILL, as a host that is ended): the file
+// is always one of the values written, whole, and no temporary file of the
+// library stays beside it after the next write.
+TEST(PosixIniLocks, WritersKilledAtAnyMomentLeaveTheFileWholeAndNothingBehind) {
+    qvrtest::TempDir dir;
+    const std::string path = dir.Path("QVRLANG.INI");
+    auto fileWith = [](const std::string &value) {
+        std::string s = "[main]\r\nNumberLangs=2\r\nDefaultLanguage=" + value + "\r\n";
+        for (int i = 0; i < 200; ++i) s += "[Lang" + std::to_string(i) + "]\r\nNAME=Language " + std::to_string(i) + "\r\n";
+        return s;
+    };
+    // Values of one and of two digits: changes in place and by a new file.
+    const std::vector<std::string> values = {"0", "1", "10", "11", "2"};
+    qvrtest::WriteFile(path, fileWith("0"));
+    std::mt19937 random(5);
+    for (int kill_ = 0; kill_ < 60; ++kill_) {
+        fflush(nullptr);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (unsigned i = 0;; ++i) Put(path, "main", "DefaultLanguage", values[i % values.size()]);
+        }
+        usleep(static_cast<useconds_t>(random() % 3000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const std::string now = qvrtest::ReadFile(path);
+        bool whole = false;
+        for (const std::string &v : values) whole = whole || now == fileWith(v);
+        ASSERT_TRUE(whole) << "after kill " << kill_ << ": " << initest::Show(now.substr(0, 80));
+    }
+    // What a killed write may have left is the next write's to remove.
+    ASSERT_EQ(Put(path, "main", "DefaultLanguage", "10"), 1);
+    ASSERT_EQ(Put(path, "main", "DefaultLanguage", "1"), 1);
+    EXPECT_EQ(initest::ListDir(dir.Root()), std::vector<std::string>{"QVRLANG.INI"});
+    EXPECT_EQ(qvrtest::ReadFile(path), fileWith("1"));
+}
+
+// The library's temporary file of a target (left by a killed write on a file
+// system without unnamed temporary files) is removed by the next write; a
+// file of that name that is not the caller's, or has other links, is not.
+TEST(PosixIniLocks, TheNextWriteRemovesOnlyItsOwnStaleTemporaryFile) {
+    struct Row {
+        const char *name;
+        bool link;     // the stale name is a second link of another file
+        bool symlink;  // a symbolic link
+        bool removed;
+    };
+    const Row rows[] = {
+        {"a file of the caller's", false, false, true},
+        {"a second link of another file", true, false, false},
+        {"a symbolic link", false, true, false},
+    };
+    for (const Row &row : rows) {
+        qvrtest::TempDir dir;
+        const std::string path = dir.Path("t.ini");
+        const std::string stale = dir.Path(".t.ini.qvrlangw.tmp");
+        qvrtest::WriteFile(path, std::string("[main]\nDefaultLanguage=0\n"));
+        qvrtest::WriteFile(dir.Path("other"), std::string("keep"));
+        if (row.link) {
+            ASSERT_EQ(link(dir.Path("other").c_str(), stale.c_str()), 0);
+        } else if (row.symlink) {
+            ASSERT_EQ(symlink("other", stale.c_str()), 0);
+        } else {
+            qvrtest::WriteFile(stale, std::string("[main]\nDefaultLanguage=7"));
+        }
+        ASSERT_EQ(Put(path, "main", "DefaultLanguage", "1"), 1) << row.name;  // in place
+        EXPECT_EQ(initest::StateOf(stale, false).exists, !row.removed) << row.name;
+        ASSERT_EQ(Put(path, "main", "DefaultLanguage", "12"), 1) << row.name;  // by a new file
+        EXPECT_EQ(qvrtest::ReadFile(path), "[main]\nDefaultLanguage=12\n") << row.name;
+        EXPECT_EQ(qvrtest::ReadFile(dir.Path("other")), "keep") << row.name;
+    }
 }
 
 }  // namespace

@@ -142,21 +142,52 @@ TEST(PosixIniPlanted, ADanglingLinkBesideTheFileMakesNoFileAnywhere) {
     EXPECT_EQ(qvrtest::ReadFile(dir.Path("QVRLANG.INI")), "[main]\nDefaultLanguage=0\n");
 }
 
-TEST(PosixIniPlanted, ALinkOfAnotherUserIsFollowedOnlyAsTheSystemAllows) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user (uid 65534)";
-    std::string setting = qvrtest::ReadFile("/proc/sys/fs/protected_symlinks");
-    if (setting.empty() || setting[0] != '1')
-        GTEST_SKIP() << "fs.protected_symlinks is off here: the system follows every link";
-    // The system refuses to follow a link in a sticky directory that everyone
-    // may write when the link belongs neither to the follower nor to the
-    // directory's owner; the write must not go around that.
-    SharedDir dir;
-    qvrtest::TempDir mine;
-    const std::string target = mine.Path("mine.ini");
-    qvrtest::WriteFile(target, std::string("[main]\nk=mine\n"));
-    Plant(dir, "link.ini", kOther, "", target);
-    EXPECT_EQ(Put(dir.Path("link.ini"), "main", "k", "theirs"), 0);
-    EXPECT_EQ(qvrtest::ReadFile(target), "[main]\nk=mine\n");
+// A symbolic link in a sticky directory that everyone may write is followed
+// by a write only when it belongs to the writer or to the directory's owner:
+// the rule of the kernel's fs.protected_symlinks, kept by the library
+// whatever that setting is (it is off on some systems), so that another
+// user's link cannot make root rewrite a file of root's.
+TEST(PosixIniPlanted, ALinkOfAnotherUserInASharedDirectoryIsNotWrittenThrough) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give links to other users (uid 65534, 65533)";
+    struct Row {
+        const char *name;
+        mode_t dirMode;
+        uid_t linkOwner;
+        bool asOther;  // the writer is uid 65534, else root
+        bool written;
+    };
+    const Row rows[] = {
+        {"sticky, everyone writes, another user's link", 01777, kOther, false, false},
+        {"sticky, everyone writes, the writer's own link", 01777, 0, false, true},
+        {"not sticky: the link is followed", 0777, kOther, false, true},
+        {"sticky, not written by everyone: the link is followed", 01755, kOther, false, true},
+        {"an ordinary user through the directory owner's link", 01777, 0, true, true},
+        {"an ordinary user through the own link", 01777, kOther, true, true},
+        {"an ordinary user through a third user's link", 01777, kThird, true, false},
+    };
+    for (const Row &row : rows) {
+        SharedDir dir;
+        ASSERT_EQ(chmod(dir.Root().c_str(), row.dirMode), 0);
+        qvrtest::TempDir mine;
+        ASSERT_EQ(chmod(mine.Root().c_str(), 0755), 0);
+        const std::string target = mine.Path("mine.ini");
+        qvrtest::WriteFile(target, std::string("[main]\nk=mine\n"));
+        if (row.asOther) {
+            ASSERT_EQ(chown(target.c_str(), kOther, kOther), 0);
+        }
+        Plant(dir, "link.ini", row.linkOwner, "", target);
+        const std::string link = dir.Path("link.ini");
+        int answer;
+        if (row.asOther) {
+            answer = AsOtherUser([&] { return Put(link, "main", "k", "theirs"); });
+            if (answer < 0) GTEST_SKIP() << "could not run a process as uid 65534";
+        } else {
+            answer = Put(link, "main", "k", "theirs");
+        }
+        EXPECT_EQ(answer, row.written ? 1 : 0) << row.name;
+        EXPECT_EQ(qvrtest::ReadFile(target), row.written ? "[main]\nk=theirs\n" : "[main]\nk=mine\n") << row.name;
+        EXPECT_TRUE(S_ISLNK(initest::StateOf(link, false).mode)) << row.name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // permissions, file name case and what it refuses.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +164,9 @@ TEST(PosixIniWrite, WritingTheValueAlreadyThereWritesNothing) {
     }
 }
 
+// A value of as many bytes as the old one is written into the file itself;
+// one of another length makes a new file renamed over the old. Both keep
+// the permission bits and the owner.
 TEST(PosixIniWrite, KeepsPermissionBitsAndOwner) {
     const bool root = geteuid() == 0;
     for (mode_t mode : {0600, 0640, 0664, 0755, 02770}) {
@@ -172,14 +177,41 @@ TEST(PosixIniWrite, KeepsPermissionBitsAndOwner) {
             ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
         }
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        const struct {
+            const char *value;
+            bool inPlace;
+        } writes[] = {{"1", true}, {"12", false}, {"34", true}, {"5", false}};
+        for (const auto &w : writes) {
+            initest::FileState before = initest::StateOf(path);
+            ASSERT_EQ(Put(path, "main", kDl, w.value), 1) << std::oct << mode << " " << w.value;
+            initest::FileState after = initest::StateOf(path);
+            EXPECT_EQ(qvrtest::ReadFile(path), std::string("[main]\nDefaultLanguage=") + w.value + "\n");
+            EXPECT_EQ(after.ino == before.ino, w.inPlace) << std::oct << mode << " " << w.value;
+            EXPECT_EQ(after.mode & 07777, mode) << std::oct << mode;
+            EXPECT_EQ(after.uid, before.uid) << std::oct << mode;
+            EXPECT_EQ(after.gid, before.gid) << std::oct << mode;
+        }
+        EXPECT_EQ(initest::ListDir(dir.Root()), std::vector<std::string>{"t.ini"}) << std::oct << mode;
+    }
+}
+
+// A change in place is written where it lies within one 512-byte sector, so
+// that a crash leaves the old or the new bytes; a value across a sector
+// boundary goes by way of a new file.
+TEST(PosixIniWrite, InPlaceOnlyWithinOneSector) {
+    // The value's two bytes stand at pad + 25 and pad + 26: across the
+    // boundary at byte 512 for a pad of 486.
+    for (size_t pad : {size_t{400}, size_t{485}, size_t{486}, size_t{487}, size_t{600}}) {
+        qvrtest::TempDir dir;
+        std::string path = dir.Path("t.ini");
+        const std::string head = "[main]\n;" + std::string(pad, 'x') + "\nDefaultLanguage=";
+        qvrtest::WriteFile(path, head + "10\n");
+        const size_t at = head.size();
         initest::FileState before = initest::StateOf(path);
-        ASSERT_EQ(Put(path, "main", kDl, "1"), 1) << std::oct << mode;
-        initest::FileState after = initest::StateOf(path);
-        EXPECT_EQ(qvrtest::ReadFile(path), "[main]\nDefaultLanguage=1\n");
-        EXPECT_NE(after.ino, before.ino) << "expected a new file renamed over the old";
-        EXPECT_EQ(after.mode & 07777, mode) << std::oct << mode;
-        EXPECT_EQ(after.uid, before.uid) << std::oct << mode;
-        EXPECT_EQ(after.gid, before.gid) << std::oct << mode;
+        ASSERT_EQ(Put(path, "main", kDl, "23"), 1) << pad;
+        EXPECT_EQ(qvrtest::ReadFile(path), head + "23\n") << pad;
+        const bool oneSector = at / 512 == (at + 1) / 512;
+        EXPECT_EQ(initest::StateOf(path).ino == before.ino, oneSector) << "value at byte " << at;
     }
 }
 
@@ -247,18 +279,46 @@ TEST(PosixIniWrite, RefusesFilesWithoutWritePermissionEvenForRoot) {
 }
 
 // Write permission as an ordinary user sees it: run in a child process that
-// drops to uid/gid 65534 when the tests run as root.
-TEST(PosixIniWrite, AsAnOrdinaryUserNeedsWritePermissionOnFileAndDirectory) {
+// drops to uid/gid 65534 when the tests run as root. In a directory the user
+// may not write, a file the user may write is changed in place: a shorter
+// value padded with blanks, a longer one by rewriting the file from the
+// value on, undone when that write fails (here: the file may not grow, as
+// on a full disk).
+TEST(PosixIniWrite, AsAnOrdinaryUserNeedsWritePermissionOnTheFile) {
+    const std::string big = [] {
+        std::string s;
+        for (int i = 0; i < 300; ++i) s += "[Lang" + std::to_string(i) + "]\nNAME=Language number " + std::to_string(i) + "\n";
+        return s;
+    }();
     struct PermCase {
         const char *name;
         mode_t fileMode, dirMode;
+        std::string before;
+        const char *key, *value;
+        rlim_t sizeLimit;  // bytes the child's files may hold; 0: no limit
         int ret;
+        std::string after;  // for ret 1
+        bool sameFile;      // for ret 1: changed in place
     };
+    const std::string dl0 = "[main]\nDefaultLanguage=0\nk=v\n";
     const PermCase cases[] = {
-        {"file and directory writable", 0644, 0755, 1},
-        {"write bit only for others", 0446, 0755, 0},
-        {"no write bits", 0444, 0755, 0},
-        {"directory not writable", 0644, 0555, 0},
+        {"writable: same length", 0644, 0755, dl0, "DefaultLanguage", "1", 0, 1, "[main]\nDefaultLanguage=1\nk=v\n", true},
+        {"writable: longer", 0644, 0755, dl0, "DefaultLanguage", "10", 0, 1, "[main]\nDefaultLanguage=10\nk=v\n", false},
+        {"write bit only for others", 0446, 0755, dl0, "DefaultLanguage", "1", 0, 0, "", false},
+        {"no write bits", 0444, 0755, dl0, "DefaultLanguage", "1", 0, 0, "", false},
+        {"directory closed: same length", 0644, 0555, dl0, "DefaultLanguage", "1", 0, 1,
+         "[main]\nDefaultLanguage=1\nk=v\n", true},
+        {"directory closed: shorter, padded", 0644, 0555, "[main]\nDefaultLanguage=10 // c\nk=v\n", "DefaultLanguage",
+         "9", 0, 1, "[main]\nDefaultLanguage=9      \nk=v\n", true},
+        {"directory closed: longer", 0644, 0555, dl0, "DefaultLanguage", "100", 0, 1,
+         "[main]\nDefaultLanguage=100\nk=v\n", true},
+        {"directory closed: longer, file of many pages", 0644, 0555, "[main]\nDefaultLanguage=9\n" + big,
+         "DefaultLanguage", "10", 0, 1, "[main]\nDefaultLanguage=10\n" + big, true},
+        {"directory closed: a key added", 0644, 0555, dl0, "New", "x", 0, 1, "[main]\nDefaultLanguage=0\nk=v\nNew=x\n",
+         true},
+        {"directory closed: longer, the file may not grow", 0644, 0555, "[main]\nDefaultLanguage=9\n" + big,
+         "DefaultLanguage", "10", 4096, 0, "", false},
+        {"directory closed, file read-only", 0444, 0555, dl0, "DefaultLanguage", "1", 0, 0, "", false},
     };
     const size_t count = sizeof cases / sizeof cases[0];
     qvrtest::TempDir dir;
@@ -266,38 +326,58 @@ TEST(PosixIniWrite, AsAnOrdinaryUserNeedsWritePermissionOnFileAndDirectory) {
     if (root) {
         ASSERT_EQ(chown(dir.Root().c_str(), 65534, 65534), 0);
     }
-    const std::string bytes = "[main]\nDefaultLanguage=0\n";
+    // The child's verdicts, one byte per case ('1': as expected).
+    int verdicts[2];
+    ASSERT_EQ(pipe(verdicts), 0);
+    fflush(nullptr);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        close(verdicts[0]);
         if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
-        int failed = 0;
+        signal(SIGXFSZ, SIG_IGN);
+        std::string results;
         try {
             for (size_t i = 0; i < count; ++i) {
                 const PermCase &c = cases[i];
                 std::string sub = dir.Path("c" + std::to_string(i));
                 std::string path = sub + "/t.ini";
                 initest::MakeDir(sub);
-                qvrtest::WriteFile(path, bytes);
+                qvrtest::WriteFile(path, c.before);
                 bool ok = chmod(path.c_str(), c.fileMode) == 0 && chmod(sub.c_str(), c.dirMode) == 0;
-                ok = ok && Put(path, "main", kDl, "1") == c.ret;
-                ok = ok && (c.ret == 1 || qvrtest::ReadFile(path) == bytes);
+                const ino_t before = initest::StateOf(path).ino;
+                struct rlimit limit, old;
+                getrlimit(RLIMIT_FSIZE, &old);
+                limit = old;
+                if (c.sizeLimit != 0) limit.rlim_cur = c.sizeLimit;
+                ok = ok && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                ok = ok && Put(path, "main", c.key, c.value) == c.ret;
+                setrlimit(RLIMIT_FSIZE, &old);
+                chmod(path.c_str(), 0644);
+                ok = ok && qvrtest::ReadFile(path) == (c.ret == 1 ? c.after : c.before);
+                ok = ok && (c.ret == 0 || (initest::StateOf(path).ino == before) == c.sameFile);
                 ok = ok && initest::ListDir(sub) == std::vector<std::string>{"t.ini"};
                 chmod(sub.c_str(), 0755);
-                if (!ok) failed |= 1 << i;
+                results.push_back(ok ? '1' : '0');
             }
         } catch (...) {
             _exit(254);
         }
-        _exit(failed);
+        _exit(write(verdicts[1], results.data(), results.size()) == static_cast<ssize_t>(results.size()) ? 0 : 253);
     }
+    close(verdicts[1]);
+    std::string results;
+    char chunk[64];
+    for (ssize_t got; (got = read(verdicts[0], chunk, sizeof chunk)) > 0;) results.append(chunk, static_cast<size_t>(got));
+    close(verdicts[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     int code = WEXITSTATUS(status);
     ASSERT_NE(code, 255) << "cannot become uid 65534";
     ASSERT_NE(code, 254) << "cannot lay out the files";
-    for (size_t i = 0; i < count; ++i) EXPECT_EQ(code & (1 << i), 0) << cases[i].name;
+    ASSERT_EQ(results.size(), count);
+    for (size_t i = 0; i < count; ++i) EXPECT_EQ(results[i], '1') << cases[i].name;
 }
 
 TEST(PosixIniWrite, RefusesWhatItCannotWriteAndLeavesTheFileAsItWas) {

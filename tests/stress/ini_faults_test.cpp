@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QVRlangW.h"
+#include "child_process.h"
 #include "ini_fixtures.h"
 #include "mlg_fixtures.h"
 #include "stress_support.h"
@@ -19,7 +24,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -185,16 +192,20 @@ TEST_F(IniFaults, FileDeletedWhileThreadsWriteEndsGoneOrHoldingAWrittenValue) {
 #else
     const bool writeMakesTheFile = false;
 #endif
-    std::atomic<int> choices{0};
+    std::atomic<int> choices{0}, started{0};
     std::vector<stress::Failures> failures(kThreads + 1);
     stress::RunOnThreads(kThreads + 1, [&](int t) {
         stress::Failures &fail = failures[size_t(t)];
         if (t == kThreads) {
-            while (choices.load() < kThreads * 4) stress::LetOthersRun();
+            // Every handle has read the list before the file goes: a choice
+            // takes as little as a write in place, so the others may be
+            // through many before the last thread starts.
+            while (started.load() < kThreads || choices.load() < kThreads * 4) stress::LetOthersRun();
             qvrtest::RemoveFile(ini_);
             return;
         }
         const TlsHandle h = InitializeQVRlagTls();
+        started.fetch_add(1);
         fail.Check(SetMLGFile(h, qvrtest::Wide(mlg_).c_str()) == 1, "SetMLGFile");
         for (int i = 0; i < 3 * kChoicesPerPhase; ++i) {
             const int p = (t + i) % kLanguages;
@@ -214,17 +225,14 @@ TEST_F(IniFaults, FileDeletedWhileThreadsWriteEndsGoneOrHoldingAWrittenValue) {
     EXPECT_TRUE(known) << "the file is neither gone nor holding a written value:\n" << bytes;
 }
 
-TEST_F(IniFaults, DiskFullWhenTheFileIsWrittenKeepsTheOldFileWhole) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "no per-process file size limit on Windows to make the write fail";
-#else
-    // A child process whose files may not grow beyond 64 bytes, like a full
-    // disk: the new INI file cannot be written (EFBIG, the signal ignored).
-    const std::string before = qvrtest::ReadFile(ini_);
-    ASSERT_GT(before.size(), 64u);
+#if !defined(_WIN32)
+// A choice of position `position` made in a child process whose files may
+// not grow beyond 64 bytes, like a full disk (EFBIG, the signal ignored): 0
+// when the choice held in the child (see the codes below).
+int ChooseWithFilesCappedAt64Bytes(const std::string &mlg, int position) {
     fflush(nullptr);
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return -1;
     if (pid == 0) {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit;
@@ -232,17 +240,28 @@ TEST_F(IniFaults, DiskFullWhenTheFileIsWrittenKeepsTheOldFileWhole) {
         limit.rlim_cur = 64;
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
         const TlsHandle h = InitializeQVRlagTls();
-        if (SetMLGFile(h, qvrtest::Wide(mlg_).c_str()) != 1) _exit(11);
-        if (SetActiveLanguage(h, stress::IdOf(2)) != 1) _exit(12);
-        if (stress::ActiveId(h) != stress::IdOf(2)) _exit(13);
-        if (stress::WideText(h, 1) != TextOf("T", 2, 1)) _exit(14);
+        if (SetMLGFile(h, qvrtest::Wide(mlg).c_str()) != 1) _exit(11);
+        if (SetActiveLanguage(h, stress::IdOf(position)) != 1) _exit(12);
+        if (stress::ActiveId(h) != stress::IdOf(position)) _exit(13);
+        if (stress::WideText(h, 1) != TextOf("T", position, 1)) _exit(14);
         _exit(UnInitializeQVRlagTls(h) == 1 ? 0 : 15);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the choice in the child failed (10: setrlimit, 12: refused, 13: not active, "
-                                         "14: wrong text)";
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+#endif
+
+TEST_F(IniFaults, DiskFullWhenTheFileIsWrittenKeepsTheOldFileWhole) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no per-process file size limit on Windows to make the write fail";
+#else
+    const char *codes = "(-1: the child crashed; 10: setrlimit, 12: refused, 13: not active, 14: wrong text)";
+    // A value of another length needs a new file, which cannot be written.
+    qvrtest::WriteFile(ini_, stress::StressIni(kLanguages, "00"));
+    const std::string before = qvrtest::ReadFile(ini_);
+    ASSERT_GT(before.size(), 64u);
+    EXPECT_EQ(ChooseWithFilesCappedAt64Bytes(mlg_, 2), 0) << codes;
     EXPECT_EQ(qvrtest::ReadFile(ini_), before) << "the INI file was changed by the failed write";
     EXPECT_EQ(stress::DirectoryEntries(dir_.Root()).size(), 2u) << "the failed write left a file behind";
 
@@ -251,7 +270,162 @@ TEST_F(IniFaults, DiskFullWhenTheFileIsWrittenKeepsTheOldFileWhole) {
     EXPECT_EQ(SetActiveLanguage(h, stress::IdOf(2)), 1);
     EXPECT_EQ(qvrtest::ReadFile(ini_), stress::StressIni(kLanguages, "2"));
     EXPECT_EQ(UnInitializeQVRlagTls(h), 1);
+
+    // A value of the same length is written into the file, which needs no
+    // room: it is kept also on the full disk.
+    EXPECT_EQ(ChooseWithFilesCappedAt64Bytes(mlg_, 1), 0) << codes;
+    EXPECT_EQ(qvrtest::ReadFile(ini_), stress::StressIni(kLanguages, "1"));
+    EXPECT_EQ(stress::DirectoryEntries(dir_.Root()).size(), 2u);
+#endif
+}
+
+// ---- The INI lock held by another process -------------------------------------
+// The lock that orders INI access among processes (the library's named mutex
+// on Windows, flock() of the file elsewhere) is open to any process of the
+// user: one may hold it for good, or, on Windows, take its name for an object
+// of another kind. The library waits a bounded time, then reads without it
+// and does not write; nothing hangs and the file stays as it was.
+
+// Waits until `path` exists, for 60 seconds at most.
+bool AwaitFile(const std::string &path) {
+    for (int i = 0; i < 6000; ++i) {
+        if (qvrtest::FileExists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Child: holds the INI lock of `ini` (mode "hold") or takes the mutex's name
+// (mode "squat", Windows), says so by making `ready`, and lets go once
+// `release` exists.
+int LockChild(const std::string &mode, const std::string &ini, const std::string &ready, const std::string &release) {
+#if defined(_WIN32)
+    (void)ini;
+    HANDLE object;
+    if (mode == "squat") {
+        object = CreateEventW(nullptr, TRUE, FALSE, L"Local\\QVRlangW.IniAccess");
+        if (object == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) return 3;
+    } else {
+        object = CreateMutexW(nullptr, FALSE, L"Local\\QVRlangW.IniAccess");
+        if (object == nullptr || WaitForSingleObject(object, INFINITE) != WAIT_OBJECT_0) return 3;
+    }
+#else
+    if (mode != "hold") return 3;
+    int fd = open(ini.c_str(), O_RDONLY);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) return 3;
+#endif
+    qvrtest::WriteFile(ready, std::string("held"));
+    const bool released = AwaitFile(release);
+#if defined(_WIN32)
+    if (mode != "squat") ReleaseMutex(object);
+    CloseHandle(object);
+#else
+    close(fd);
+#endif
+    return released ? 0 : 4;
+}
+
+// Child: what a host does while another process holds the lock; 0 when every
+// answer is the one expected. With `ini`, the host names that INI file first.
+int HostChild(const std::string &mlg, const std::string &ini) {
+    const TlsHandle h = InitializeQVRlagTls();
+    if (!ini.empty() && SetInitQVRlagIniFileW(h, qvrtest::Wide(ini).c_str()) != 1) return 9;
+    if (stress::ActiveId(h) != stress::IdOf(0)) return 10;  // the list was read
+    if (SetMLGFile(h, qvrtest::Wide(mlg).c_str()) != 1) return 11;
+    for (int p : {2, 1, 2}) {
+        if (SetActiveLanguage(h, stress::IdOf(p)) != 1) return 12;
+        if (stress::ActiveId(h) != stress::IdOf(p)) return 13;
+        if (stress::WideText(h, 1) != TextOf("T", p, 1)) return 14;
+    }
+    const TlsHandle again = InitializeQVRlagTls();
+    if (stress::ActiveId(again) != stress::IdOf(0)) return 15;  // the file kept its value
+    UnInitializeQVRlagTls(again);
+    return UnInitializeQVRlagTls(h) == 1 ? 0 : 16;
+}
+
+// Waits until `path` exists or `child` has ended; true for the file.
+bool AwaitFileFrom(qvrtest::ChildProcess &child, const std::string &path) {
+    for (int i = 0; i < 6000; ++i) {
+        if (qvrtest::FileExists(path)) return true;
+        if (!child.Running()) return qvrtest::FileExists(path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+const char kHostCodes[] =
+    "(9: the INI file refused, 10: no list, 12: a choice refused, 13: not active, 14: wrong text, 15: the file changed)";
+
+TEST_F(IniFaults, LockHeldByAnotherProcessDelaysButNeitherHangsNorCorrupts) {
+    {
+        const std::string mode = "hold";
+        qvrtest::TempDir signals;
+        const std::string ready = signals.Path("ready"), release = signals.Path("release");
+        const std::string before = qvrtest::ReadFile(ini_);
+        // The host is a process of its own, which has not used the lock yet
+        // when the other one takes it (a name taken before the library made
+        // its mutex stays taken).
+        qvrtest::ChildProcess locker(qvrtest::SelfProgram(), {"--ini-lock-child", mode, ini_, ready, release});
+        ASSERT_TRUE(locker.Started());
+        ASSERT_TRUE(AwaitFileFrom(locker, ready)) << "the lock was not taken";
+        qvrtest::ChildProcess host(qvrtest::SelfProgram(), {"--ini-host-child", mlg_});
+        ASSERT_TRUE(host.Started());
+        EXPECT_EQ(host.Wait(), 0) << kHostCodes;
+        EXPECT_EQ(qvrtest::ReadFile(ini_), before) << "written without the lock";
+        qvrtest::WriteFile(release, std::string("go"));
+        EXPECT_EQ(locker.Wait(), 0);
+        // With the lock free again, a choice is written.
+        const TlsHandle h = InitializeQVRlagTls();
+        EXPECT_EQ(SetActiveLanguage(h, stress::IdOf(1)), 1);
+        EXPECT_EQ(qvrtest::ReadFile(ini_), stress::StressIni(kLanguages, "1"));
+        EXPECT_EQ(SetActiveLanguage(h, stress::IdOf(0)), 1);
+        EXPECT_EQ(UnInitializeQVRlagTls(h), 1);
+        EXPECT_EQ(stress::DirectoryEntries(dir_.Root()).size(), 2u);
+    }
+}
+
+// On Windows any process of the session can take the mutex's name for an
+// object of another kind before the library makes its mutex: then the mutex
+// cannot be had at all. Lists still load, choices hold in their handles, and
+// nothing is written, so no write goes unguarded. The name stays taken while
+// any process holds the mutex, this one included once it used the library:
+// the test runs in a program run of its own (ctest entry stress_ini_squat),
+// where the host is the first process to use the library.
+TEST(IniSquat, MutexNameTakenByAnotherKindOfObject) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "elsewhere the lock is flock() of the INI file itself, held for good in LockHeldByAnotherProcess";
+#else
+    qvrtest::TempDir dir;
+    const std::string ini = dir.Path("choices.ini"), mlg = dir.Path("texts.mlg");
+    qvrtest::WriteFile(ini, stress::StressIni(kLanguages, "0"));
+    qvrtest::WriteFile(mlg, stress::TaggedMlg("T", kLanguages, kNumbers));
+    const std::string ready = dir.Path("ready"), release = dir.Path("release");
+    qvrtest::ChildProcess squatter(qvrtest::SelfProgram(), {"--ini-lock-child", "squat", ini, ready, release});
+    ASSERT_TRUE(squatter.Started());
+    if (!AwaitFileFrom(squatter, ready))
+        GTEST_SKIP() << "the mutex exists already (a process of this test used the library): run alone";
+    {
+        qvrtest::ChildProcess host(qvrtest::SelfProgram(), {"--ini-host-child", mlg, ini});
+        ASSERT_TRUE(host.Started());
+        EXPECT_EQ(host.Wait(), 0) << kHostCodes;
+    }
+    EXPECT_EQ(qvrtest::ReadFile(ini), stress::StressIni(kLanguages, "0")) << "written without the mutex";
+    qvrtest::WriteFile(release, std::string("go"));
+    EXPECT_EQ(squatter.Wait(), 0);
+    // With the name free again, a choice is written.
+    qvrtest::Session session;
+    ASSERT_EQ(session.UseIni(ini), 1);
+    EXPECT_EQ(SetActiveLanguage(session.handle(), stress::IdOf(2)), 1);
+    EXPECT_EQ(qvrtest::ReadFile(ini), stress::StressIni(kLanguages, "2"));
 #endif
 }
 
 }  // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--ini-lock-child") == 0) return LockChild(argv[2], argv[3], argv[4], argv[5]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--ini-host-child") == 0)
+        return HostChild(argv[2], argc == 4 ? argv[3] : "");
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -26,6 +26,8 @@
 #include <stdexcept>
 
 #include "config/ini_override.h"
+
+using namespace qvrcore;
 #endif
 
 namespace qvrtest {

@@ -345,11 +345,15 @@ std::string UpstreamPo(const std::string &charset) {
 }
 
 // Our project's source, before any German: the English texts that the
-// gettext project shares with it, and some it has not.
-std::string MigrationSource(bool keys) {
-    const std::string k10 = keys ? "full month name" : "", k11 = keys ? "abbreviated month name" : "",
-                      k20 = keys ? "menu item" : "", k21 = keys ? "ticket state" : "";
-    return Crlf("id,aux,key,English,Deutsch\n"
+// gettext project shares with it, and some it has not; the gettext contexts
+// as keys, or in the context column, or not at all.
+enum class Marks { None, Keys, Contexts };
+
+std::string MigrationSource(Marks marks) {
+    const bool any = marks != Marks::None;
+    const std::string k10 = any ? "full month name" : "", k11 = any ? "abbreviated month name" : "",
+                      k20 = any ? "menu item" : "", k21 = any ? "ticket state" : "";
+    return Crlf(std::string(marks == Marks::Contexts ? "id,aux,context" : "id,aux,key") + ",English,Deutsch\n"
                 "1,0,,&File,\n"
                 "10,0," + k10 + ",May,\n"
                 "11,0," + k11 + ",May,\n"
@@ -365,59 +369,77 @@ std::string MigrationSource(bool keys) {
 
 TEST_F(WorkflowTest, MigrationFromAGettextProjectMatchesByContextAndText) {
     WriteFile(Path("upstream.po"), UpstreamPo("utf8"));
-    WriteFile(Path("src.csv"), MigrationSource(false));
+    WriteFile(Path("src.csv"), MigrationSource(Marks::None));
     Result r = Run({"po-import", Path("upstream.po"), "--into", Path("src.csv"), "--lang", "1", "-o", Path("de.csv")});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string po = Path("upstream.po");
     // In file order; charset=utf8 is UTF-8: no word about it.
     const std::vector<std::string> lines = {
-        // Two contexts of one English text, and two texts without keys for
-        // it: which is which is not clear, and nothing is guessed.
-        po + ":31: warning: entry \"Open\" (context \"menu item\") fits texts 20 and 21, which other entries (line "
-             "36) translate differently; left out (give the texts keys equal to the entries' contexts)",
-        po + ":36: warning: entry \"Open\" (context \"ticket state\") fits texts 20 and 21, which other entries "
-             "(line 31) translate differently; left out (give the texts keys equal to the entries' contexts)",
+        // The entries of a context fill no text of another: the source's
+        // texts have none, and nothing is guessed.
         po + ":47: warning: entry \"%d file\" has plural forms, which MLG texts have not; left out (carry each form "
              "as a text number of its own)",
-        po + ": position 1 (Deutsch): 5 of 10 entries taken (5 texts, 1 of them stale), 1 untranslated, 2 "
-             "ambiguous, 1 matching no text, 1 with plural forms; 6 texts have no translation",
+        po + ": position 1 (Deutsch): 3 of 10 entries taken (3 texts, 1 of them stale), 1 untranslated, 1 matching "
+             "no text, 4 matching texts only in other contexts, 1 with plural forms; 8 texts have no translation; "
+             "the format of 1 text declared from the file's flags",
     };
     std::string expected;
     for (const std::string &l : lines) expected += l + "\n";
     EXPECT_EQ(r.err, expected);
-    // Both "May" entries agree, so both texts get "Mai"; the fuzzy entry is
-    // kept as stale, with the English it was made from.
-    EXPECT_EQ(ReadFile(Path("de.csv")), Crlf("id,aux,key,English,Deutsch,Deutsch:from\n"
-                                             "1,0,,&File,&Datei,&File\n"
-                                             "10,0,,May,Mai,May\n"
-                                             "11,0,,May,Mai,May\n"
-                                             "20,0,,Open,,\n"
-                                             "21,0,,Open,,\n"
-                                             "30,0,,File %s is %d bytes long,Datei %s ist %d Bytes lang,"
+    // The fuzzy entry is kept as stale, with the English it was made from;
+    // the c-format flag becomes the text's declared format.
+    EXPECT_EQ(ReadFile(Path("de.csv")), Crlf("id,aux,key,format,English,Deutsch,Deutsch:from\n"
+                                             "1,0,,,&File,&Datei,&File\n"
+                                             "10,0,,,May,,\n"
+                                             "11,0,,,May,,\n"
+                                             "20,0,,,Open,,\n"
+                                             "21,0,,,Open,,\n"
+                                             "30,0,,printf,File %s is %d bytes long,Datei %s ist %d Bytes lang,"
                                              "File %s is %d bytes long\n"
-                                             "40,0,,%d file,,\n"
-                                             "41,0,,%d files,,\n"
-                                             "50,0,,Delete the selected files?,Ausgewählte Datei löschen?,"
+                                             "40,0,,,%d file,,\n"
+                                             "41,0,,,%d files,,\n"
+                                             "50,0,,,Delete the selected files?,Ausgewählte Datei löschen?,"
                                              "Delete the selected file?\n"
-                                             "52,0,,Reconnect,,\n"
-                                             "60,0,,Quit,,\n"));
+                                             "52,0,,,Reconnect,,\n"
+                                             "60,0,,,Quit,,\n"));
     // --verbose names what matched nothing.
     r = Run({"po-import", Path("upstream.po"), "--into", Path("src.csv"), "--lang", "1", "-o", Path("de.csv"),
              "--verbose"});
     EXPECT_NE(r.err.find(po + ":63: entry \"About the Frobnicator\" matches no text of " + Path("src.csv") + "\n"),
               std::string::npos)
         << r.err;
+    EXPECT_NE(r.err.find(po + ":21: entry \"May\" (context \"full month name\") matches texts of " + Path("src.csv") +
+                         " only in another context\n"),
+              std::string::npos)
+        << r.err;
+
+    // With the contexts in the context column every English text finds its
+    // entry, as with them as keys.
+    WriteFile(Path("ctx.csv"), MigrationSource(Marks::Contexts));
+    r = Run({"po-import", Path("upstream.po"), "--into", Path("ctx.csv"), "--lang", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(": position 1 (Deutsch): 7 of 10 entries taken (7 texts, 1 of them stale), 1 untranslated, "
+                         "1 matching no text, 1 with plural forms; 4 texts have no translation; the format of 1 text declared "
+                         "from the file's flags\n"),
+              std::string::npos)
+        << r.err;
+    const std::string contexts = ReadFile(Path("ctx.csv"));
+    EXPECT_NE(contexts.find("10,0,full month name,,May,Mai,May\r\n11,0,abbreviated month name,,May,Mai,May\r\n"
+                            "20,0,menu item,,Open,\xC3\x96" "ffnen,Open\r\n21,0,ticket state,,Open,Offen,Open\r\n"),
+              std::string::npos)
+        << contexts;
 
     // With the contexts as keys every English text finds its entry.
-    WriteFile(Path("keyed.csv"), MigrationSource(true));
+    WriteFile(Path("keyed.csv"), MigrationSource(Marks::Keys));
     r = Run({"po-import", Path("upstream.po"), "--into", Path("keyed.csv"), "--lang", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(": position 1 (Deutsch): 7 of 10 entries taken (7 texts, 1 of them stale), 1 untranslated, "
-                         "1 matching no text, 1 with plural forms; 4 texts have no translation\n"),
+                         "1 matching no text, 1 with plural forms; 4 texts have no translation; the format of 1 text declared "
+                         "from the file's flags\n"),
               std::string::npos)
         << r.err;
     const std::string keyed = ReadFile(Path("keyed.csv"));
-    EXPECT_NE(keyed.find("20,0,menu item,Open,Öffnen,Open\r\n21,0,ticket state,Open,Offen,Open\r\n"), std::string::npos)
+    EXPECT_NE(keyed.find("20,0,menu item,,Open,Öffnen,Open\r\n21,0,ticket state,,Open,Offen,Open\r\n"), std::string::npos)
         << keyed;
     // The stale one goes out again as fuzzy, with its earlier English.
     const std::string out = Export(Path("keyed.csv"), 1, Path("de.po"), false);
@@ -430,7 +452,7 @@ TEST_F(WorkflowTest, MsgmergeCompendiumFillsAnExport) {
     // The reuse path: a new, empty German column filled by gettext from the
     // other project's translations, then taken back in.
     WriteFile(Path("compendium.po"), UpstreamPo("UTF-8"));
-    WriteFile(Path("src.csv"), MigrationSource(true));
+    WriteFile(Path("src.csv"), MigrationSource(Marks::Keys));
     Export(Path("src.csv"), 1, Path("empty.po"), false);
     Result m = Gettext("msgmerge", {"-q", "--compendium", Path("compendium.po"), "-o", Path("filled.po"),
                                     Path("empty.po"), Path("empty.po")});
@@ -622,9 +644,18 @@ TEST_F(WorkflowTest, ThePoFileOfAnotherCatalogIsRefusedWhole) {
                      "carry the reference text of the text they name (is it the file of another catalog?); nothing "
                      "was changed\n");
     EXPECT_TRUE(ReadFile(Path("app.csv")) == before);
-    // Matched by its English instead, it brings what fits and says so.
+    // Matched by its English instead, it fits one text in six, and it is the
+    // file of another project: refused too, unless forced.
     r = Run({"po-import", Path("other.po"), "--into", Path("app.csv"), "--ini", Path("app.ini"), "--match", "source",
              "-o", Path("fit.csv")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, Path("other.po") + ": error: only 1 of 6 entries match a text of " + Path("app.csv") + ", and "
+                     "the file is of project \"other\": is it the file of another catalog? (--force takes it all the "
+                     "same); nothing was changed\n");
+    EXPECT_FALSE(qvrtest::FileExists(Path("fit.csv")));
+    // Forced, it brings what fits and says so.
+    r = Run({"po-import", Path("other.po"), "--into", Path("app.csv"), "--ini", Path("app.ini"), "--match", "source",
+             "-o", Path("fit.csv"), "--force"});
     ASSERT_EQ(r.status, 0) << r.err;
     // "Open" fits texts 20 and 21, which the catalog translates apart: that
     // is no choice to make by the English alone.

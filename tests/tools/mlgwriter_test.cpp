@@ -118,6 +118,35 @@ TEST(MlgWriter, RefusesWhatTheFormatCannotHold) {
     EXPECT_THROW(mlgw::WriteMlg({MlgBlock{}}, big), mlgw::MlgWriteError);  // past 4 GiB
 }
 
+// The file written a block at a time is the file WriteMlg makes, byte for
+// byte; what it refuses, it refuses before the first byte.
+TEST(MlgWriter, StreamedFileIsTheWholeOne) {
+    std::vector<MlgBlock> blocks(4);
+    for (uint16_t n = 0; n < 300; ++n)
+        for (size_t p = 0; p < blocks.size(); ++p)
+            if ((n + p) % 3) blocks[p].records.push_back({static_cast<uint16_t>(p), n, std::u16string(n % 40, u'a' + p)});
+    blocks[2].records.clear();  // an empty block
+    auto streamed = [](const std::vector<MlgBlock> &b) {
+        std::vector<uint64_t> sizes;
+        for (const MlgBlock &block : b) sizes.push_back(mlgw::MlgBlockSize(block));
+        std::vector<uint8_t> out;
+        mlgw::WriteMlgStreamed(
+            sizes, [&](size_t p) { return b[p]; },
+            [&](const uint8_t *bytes, size_t size) { out.insert(out.end(), bytes, bytes + size); });
+        return out;
+    };
+    EXPECT_EQ(streamed(blocks), mlgw::WriteMlg(blocks));
+    EXPECT_EQ(streamed({}), mlgw::WriteMlg({}));
+    std::vector<MlgBlock> tooLong(1);
+    tooLong[0].records.push_back({0, 1, std::u16string(65536, u'x')});
+    EXPECT_THROW(streamed(tooLong), mlgw::MlgWriteError);
+    size_t written = 0;
+    EXPECT_THROW(mlgw::WriteMlgStreamed({uint64_t{1} << 29}, [](size_t) { return MlgBlock{}; },
+                                  [&](const uint8_t *, size_t size) { written += size; }),
+                 mlgw::MlgWriteError);
+    EXPECT_EQ(written, 0u);
+}
+
 TEST(MlgReader, ReadsTheExample) {
     mlgw::MlgImage image = mlgw::ParseMlg(qvrtest::ExampleBytes());
     EXPECT_TRUE(image.faults.empty());

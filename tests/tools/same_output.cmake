@@ -31,11 +31,63 @@ set(edge "id,aux,0,1,2\r\n"
   "65535,2,last,,\r\n")
 string(REPLACE ";" "" edge "${edge}")
 
+# A migration: contexts that texts share, an accelerator column, a stale
+# translation, a PO file of the project with contexts, format flags and a
+# Language, and one of another project.
+set(ctx "id,aux,context,accelerator,English,Deutsch,Deutsch:from,Francais\r\n"
+  "1,0,abbrev. month,,May,Mai,May,mai\r\n"
+  "2,0,abbrev. month,,Jun,Jun.,Jun,juin\r\n"
+  "3,0,,_,_Open,Öffnen,_Open,_Ouvrir\r\n"
+  "4,0,,,%d of %d files,%d von %d Dateien,%d of %d file,\r\n"
+  "5,0,,,Delete the file?,Datei %s löschen?,,\r\n"
+  "6,0,full month,,May,,,\r\n")
+set(ctx_ini "[main]\r\nNumberLangs=3\r\nDefaultLanguage=0\r\n[Lang000]\r\nNAME=English\r\nID=1033\r\nACP=1252\r\n"
+  "[Lang001]\r\nNAME=Deutsch\r\nID=1031\r\nACP=1252\r\n[Lang002]\r\nNAME=Francais\r\nID=1036\r\nACP=1252\r\n")
+string(REPLACE ";" "" ctx_ini "${ctx_ini}")
+string(REPLACE ";" "" ctx "${ctx}")
+set(upstream "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: ctx 2.0\\n\"\n\"Language: de\\n\"\n"
+  "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+  "msgctxt \"full month\"\nmsgid \"May\"\nmsgstr \"Mai\"\n\n"
+  "msgctxt \"menu\"\nmsgid \"Jun\"\nmsgstr \"Juni\"\n\n"
+  "#, c-format\nmsgid \"%d of %d files\"\nmsgstr \"%d von %d Dateien\"\n")
+string(REPLACE ";" "" upstream "${upstream}")
+set(other "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: wxplayer 3.2\\n\"\n"
+  "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+  "msgid \"May\"\nmsgstr \"Mai\"\n\nmsgid \"Frame rate\"\nmsgstr \"Bildrate\"\n\n"
+  "msgid \"Volume\"\nmsgstr \"Lautst\"\n\nmsgid \"Subtitles\"\nmsgstr \"Untertitel\"\n\n"
+  "msgid \"Codec\"\nmsgstr \"Codec\"\n")
+string(REPLACE ";" "" other "${other}")
+# More texts than one piece of a PO export holds.
+set(many "id,aux,0,1\r\n")
+foreach(n RANGE 2100)
+  string(APPEND many "${n},0,Größe ${n},Taille ${n}\r\n")
+endforeach()
+# Fallback chains (the INI files in ASCII: the profile API reads a file
+# without byte order mark in the ANSI code page), one with a loop.
+set(fill_ini "[main]\r\nNumberLangs=3\r\nDefaultLanguage=0\r\n[Lang000]\r\nNAME=English\r\nID=1033\r\nACP=1252\r\n"
+  "[Lang001]\r\nNAME=Deutsch\r\nID=1031\r\nACP=1252\r\n[Lang002]\r\nNAME=Francais\r\nID=1036\r\nACP=1252\r\n")
+string(REPLACE ";" "" fill_ini "${fill_ini}")
+set(fill_csv "id,aux,key,English,Deutsch,Francais\n1,0,IDS_OPEN,Open,Öffnen,Ouvrir\n2,3,menu.save,Save,Speichern,\n"
+  "3,0,,Quit,,\n")
+string(REPLACE ";" "" fill_csv "${fill_csv}")
+
 foreach(side IN LISTS sides)
   file(MAKE_DIRECTORY "${WORK_DIR}/${side}")
+  file(WRITE "${WORK_DIR}/${side}/ctx.csv" "${ctx}")
+  file(WRITE "${WORK_DIR}/${side}/ctx.ini" "${ctx_ini}")
+  file(WRITE "${WORK_DIR}/${side}/upstream.po" "${upstream}")
+  file(WRITE "${WORK_DIR}/${side}/other.po" "${other}")
+  file(WRITE "${WORK_DIR}/${side}/many.csv" "${many}")
   file(COPY "${SOURCE_DIR}/examples/sample/sample.csv" "${SOURCE_DIR}/examples/sample/QVRLANG.INI"
        DESTINATION "${WORK_DIR}/${side}")
   file(WRITE "${WORK_DIR}/${side}/edge.csv" "${edge}")
+  file(WRITE "${WORK_DIR}/${side}/fill.ini" "${fill_ini}FALLBACK=1\r\n")
+  file(WRITE "${WORK_DIR}/${side}/loop.ini" "${fill_ini}FALLBACK=0x2\r\n")
+  file(WRITE "${WORK_DIR}/${side}/fill.csv" "${fill_csv}")
+  file(WRITE "${WORK_DIR}/${side}/bad.csv" "id,aux,key,English\n1,0,a.b,x\n2,0,a_b,y\n")
+  # The scan fixture: a tree of C and C++ files and its catalogs.
+  file(COPY "${SOURCE_DIR}/tests/tools/data/scan/src" "${SOURCE_DIR}/tests/tools/data/scan/texts.csv"
+       "${SOURCE_DIR}/tests/tools/data/scan/header.csv" DESTINATION "${WORK_DIR}/${side}")
 endforeach()
 
 set(steps
@@ -64,6 +116,38 @@ set(steps
   "xliff-import|edge12.xlf|--into|edge.mlg|-o|edge-back.mlg"
   "xliff-import|de.po|--into|sample.mlg|-o|never.mlg"
   "report|sample.mlg|--ini|QVRLANG.INI|-o|report.html"
+  "report|edge.mlg|--compress|always|-o|edge-report.html"
+  "build|ctx.csv|-o|ctx.mlg"
+  "build|ctx.csv|--no-stale|-o|ctx-fresh.mlg"
+  "check|ctx.csv|--ini|ctx.ini"
+  "check|ctx.csv|--accelerator|_|--format|json"
+  "po-export|ctx.csv|--lang|1|--ini|ctx.ini|-o|ctx.po"
+  "po-import|upstream.po|--into|ctx.csv|--ini|ctx.ini|--verbose|-o|ctx-up.csv"
+  "po-import|upstream.po|--into|ctx.csv|--ini|ctx.ini|--lang|2|-o|never.csv"
+  "po-import|upstream.po|--into|ctx.csv|--lang|1|--match|number|-o|never.csv"
+  "po-import|other.po|--into|ctx.csv|--lang|1|-o|never.csv"
+  "po-import|other.po|--into|ctx.csv|--lang|1|--force|-o|ctx-forced.csv"
+  "xliff-export|ctx.csv|--lang|1|--version|1.2|-o|ctx12.xlf"
+  "xliff-export|ctx.csv|--lang|1|-o|ctx20.xlf"
+  "track|ctx.csv|--accept|1,4|-o|ctx-tracked.csv"
+  "pseudo|ctx.csv|-o|ctx-pseudo.csv"
+  "po-export|many.csv|--lang|1|-o|many.po"
+  "po-import|many.po|--into|many.csv|-o|many-back.csv"
+  "build|fill.csv|--ini|fill.ini|-o|fill.mlg|--fill-missing"
+  "stats|fill.mlg|--ini|fill.ini"
+  "stats|fill.csv|--ini|fill.ini"
+  "check|fill.mlg|--ini|fill.ini|--format|json"
+  "check|fill.csv|--ini|fill.ini"
+  "check|bad.csv"
+  "dump|fill.mlg|--ini|fill.ini"
+  "po-export|fill.mlg|--lang|2|--ini|fill.ini|-o|fill-fr.po"
+  "build|fill.csv|--ini|loop.ini|-o|never.mlg|--fill-missing"
+  "header|fill.csv|-o|fill.h"
+  "header|fill.csv|-o|fill.hpp|--form|constexpr|--namespace|app::texts|--prefix|T_"
+  "header|bad.csv|-o|never.h"
+  "header|header.csv|-o|texts.h"
+  "scan|texts.csv|--header|texts.h|src"
+  "scan|texts.csv|--header|texts.h|src|--format|json|-D|WITH_EXTRA"
   "build|missing.csv|-o|never.mlg"
   "po-import|sample.csv|--into|sample.mlg|-o|never.mlg"
   "frobnicate")
@@ -95,13 +179,15 @@ foreach(step IN LISTS steps)
 endforeach()
 
 # Every file either side made, byte for byte.
-file(GLOB made RELATIVE "${WORK_DIR}/linux" "${WORK_DIR}/linux/*")
-file(GLOB made_windows RELATIVE "${WORK_DIR}/windows" "${WORK_DIR}/windows/*")
+file(GLOB made LIST_DIRECTORIES false RELATIVE "${WORK_DIR}/linux" "${WORK_DIR}/linux/*")
+file(GLOB made_windows LIST_DIRECTORIES false RELATIVE "${WORK_DIR}/windows" "${WORK_DIR}/windows/*")
 if(NOT made STREQUAL made_windows)
   string(APPEND failures "the two tools left different files:\n  Linux:   ${made}\n  Windows: ${made_windows}\n")
 endif()
 foreach(name sample.mlg edge.mlg sample-back.csv de.po sample-de.mlg sample-de.csv pseudo.csv pseudo.mlg ja.xlf
-             edge12.xlf sample-ja.mlg edge-back.mlg report.html)
+             edge12.xlf sample-ja.mlg edge-back.mlg report.html ctx.mlg ctx-fresh.mlg ctx.po ctx-up.csv
+             ctx-forced.csv ctx12.xlf ctx20.xlf ctx-tracked.csv ctx-pseudo.csv many.po many-back.csv edge-report.html fill.mlg fill-fr.po fill.h fill.hpp
+             texts.h)
   if(NOT name IN_LIST made)
     string(APPEND failures "${name} was not made\n")
   endif()

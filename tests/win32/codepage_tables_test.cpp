@@ -185,8 +185,9 @@ class TextMaker {
     std::vector<wchar_t> mapped_;
 };
 
-// What `convert` leaves: its result, then the text up to the terminator, or
-// a note when it broke the contract.
+// What `convert` leaves: its result, the text up to the terminator and the
+// bytes after it up to the buffer's end (a UTF-7 text that does not fit
+// leaves some there), or a note when it broke the contract.
 template <typename Convert>
 std::string Outcome(Convert convert, int32_t size) {
     std::vector<char> buffer(size_t(size) + 8, kSentinel);
@@ -197,7 +198,8 @@ std::string Outcome(Convert convert, int32_t size) {
     if (n == size_t(size)) return outcome + "unterminated";
     for (size_t k = size_t(size); k < buffer.size(); ++k)
         if (buffer[k] != kSentinel) return outcome + "written past the buffer";
-    return outcome + qvrtest::Hex(std::string(buffer.data(), n));
+    return outcome + qvrtest::Hex(std::string(buffer.data(), n)) + " | " +
+           qvrtest::Hex(std::string(buffer.data() + n, size_t(size) - n));
 }
 
 TEST(CodePageTables, RandomTextsAtEveryBufferSizeConvertAsTheWin32Layer) {

@@ -14,7 +14,10 @@
 
 #include "base/context.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_layer.h"
 #include "test_support.h"
+
+using namespace qvrcore;
 
 namespace {
 
@@ -24,20 +27,34 @@ std::string Hex(const char *bytes, size_t n) { return qvrtest::Hex(std::string(b
 
 // ---- Version and the wide file route -------------------------------------------
 
-TEST(Win32Layer, VersionIsAnNtSystemOfMajorVersionFiveOrMore) {
-    uint32_t platformId = 0xFFFF, major = 0xFFFF;
-    ASSERT_EQ(PlatVersion(&platformId, &major), 1);
-    EXPECT_EQ(platformId, 2u) << "VER_PLATFORM_WIN32_NT";
-    EXPECT_GE(major, 5u);
+// The rule applies to every version the query can report, also those this
+// system is not: NT 4.0 and the 9x family open by the ANSI path.
+TEST(Win32Layer, VersionRule) {
+    struct VersionCase {
+        uint32_t platformId;
+        uint32_t majorVersion;
+        bool qualifies;
+    };
+    const VersionCase kVersionCases[] = {
+        {2, 5, true},  {2, 6, true},  {2, 10, true}, {2, 0xFFFFFFFFu, true}, {2, 4, false},
+        {2, 0, false}, {1, 4, false}, {1, 5, false}, {1, 10, false},         {0, 10, false},
+        {3, 10, false}, {0xFFFFFFFFu, 10, false},
+    };
+    for (const VersionCase &c : kVersionCases)
+        EXPECT_EQ(Win32WideOpenQualifies(c.platformId, c.majorVersion), c.qualifies)
+            << "platform " << c.platformId << ", major version " << c.majorVersion;
+}
 
+TEST(Win32Layer, WideFileOpenOnAnNtSystemOfMajorVersionFiveOrMore) {
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     ASSERT_TRUE(GetVersionExW(&info));
 #pragma GCC diagnostic pop
-    EXPECT_EQ(platformId, info.dwPlatformId);
-    EXPECT_EQ(major, info.dwMajorVersion);
+    EXPECT_EQ(info.dwPlatformId, 2u) << "VER_PLATFORM_WIN32_NT";
+    EXPECT_GE(info.dwMajorVersion, 5u);
+    EXPECT_EQ(PlatWideFileOpen(), 1);
 
     // So a context opens its MLG file by the wide path.
     LanguageContext context{};

@@ -4,10 +4,13 @@
 # and src/codepages/gb18030.cpp, which the reference lacks, from glibc's
 # iconv by tools/cpdump/gb18030dump.cpp, natively. Run it after an upgrade
 # of Wine or glibc and review the diff; the Windows suite's codepage_tables
-# test checks the checked-in tables against the real call.
+# test checks the checked-in tables against the real call. Needs the MinGW
+# compiler, Wine and g++, which scripts/setup.sh installs.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
-"$ROOT/scripts/setup.sh"
+for tool in i686-w64-mingw32-g++ wine g++; do
+  command -v "$tool" >/dev/null || { echo "cpdump: $tool is missing; run scripts/setup.sh first" >&2; exit 1; }
+done
 work="$BUILD/cpdump"
 mkdir -p "$work"
 i686-w64-mingw32-g++ -O2 -static -Wall -Wextra -I"$ROOT/tools/cpdump" -o "$work/cpdump.exe" "$ROOT/tools/cpdump/cpdump.cpp"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codepage.h"
+#include "text/utf8_char.h"
 
 namespace mlgtool {
 
@@ -42,16 +43,6 @@ bool IsKnownCodePage(int32_t codePage) {
     return IsValidCodePage(cp) != 0;
 }
 
-char16_t AnsiByteToUnit(int32_t codePage, uint8_t byte) {
-    CPINFO info;
-    if (!IsKnownCodePage(codePage) || !GetCPInfo(static_cast<UINT>(codePage), &info) || info.MaxCharSize != 1)
-        return char16_t{0xFFFD};
-    wchar_t unit = 0;
-    const char c = static_cast<char>(byte);
-    return MultiByteToWideChar(static_cast<UINT>(codePage), 0, &c, 1, &unit, 1) == 1 ? static_cast<char16_t>(unit)
-                                                                                   : char16_t{0xFFFD};
-}
-
 CodePageResult CheckCodePage(int32_t codePage, std::u16string_view text, size_t *badIndex) {
     if (!IsKnownCodePage(codePage)) return CodePageResult::Unknown;
     const UINT cp = static_cast<UINT>(codePage);
@@ -69,9 +60,7 @@ CodePageResult CheckCodePage(int32_t codePage, std::u16string_view text, size_t 
         if (lost == text.size() && back.size() == text.size()) return CodePageResult::Ok;
     }
     // A surrogate pair counts as one character, at its first half.
-    if (lost > 0 && lost < text.size() && text[lost] >= 0xDC00 && text[lost] <= 0xDFFF && text[lost - 1] >= 0xD800 &&
-        text[lost - 1] <= 0xDBFF)
-        --lost;
+    if (TextSplitsPair(text.data(), text.size(), lost)) --lost;
     if (badIndex) *badIndex = lost;
     return CodePageResult::Unrepresentable;
 }

@@ -11,15 +11,19 @@ namespace {
 
 int NoSpace(unsigned char) { return 0; }
 
-struct ParseState {
-    std::vector<CsvRecord> records;
+}  // namespace
+
+struct CsvStream::State {
+    std::vector<CsvRecord> done;  // records complete, not yet handed out
     CsvRecord current;
-    size_t line = 1;          // line of the segment being fed
+    size_t line = 1;            // line of the segment being fed
     size_t nextRecordLine = 1;  // first line after the last record's end
 };
 
+namespace {
+
 void OnField(void *data, size_t size, void *user) {
-    ParseState &st = *static_cast<ParseState *>(user);
+    CsvStream::State &st = *static_cast<CsvStream::State *>(user);
     if (st.current.fields.empty()) {
         // The field ended on st.line; it started as many lines earlier as it
         // holds LF characters.
@@ -35,8 +39,8 @@ void OnField(void *data, size_t size, void *user) {
 }
 
 void OnRecord(int, void *user) {
-    ParseState &st = *static_cast<ParseState *>(user);
-    st.records.push_back(std::move(st.current));
+    CsvStream::State &st = *static_cast<CsvStream::State *>(user);
+    st.done.push_back(std::move(st.current));
     st.current = CsvRecord{};
     st.nextRecordLine = st.line + 1;
 }
@@ -59,42 +63,86 @@ void RefuseWideEncodings(const std::string &bytes, const std::string &file) {
         throw ToolError(file, 0, std::string("the file is ") + wide + "; mlgtool reads UTF-8: save it as \"CSV UTF-8\"");
 }
 
-std::vector<CsvRecord> ReadCsv(const std::string &bytes, const std::string &file) {
-    RefuseWideEncodings(bytes, file);
-    struct csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL) != 0)
+CsvStream::CsvStream(const std::string &file) : file_(file), state_(new State), parser_(new ::csv_parser) {
+    if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI | CSV_EMPTY_IS_NULL) != 0)
         throw ToolError(file, 0, "cannot start the CSV parser");
-    csv_set_space_func(&parser, NoSpace);
-    ParseState st;
+    csv_set_space_func(parser_.get(), NoSpace);
+}
+
+CsvStream::~CsvStream() { csv_free(parser_.get()); }
+
+void CsvStream::Hand(const Take &take) {
+    // Outside libcsv's frames, which a thrown error must not cross.
+    std::vector<CsvRecord> done;
+    done.swap(state_->done);
+    for (CsvRecord &r : done) take(std::move(r));
+}
+
+void CsvStream::Feed(std::string_view bytes, const Take &take) {
+    // The first three bytes together, to tell a byte order mark however the
+    // pieces are cut.
+    if (fed_ < 3) {
+        head_.append(bytes.data(), bytes.size());
+        fed_ += bytes.size();
+        if (!bytes.empty()) last_ = bytes.back();
+        if (head_.size() < 3) return;
+        std::string head;
+        head.swap(head_);
+        Parse(std::string_view(head).substr(head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0), take);
+        return;
+    }
+    fed_ += bytes.size();
+    if (!bytes.empty()) last_ = bytes.back();
+    Parse(bytes, take);
+}
+
+void CsvStream::Parse(std::string_view bytes, const Take &take) {
+    State &st = *state_;
     size_t pos = 0;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
     // Fed one line at a time, so that st.line is the line of every byte the
     // callbacks see.
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
-        end = end == std::string::npos ? bytes.size() : end + 1;
-        size_t fed = csv_parse(&parser, bytes.data() + pos, end - pos, OnField, OnRecord, &st);
+        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        size_t fed = csv_parse(parser_.get(), bytes.data() + pos, end - pos, OnField, OnRecord, &st);
         if (fed != end - pos) {
-            int err = csv_error(&parser);
-            csv_free(&parser);
-            if (err != CSV_EPARSE) throw ToolError(file, st.line, csv_strerror(err));
+            int err = csv_error(parser_.get());
+            if (err != CSV_EPARSE) throw ToolError(file_, st.line, csv_strerror(err));
             const char c = bytes[pos + fed];
-            throw ToolError(file, st.line,
+            throw ToolError(file_, st.line,
                             c == '"' ? "double quote inside an unquoted field (quote the whole field and "
                                        "double the quote)"
                                      : "text after the closing quote of a field");
         }
         if (end > 0 && bytes[end - 1] == '\n') ++st.line;
         pos = end;
+        Hand(take);
     }
-    if (bytes.empty() || bytes.back() == '\n') --st.line;
-    if (csv_fini(&parser, OnField, OnRecord, &st) != 0) {
+}
+
+void CsvStream::Finish(const Take &take) {
+    State &st = *state_;
+    if (!head_.empty()) {
+        std::string head;
+        head.swap(head_);
+        Parse(head, take);  // shorter than a byte order mark
+    }
+    if (fed_ == 0 || last_ == '\n') --st.line;
+    if (csv_fini(parser_.get(), OnField, OnRecord, &st) != 0) {
         size_t start = st.current.fields.empty() ? st.nextRecordLine : st.current.line;
-        csv_free(&parser);
-        throw ToolError(file, start, "quoted field not closed before the end of the file");
+        throw ToolError(file_, start, "quoted field not closed before the end of the file");
     }
-    csv_free(&parser);
-    return std::move(st.records);
+    Hand(take);
+}
+
+std::vector<CsvRecord> ReadCsv(const std::string &bytes, const std::string &file) {
+    RefuseWideEncodings(bytes, file);
+    std::vector<CsvRecord> records;
+    auto take = [&](CsvRecord &&r) { records.push_back(std::move(r)); };
+    CsvStream stream(file);
+    stream.Feed(bytes, take);
+    stream.Finish(take);
+    return records;
 }
 
 void AppendCsvRecord(std::string &out, const std::vector<CsvField> &fields) {

@@ -20,9 +20,15 @@
 #define MLGTOOL_CSV_IO_H
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+struct csv_parser;  // libcsv's
 
 namespace mlgtool {
 
@@ -38,6 +44,35 @@ void RefuseWideEncodings(const std::string &bytes, const std::string &file);
 
 // Parses `bytes`; `file` names the source in errors (ToolError).
 std::vector<CsvRecord> ReadCsv(const std::string &bytes, const std::string &file);
+
+// The same parse, fed piece by piece, so that a file need not be held whole:
+// each record goes to `take` as soon as it is complete (a ToolError that
+// `take` throws ends the parse). Pieces may split lines and fields anywhere.
+class CsvStream {
+  public:
+    using Take = std::function<void(CsvRecord &&record)>;
+    struct State;
+
+    explicit CsvStream(const std::string &file);
+    ~CsvStream();
+    CsvStream(const CsvStream &) = delete;
+    CsvStream &operator=(const CsvStream &) = delete;
+
+    void Feed(std::string_view bytes, const Take &take);
+    // After the last piece: the record the file ends in without a line end.
+    void Finish(const Take &take);
+
+  private:
+    void Parse(std::string_view bytes, const Take &take);
+    void Hand(const Take &take);
+
+    std::string file_;
+    std::string head_;  // the first bytes, until there are three
+    std::unique_ptr<State> state_;
+    std::unique_ptr<::csv_parser> parser_;
+    uint64_t fed_ = 0;
+    char last_ = 0;
+};
 
 // Appends one record in the canonical form.
 void AppendCsvRecord(std::string &out, const std::vector<CsvField> &fields);

@@ -45,8 +45,8 @@ bool HasNulOrLoneSurrogate(const std::u16string &t) {
     return t.find(u'\0') != std::u16string::npos || mlgw::FindUnpairedSurrogate(t) != std::u16string::npos;
 }
 
-std::vector<ExportUnit> ExportUnits(const TextTable &table, size_t position, size_t reference) {
-    std::vector<ExportUnit> units;
+void ForEachExportUnit(const TextTable &table, size_t position, size_t reference,
+                       const std::function<void(ExportUnit &unit)> &visit) {
     const TableLanguage &ref = table.languages.at(reference);
     const TableLanguage &lang = table.languages.at(position);
     for (const auto &entry : ref.texts) {
@@ -54,243 +54,356 @@ std::vector<ExportUnit> ExportUnits(const TextTable &table, size_t position, siz
         u.number = entry.first;
         u.info = InfoOf(table, entry.first);
         u.format = FormatOfText(table, entry.first);
-        u.source = &entry.second.text;
+        u.source = entry.second.text;
         auto tr = lang.texts.find(entry.first);
-        if (tr != lang.texts.end()) u.target = &tr->second.text;
+        if (tr != lang.texts.end()) u.target = tr->second.text;
         if (reference == 0) {
-            const TranslationStatus s = StatusOf(table, position, entry.first);
+            TranslationStatus s = StatusOf(table, position, entry.first);
             u.stale = s.state == TranslationState::Stale;
-            u.previous = s.previous;
+            u.previous = std::move(s.previous);
         }
-        units.push_back(u);
+        visit(u);
     }
-    return units;
 }
 
-ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &units, const ImportSettings &o,
-                         const std::string &file, Diagnostics &diagnostics) {
-    ImportReport report;
-    report.units = units.size();
-    const TableLanguage &ref = table.languages.at(o.reference);
-    TableLanguage &lang = table.languages.at(o.position);
-    const bool records = o.keepStates && o.reference == 0 && o.position != 0;
-    auto refUtf8 = [&](uint16_t n) { return mlgw::Utf16ToUtf8(ref.texts.at(n).text); };
+namespace {
+
+// The three steps of an import: which unit claims which text (Match), the
+// translations put into the table (Apply), and what is said about the units
+// that were not taken (Report). Nothing in the table changes before Apply.
+class Import {
+  public:
+    Import(TextTable &table, const std::vector<IncomingUnit> &units, const ImportSettings &o, const std::string &file,
+           Diagnostics &diagnostics)
+        : table_(table), units_(units), o_(o), file_(file), diagnostics_(diagnostics),
+          ref_(table.languages.at(o.reference)), lang_(table.languages.at(o.position)),
+          records_(o.keepStates && o.reference == 0 && o.position != 0), matched_(units.size(), false) {
+        report_.units = units.size();
+    }
+
+    ImportReport Run() {
+        Match();
+        Apply();
+        Report();
+        return report_;
+    }
+
+  private:
+    std::string RefUtf8(uint16_t n) const { return mlgw::Utf16ToUtf8(ref_.texts.at(n).text); }
+
     // Units a target can take: translated, and fuzzy only where it can stay so.
-    auto usable = [&](const IncomingUnit &u) {
-        return !u.target.empty() && (!u.fuzzy || o.useFuzzy || o.keepStates);
-    };
+    bool Usable(const IncomingUnit &u) const {
+        return !u.target.empty() && (!u.fuzzy || o_.useFuzzy || o_.keepStates);
+    }
 
-    // Claims of each text: (kind, unit).
-    std::map<uint16_t, std::vector<std::pair<Claim, size_t>>> claims;
-    std::vector<bool> matched(units.size(), false);
-
-    // Units that name their text.
-    std::map<uint16_t, size_t> named;
-    size_t naming = 0, agreeing = 0;
-    for (size_t i = 0; i < units.size(); ++i) {
-        const IncomingUnit &u = units[i];
-        if (u.plural) {
-            ++report.plural;
-            continue;
+    void Match() {
+        const size_t naming = ClaimByNumber();
+        size_t unnamed = 0, anyMatch = 0;
+        for (const IncomingUnit &u : units_) unnamed += u.plural || u.number ? 0 : 1;
+        if (o_.numbersOnly) {
+            if (naming == 0 && unnamed > 0)
+                throw ToolError(file_, 0, "no entry names its text by an id: reference, and --match number takes "
+                                          "only those (--match source matches a file that mlgtool did not export "
+                                          "by its texts); nothing was changed");
+        } else {
+            ClaimByKey();
+            ClaimByText();
         }
-        if (!u.number) continue;
-        const uint16_t n = *u.number;
-        auto seen = named.emplace(n, i);
-        if (!seen.second)
-            throw ToolError(file, u.line, "text " + std::to_string(n) + " appears twice: on line " +
-                                              std::to_string(units[seen.first->second].line) + " and on line " +
-                                              std::to_string(u.line));
-        ++naming;
-        if (!ref.texts.count(n)) continue;
-        const std::string now = refUtf8(n);
-        auto from = lang.madeFrom.find(n);
-        if (u.source == now || (u.previousSource && *u.previousSource == now) ||
-            (from != lang.madeFrom.end() && mlgw::Utf16ToUtf8(from->second) == u.source))
-            ++agreeing;
-        claims[n].emplace_back(Claim::Number, i);
-        matched[i] = true;
+        for (size_t i = 0; i < units_.size(); ++i) anyMatch += matched_[i] || otherContext_.count(i) ? 1 : 0;
+        if (naming == 0 && unnamed > 0 && anyMatch == 0)
+            throw ToolError(file_, 0, "no entry matches a text of " + table_.file + " by key or reference text (is "
+                                      "it the file of another catalog?); nothing was changed");
+        RefuseOtherProject();
+        FindKeptApart();
+        Assign();
     }
-    if (naming > 0 && agreeing * 2 < naming)
-        throw ToolError(file, 0, "not a translation of " + table.file + ": only " + std::to_string(agreeing) + " of " +
-                                     std::to_string(naming) + " entries carry the reference text of the text they "
-                                     "name (is it the file of another catalog?); nothing was changed");
 
-    // The others: by key, then by reference text among the texts left.
-    std::map<std::string, uint16_t> keys;
-    for (const auto &i : table.info)
-        if (i.second.key && ref.texts.count(i.first)) keys.emplace(*i.second.key, i.first);
-    std::set<uint16_t> taken;
-    for (const auto &c : claims) taken.insert(c.first);
-    for (size_t i = 0; i < units.size(); ++i) {
-        const IncomingUnit &u = units[i];
-        if (u.plural || u.number || !u.context) continue;
-        auto k = keys.find(*u.context);
-        if (k == keys.end()) continue;
-        claims[k->second].emplace_back(Claim::Key, i);
-        matched[i] = true;
+    // A file of another project that fits the catalog only here and there
+    // ("Time" of a wxWidgets application is not the web framework's "Time").
+    void RefuseOtherProject() const {
+        if (!o_.otherProject) return;
+        size_t candidates = 0, matching = 0;
+        for (size_t i = 0; i < units_.size(); ++i) {
+            if (units_[i].plural) continue;
+            ++candidates;
+            matching += matched_[i] ? 1 : 0;
+        }
+        if (matching * 4 >= candidates) return;
+        throw ToolError(file_, 0, "only " + std::to_string(matching) + " of " + std::to_string(candidates) +
+                                      " entries match a text of " + table_.file + ", and the file is of project \"" +
+                                      *o_.otherProject + "\": is it the file of another catalog? (--force takes it "
+                                      "all the same); nothing was changed");
     }
-    for (const auto &c : claims) taken.insert(c.first);
-    std::map<std::string, std::vector<uint16_t>> byText;
-    for (const auto &t : ref.texts)
-        if (!taken.count(t.first)) byText[mlgw::Utf16ToUtf8(t.second.text)].push_back(t.first);
-    size_t unnamed = 0;
-    for (size_t i = 0; i < units.size(); ++i) {
-        const IncomingUnit &u = units[i];
-        if (u.plural || u.number) continue;
-        ++unnamed;
-        if (matched[i]) continue;
-        auto t = byText.find(u.source);
-        if (t == byText.end()) continue;
-        for (uint16_t n : t->second) claims[n].emplace_back(Claim::Text, i);
-        matched[i] = true;
+
+    // Units that name their text; refuses a file most of whose units carry
+    // other texts than the ones they name. The count of units that name one.
+    size_t ClaimByNumber() {
+        std::map<uint16_t, size_t> named;
+        size_t naming = 0, agreeing = 0;
+        for (size_t i = 0; i < units_.size(); ++i) {
+            const IncomingUnit &u = units_[i];
+            if (u.plural) {
+                ++report_.plural;
+                continue;
+            }
+            if (!u.number) continue;
+            const uint16_t n = *u.number;
+            auto seen = named.emplace(n, i);
+            if (!seen.second)
+                throw ToolError(file_, u.line, "text " + std::to_string(n) + " appears twice: on line " +
+                                                   std::to_string(units_[seen.first->second].line) + " and on line " +
+                                                   std::to_string(u.line));
+            ++naming;
+            if (!ref_.texts.count(n)) continue;
+            const std::string now = RefUtf8(n);
+            auto from = lang_.madeFrom.find(n);
+            if (u.source == now || (u.previousSource && *u.previousSource == now) ||
+                (from != lang_.madeFrom.end() && mlgw::Utf16ToUtf8(from->second) == u.source))
+                ++agreeing;
+            claims_[n].emplace_back(Claim::Number, i);
+            matched_[i] = true;
+        }
+        if (naming > 0 && agreeing * 2 < naming)
+            throw ToolError(file_, 0, "not a translation of " + table_.file + ": only " + std::to_string(agreeing) +
+                                          " of " + std::to_string(naming) + " entries carry the reference text of "
+                                          "the text they name (is it the file of another catalog?); nothing was "
+                                          "changed");
+        return naming;
     }
-    size_t anyMatch = 0;
-    for (size_t i = 0; i < units.size(); ++i) anyMatch += matched[i] ? 1 : 0;
-    if (naming == 0 && unnamed > 0 && anyMatch == 0)
-        throw ToolError(file, 0, "no entry matches a text of " + table.file + " by key or reference text (is it the "
-                                 "file of another catalog?); nothing was changed");
+
+    void ClaimByKey() {
+        std::map<std::string, uint16_t> keys;
+        for (const auto &i : table_.info)
+            if (i.second.key && ref_.texts.count(i.first)) keys.emplace(*i.second.key, i.first);
+        for (size_t i = 0; i < units_.size(); ++i) {
+            const IncomingUnit &u = units_[i];
+            if (u.plural || u.number || !u.context) continue;
+            auto k = keys.find(*u.context);
+            if (k == keys.end()) continue;
+            claims_[k->second].emplace_back(Claim::Key, i);
+            matched_[i] = true;
+        }
+    }
+
+    // The context a text is matched in: the source's context column (a key
+    // is no context; ClaimByKey takes those). Nothing for none.
+    std::optional<std::string> ContextOf(uint16_t number) const {
+        const TextInfo *info = InfoOf(table_, number);
+        return info ? info->context : std::nullopt;
+    }
+
+    // By context and reference text together, among the texts no unit
+    // claimed yet: an entry never fills a text of another context.
+    void ClaimByText() {
+        std::set<uint16_t> taken;
+        for (const auto &c : claims_) taken.insert(c.first);
+        using Place = std::pair<std::optional<std::string>, std::string>;  // context, reference text
+        std::map<Place, std::vector<uint16_t>> byText;
+        std::set<std::string> texts;  // the reference texts left, in any context
+        for (const auto &t : ref_.texts) {
+            if (taken.count(t.first)) continue;
+            const std::string utf8 = mlgw::Utf16ToUtf8(t.second.text);
+            byText[Place(ContextOf(t.first), utf8)].push_back(t.first);
+            texts.insert(utf8);
+        }
+        for (size_t i = 0; i < units_.size(); ++i) {
+            const IncomingUnit &u = units_[i];
+            if (u.plural || u.number || matched_[i]) continue;
+            auto t = byText.find(Place(u.context, u.source));
+            if (t == byText.end()) {
+                if (texts.count(u.source)) otherContext_.insert(i);
+                continue;
+            }
+            for (uint16_t n : t->second) claims_[n].emplace_back(Claim::Text, i);
+            matched_[i] = true;
+        }
+    }
 
     // A unit that fits several texts by their reference text alone does not
     // decide between translations the target already keeps apart ("Open" the
     // menu item and "Open" the state): it is ambiguous for all of them.
-    std::map<size_t, std::vector<uint16_t>> byTextOnly;  // unit -> the texts it fits by reference text
-    for (const auto &c : claims)
-        for (const auto &k : c.second)
-            if (k.first == Claim::Text) byTextOnly[k.second].push_back(c.first);
-    std::set<size_t> keptApart;
-    for (const auto &u : byTextOnly) {
-        std::set<std::u16string> existing;
-        for (uint16_t n : u.second) {
-            auto t = lang.texts.find(n);
-            if (t != lang.texts.end()) existing.insert(t->second.text);
+    void FindKeptApart() {
+        for (const auto &c : claims_)
+            for (const auto &k : c.second)
+                if (k.first == Claim::Text) byTextOnly_[k.second].push_back(c.first);
+        for (const auto &u : byTextOnly_) {
+            std::set<std::u16string> existing;
+            for (uint16_t n : u.second) {
+                auto t = lang_.texts.find(n);
+                if (t != lang_.texts.end()) existing.insert(t->second.text);
+            }
+            if (existing.size() > 1) keptApart_.insert(u.first);
         }
-        if (existing.size() > 1) keptApart.insert(u.first);
     }
 
     // Each text goes to the unit of the strongest claim; among units of one
     // kind they must agree, finished ones before fuzzy ones.
-    std::map<uint16_t, std::vector<size_t>> assigned;  // text -> the units that agree on it, the first taken
-    std::map<size_t, std::vector<uint16_t>> ambiguousFor;  // unit -> texts it lost
-    for (size_t k : keptApart) ambiguousFor[k] = byTextOnly[k];
-    for (const auto &c : claims) {
-        Claim best = Claim::Text;
-        bool any = false;
-        auto counts = [&](const std::pair<Claim, size_t> &k) {
-            return usable(units[k.second]) && !(k.first == Claim::Text && keptApart.count(k.second));
-        };
-        for (const auto &k : c.second)
-            if (counts(k) && (!any || k.first > best)) best = k.first, any = true;
-        if (!any) continue;
-        std::vector<size_t> finished, fuzzy;
-        for (const auto &k : c.second)
-            if (k.first == best && counts(k))
-                (units[k.second].fuzzy && !o.useFuzzy ? fuzzy : finished).push_back(k.second);
-        const std::vector<size_t> &pick = finished.empty() ? fuzzy : finished;
-        bool agree = true;
-        for (size_t k : pick) agree = agree && units[k].target == units[pick[0]].target;
-        if (agree) {
-            assigned[c.first] = pick;
-            continue;
+    void Assign() {
+        for (size_t k : keptApart_) ambiguousFor_[k] = byTextOnly_[k];
+        for (const auto &c : claims_) {
+            Claim best = Claim::Text;
+            bool any = false;
+            auto counts = [&](const std::pair<Claim, size_t> &k) {
+                return Usable(units_[k.second]) && !(k.first == Claim::Text && keptApart_.count(k.second));
+            };
+            for (const auto &k : c.second)
+                if (counts(k) && (!any || k.first > best)) best = k.first, any = true;
+            if (!any) continue;
+            std::vector<size_t> finished, fuzzy;
+            for (const auto &k : c.second)
+                if (k.first == best && counts(k))
+                    (units_[k.second].fuzzy && !o_.useFuzzy ? fuzzy : finished).push_back(k.second);
+            const std::vector<size_t> &pick = finished.empty() ? fuzzy : finished;
+            bool agree = true;
+            for (size_t k : pick) agree = agree && units_[k].target == units_[pick[0]].target;
+            if (agree) {
+                assigned_[c.first] = pick;
+                continue;
+            }
+            for (size_t k : pick) ambiguousFor_[k].push_back(c.first);
         }
-        for (size_t k : pick) ambiguousFor[k].push_back(c.first);
     }
 
-    // Take them; nothing has changed before this point but what is thrown
-    // here leaves the table half done, so convert everything first.
     struct Put {
         uint16_t number;
         std::u16string text, madeFrom;
         bool stale;
+        std::optional<TextFormat> format;  // to declare for the text
     };
-    std::vector<Put> puts;
-    std::set<size_t> takenUnits;
-    for (const auto &a : assigned) {
-        const IncomingUnit &u = units[a.second.front()];
-        takenUnits.insert(a.second.begin(), a.second.end());
-        Put p{a.first, {}, {}, false};
+
+    // The translation `u` gives text `number`, converted and checked.
+    Put Convert(uint16_t number, const IncomingUnit &u) {
+        Put p{number, {}, {}, false, o_.carryFormats && records_ ? u.format : std::nullopt};
         size_t bad = 0;
         if (!mlgw::Utf8ToUtf16(u.target, p.text, &bad))
-            throw ToolError(file, u.line, "text " + std::to_string(a.first) + ": invalid UTF-8 at byte " +
-                                              std::to_string(bad));
+            throw ToolError(file_, u.line, "text " + std::to_string(number) + ": invalid UTF-8 at byte " +
+                                               std::to_string(bad));
         if (p.text.size() > mlgw::kMaxTextUnits)
-            throw ToolError(file, u.line, "text " + std::to_string(a.first) + " has " + std::to_string(p.text.size()) +
-                                              " UTF-16 code units (at most 65535)");
-        const std::string now = refUtf8(a.first);
-        if (u.fuzzy && !o.useFuzzy) {
+            throw ToolError(file_, u.line, "text " + std::to_string(number) + " has " +
+                                               std::to_string(p.text.size()) + " UTF-16 code units (at most 65535)");
+        const std::string now = RefUtf8(number);
+        if (u.fuzzy && !o_.useFuzzy) {
             const std::string *prev = u.previousSource && *u.previousSource != now ? &*u.previousSource : nullptr;
             if (prev && !mlgw::Utf8ToUtf16(*prev, p.madeFrom)) p.madeFrom.clear();
             p.stale = true;
-        } else {
-            if (!mlgw::Utf8ToUtf16(u.source, p.madeFrom, &bad))
-                throw ToolError(file, u.line, "text " + std::to_string(a.first) + ": invalid UTF-8 at byte " +
-                                                  std::to_string(bad) + " of its source");
-            p.stale = u.source != now;
-            if (p.stale && !records)
-                diagnostics.Warn(file, u.line, "text " + std::to_string(a.first) + ": the reference text has changed "
-                                               "since the export; taken as it is, with nothing to mark it stale "
-                                               "(msgmerge brings the file up to date)");
+            return p;
         }
-        puts.push_back(std::move(p));
+        if (!mlgw::Utf8ToUtf16(u.source, p.madeFrom, &bad))
+            throw ToolError(file_, u.line, "text " + std::to_string(number) + ": invalid UTF-8 at byte " +
+                                               std::to_string(bad) + " of its source");
+        p.stale = u.source != now;
+        if (p.stale && !records_)
+            diagnostics_.Warn(file_, u.line, "text " + std::to_string(number) + ": the reference text has changed "
+                                             "since the export; taken as it is, with nothing to mark it stale "
+                                             "(msgmerge brings the file up to date)");
+        return p;
     }
-    for (Put &p : puts) {
-        TableText t;
-        auto existing = lang.texts.find(p.number);
-        t.aux = existing != lang.texts.end() ? existing->second.aux : ref.texts.at(p.number).aux;
-        t.text = std::move(p.text);
-        lang.texts[p.number] = std::move(t);
-        if (records) {
-            lang.madeFrom[p.number] = std::move(p.madeFrom);
-            lang.tracked = true;
-            if (p.stale) ++report.stale;
-        } else {
-            lang.madeFrom.erase(p.number);
-        }
-        ++report.texts;
-    }
-    report.taken = takenUnits.size();
 
-    std::map<uint16_t, std::vector<size_t>> losers;  // text -> units that lost it
-    for (const auto &a : ambiguousFor)
-        for (uint16_t n : a.second) losers[n].push_back(a.first);
-    for (size_t i = 0; i < units.size(); ++i) {
-        const IncomingUnit &u = units[i];
-        if (u.plural) {
-            diagnostics.Warn(file, u.line, DescribeUnit(u) + " has plural forms, which MLG texts have not; left out "
-                                           "(carry each form as a text number of its own)");
-            continue;
+    // Everything is converted first, so that an error thrown on the way
+    // leaves the table as it was.
+    void Apply() {
+        std::vector<Put> puts;
+        for (const auto &a : assigned_) {
+            takenUnits_.insert(a.second.begin(), a.second.end());
+            puts.push_back(Convert(a.first, units_[a.second.front()]));
         }
-        if (!matched[i]) {
-            ++report.unmatched;
-            if (o.verbose) diagnostics.Note(file, u.line, DescribeUnit(u) + " matches no text of " + table.file);
-            continue;
+        for (Put &p : puts) {
+            TableText t;
+            const ColumnStore::Entry *existing = lang_.texts.Store().Find(p.number);
+            t.aux = existing ? existing->aux : ref_.texts.Store().Find(p.number)->aux;
+            t.text = std::move(p.text);
+            lang_.texts.Set(p.number, t);
+            if (records_) {
+                lang_.madeFrom.Set(p.number, p.madeFrom);
+                lang_.tracked = true;
+                if (p.stale) ++report_.stale;
+            } else {
+                lang_.madeFrom.erase(p.number);
+            }
+            if (p.format && !(InfoOf(table_, p.number) && InfoOf(table_, p.number)->format)) {
+                table_.info[p.number].format = p.format;
+                table_.hasFormats = true;
+                ++report_.formats;
+            }
+            ++report_.texts;
         }
-        if (u.target.empty()) {
-            ++report.untranslated;
-            continue;
+        report_.taken = takenUnits_.size();
+    }
+
+    void Report() {
+        for (const auto &a : ambiguousFor_)
+            for (uint16_t n : a.second) losers_[n].push_back(a.first);
+        for (size_t i = 0; i < units_.size(); ++i) {
+            const IncomingUnit &u = units_[i];
+            if (u.plural) {
+                diagnostics_.Warn(file_, u.line, DescribeUnit(u) + " has plural forms, which MLG texts have not; left "
+                                                 "out (carry each form as a text number of its own)");
+            } else if (o_.numbersOnly && !u.number) {
+                ++report_.withoutNumber;
+                if (o_.verbose) diagnostics_.Note(file_, u.line, DescribeUnit(u) + " names no text number");
+            } else if (!matched_[i] && otherContext_.count(i)) {
+                ++report_.otherContext;
+                if (o_.verbose)
+                    diagnostics_.Note(file_, u.line, DescribeUnit(u) + " matches texts of " + table_.file +
+                                                         " only in another context");
+            } else if (!matched_[i]) {
+                ++report_.unmatched;
+                if (o_.verbose) diagnostics_.Note(file_, u.line, DescribeUnit(u) + " matches no text of " + table_.file);
+            } else if (u.target.empty()) {
+                ++report_.untranslated;
+            } else if (!Usable(u)) {
+                ++report_.fuzzyLeftOut;
+            } else {
+                auto lost = ambiguousFor_.find(i);
+                if (lost != ambiguousFor_.end() && !takenUnits_.count(i)) ReportAmbiguous(i, lost->second);
+            }
         }
-        if (!usable(u)) {
-            ++report.fuzzyLeftOut;
-            continue;
-        }
-        auto lost = ambiguousFor.find(i);
-        if (lost == ambiguousFor.end() || takenUnits.count(i)) continue;
-        ++report.ambiguous;
+        for (const auto &r : ref_.texts) report_.stillMissing += lang_.texts.count(r.first) ? 0 : 1;
+    }
+
+    void ReportAmbiguous(size_t i, const std::vector<uint16_t> &lost) {
+        ++report_.ambiguous;
         std::set<size_t> rivals;
-        for (uint16_t n : lost->second)
-            for (size_t j : losers[n])
-                if (j != i) rivals.insert(units[j].line);
+        for (uint16_t n : lost)
+            for (size_t j : losers_[n])
+                if (j != i) rivals.insert(units_[j].line);
         std::string lines;
         for (size_t line : rivals) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
         const std::string why = rivals.empty()
                                     ? "which are translated differently already"
                                     : "which other entries (line" + std::string(rivals.size() > 1 ? "s " : " ") +
                                           lines + ") translate differently";
-        diagnostics.Warn(file, u.line, DescribeUnit(u) + " fits text" + (lost->second.size() > 1 ? "s " : " ") +
-                                           JoinNumbers(lost->second) + ", " + why +
-                                           "; left out (give the texts keys equal to the entries' contexts)");
+        diagnostics_.Warn(file_, units_[i].line, DescribeUnit(units_[i]) + " fits text" +
+                                                     (lost.size() > 1 ? "s " : " ") + JoinNumbers(lost) + ", " + why +
+                                                     "; left out (give the texts the entries' contexts)");
     }
-    for (const auto &r : ref.texts) report.stillMissing += lang.texts.count(r.first) ? 0 : 1;
-    return report;
+
+    TextTable &table_;
+    const std::vector<IncomingUnit> &units_;
+    const ImportSettings &o_;
+    const std::string &file_;
+    Diagnostics &diagnostics_;
+    const TableLanguage &ref_;
+    TableLanguage &lang_;
+    const bool records_;  // the target keeps what each translation was made from
+    ImportReport report_;
+
+    std::map<uint16_t, std::vector<std::pair<Claim, size_t>>> claims_;  // text -> (kind, unit)
+    std::vector<bool> matched_;                                         // per unit
+    std::map<size_t, std::vector<uint16_t>> byTextOnly_;  // unit -> the texts it fits by reference text
+    std::set<size_t> keptApart_;
+    std::map<uint16_t, std::vector<size_t>> assigned_;     // text -> the units that agree on it, the first taken
+    std::map<size_t, std::vector<uint16_t>> ambiguousFor_;  // unit -> texts it lost
+    std::map<uint16_t, std::vector<size_t>> losers_;        // text -> units that lost it
+    std::set<size_t> takenUnits_;
+    std::set<size_t> otherContext_;  // unmatched units whose text the table has in other contexts
+};
+
+}  // namespace
+
+ImportReport ImportUnits(TextTable &table, const std::vector<IncomingUnit> &units, const ImportSettings &o,
+                         const std::string &file, Diagnostics &diagnostics) {
+    return Import(table, units, o, file, diagnostics).Run();
 }
 
 std::string DescribeImport(const ImportReport &r) {
@@ -305,10 +418,15 @@ std::string DescribeImport(const ImportReport &r) {
     part(r.untranslated, "untranslated");
     part(r.ambiguous, "ambiguous");
     part(r.unmatched, "matching no text");
+    part(r.otherContext, "matching texts only in other contexts");
     part(r.plural, "with plural forms");
     part(r.fuzzyLeftOut, "fuzzy left out");
+    part(r.withoutNumber, "naming no text number (--match number)");
     s += "; " + std::to_string(r.stillMissing) + (r.stillMissing == 1 ? " text has" : " texts have") +
          " no translation";
+    if (r.formats)
+        s += "; the format of " + std::to_string(r.formats) + (r.formats == 1 ? " text" : " texts") +
+             " declared from the file's flags";
     return s;
 }
 

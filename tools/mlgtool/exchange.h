@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,16 +23,19 @@ struct ExportUnit {
     uint16_t number = 0;
     const TextInfo *info = nullptr;          // key, note; nullptr when the source has none
     FormatChoice format;                     // declared or detected
-    const std::u16string *source = nullptr;  // the reference text
-    const std::u16string *target = nullptr;  // the translation; nullptr when there is none
+    std::u16string source;                   // the reference text
+    std::optional<std::u16string> target;    // the translation; nothing when there is none
     // A translation made from another reference text; `previous` is that
     // text when known. Only against position 0, where the records are.
     bool stale = false;
-    const std::u16string *previous = nullptr;
+    std::optional<std::u16string> previous;
 };
 
-// One unit per text of `reference`, by number. Positions must exist.
-std::vector<ExportUnit> ExportUnits(const TextTable &table, size_t position, size_t reference);
+// One unit per text of `reference`, by number, to `visit` one at a time
+// (a unit and what it holds live for the call). Positions must exist.
+void ForEachExportUnit(const TextTable &table, size_t position, size_t reference,
+                       const std::function<void(ExportUnit &unit)> &visit);
+
 
 // Whether a text holds what no exchange file carries: a zero code unit or
 // an unpaired surrogate.
@@ -47,6 +51,7 @@ struct IncomingUnit {
     bool fuzzy = false;                   // marked as needing review
     std::optional<std::string> previousSource;  // fuzzy: the reference text it was made from
     bool plural = false;                  // has plural forms (left out)
+    std::optional<TextFormat> format;     // the format the file declares for it (PO flags)
 };
 
 struct ImportSettings {
@@ -58,6 +63,15 @@ struct ImportSettings {
     // made from another reference text are taken with a warning.
     bool keepStates = true;
     bool verbose = false;    // a note for each unit that matches no text
+    // Match only the units that name their number; the others are left out
+    // and counted.
+    bool numbersOnly = false;
+    // Declare the formats the units carry for the texts they fill whose
+    // source declares none (a migration; the target keeps states).
+    bool carryFormats = false;
+    // The file names this other project: refuse it when fewer than a
+    // quarter of its units match a text.
+    std::optional<std::string> otherProject;
 };
 
 struct ImportReport {
@@ -68,8 +82,11 @@ struct ImportReport {
     size_t untranslated = 0;  // matched units without a translation
     size_t ambiguous = 0;     // units left out because the match was not clear
     size_t unmatched = 0;     // units that match no text
+    size_t otherContext = 0;  // units whose text the table has only in other contexts
     size_t plural = 0;        // units with plural forms, left out
     size_t fuzzyLeftOut = 0;  // fuzzy units a target without states could not take
+    size_t withoutNumber = 0; // units left out for naming no number (numbersOnly)
+    size_t formats = 0;       // texts given the format their unit declares
     size_t stillMissing = 0;  // reference texts without a translation afterwards
 };
 
@@ -78,8 +95,10 @@ struct ImportReport {
 //
 // A unit that names its number is that text; two units naming one number
 // are an error naming both lines. Any other unit is matched by its context
-// against the source's keys, then by its source against the reference
-// texts: a text no other unit claims takes it; units that claim one text
+// against the source's keys, then by its context and its source together
+// against the contexts and reference texts of the texts left (a unit
+// without context fits the texts without one; never a text of another
+// context): a text no other unit claims takes it; units that claim one text
 // with different translations are ambiguous and left out (each reported
 // with its line). One unit may fill several texts of the same reference
 // text, unless the target already translates those texts differently (then

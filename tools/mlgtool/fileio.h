@@ -12,6 +12,19 @@ namespace mlgtool {
 // The bytes of `path` ("-" reads standard input). Throws ToolError.
 std::string ReadWholeFile(const std::string &path);
 
+// The largest CSV source, PO or XLIFF file mlgtool reads: 1 GiB. The tool
+// holds what it reads in memory, up to about twice a file's size.
+constexpr uint64_t kMaxInputFileSize = uint64_t{1} << 30;
+extern const char kMaxInputFileSizeText[];  // "1 GiB"
+
+// ReadWholeFile of a file that is refused, by its size and before a byte of
+// it is read, when it is kMaxInputFileSize or larger (standard input, whose
+// size is not known before, when it has been read). `what` names the kind
+// of file in the message ("CSV source").
+std::string ReadInputFile(const std::string &path, const char *what);
+// The ToolError of that refusal, for readers of their own.
+void RefuseLargeInput(const std::string &path, uint64_t size, const char *what);
+
 // Writes `bytes` to `path` ("-" is standard output): into a temporary file
 // in the same directory, flushed to disk, then renamed over `path`, so that
 // readers see the old file or the new one and a failure leaves no output
@@ -21,6 +34,27 @@ void WriteFileAtomically(const std::string &path, std::string_view bytes);
 
 // Writes `bytes` to standard output. Throws ToolError.
 void WriteStandardOutput(std::string_view bytes);
+
+class TempFile;
+
+// WriteFileAtomically a piece at a time, for output too large to build in
+// memory first: the pieces go into the temporary file as they come, and
+// Commit puts it in place ("-": they go to standard output at once). A file
+// not committed is removed when the object goes.
+class AtomicFile {
+  public:
+    explicit AtomicFile(const std::string &path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+  private:
+    std::string path_;
+    TempFile *tmp_ = nullptr;  // owned; nullptr for standard output
+};
 
 // A file opened for reading at any offset, without reading it whole.
 class InputFile {

@@ -1,8 +1,9 @@
 // The language list of a QVRLANG.INI file, as mlgtool takes it: read by the
 // library's own code (ReadLanguageList in src/config/language_list.h, over
 // the platform's INI reader and the library's value rules), so that the tool
-// sees every file exactly as the library does. A light scan of the file's
-// lines of its own only finds where sections and keys stand, for messages.
+// sees every file exactly as the library does. Where sections and keys stand,
+// for messages, comes from the library's INI reading rules too
+// (src/text/ini_text.h, which the POSIX layer reads with).
 #ifndef MLGTOOL_INI_FILE_H
 #define MLGTOOL_INI_FILE_H
 
@@ -11,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "text/ini_text.h"
 
 namespace mlgtool {
 
@@ -36,32 +39,23 @@ struct IniConfig {
 // file can hold. A missing DefaultLanguage is reported through hasDefault,
 // for `check` to judge.
 IniConfig ReadIniConfig(const std::string &path);
-// ReadIniConfig of `path`, or nothing for an empty path (no --ini given).
-std::optional<IniConfig> ReadOptionalIni(const std::string &path);
-
-// Where sections and keys stand in an INI file, for messages only: lines end
-// with CRLF, LF or CR; "[name]" opens a section, "key=..." is a key; names
-// match without regard to ASCII case; the first of a name counts. The file
-// may be UTF-16 with a byte order mark (either order), or 8-bit.
-class IniLineIndex {
+// Where the keys and sections of one INI file stand, by the library's reading
+// rules (src/text/ini_text.h): the lines of the tool's messages.
+class IniPlaces {
   public:
-    explicit IniLineIndex(const std::string &bytes);
-    // Line of the first header of `section`; 0 when there is none.
+    explicit IniPlaces(std::string bytes);
+    // The line of `key` of `section` (0: absent) and its value as read.
+    size_t Key(const std::string &section, const std::string &key, std::string *value = nullptr) const;
+    // The line of the section's header (0: absent).
     size_t Section(const std::string &section) const;
-    // Line of the first `key` under a header of `section`; 0 when none.
-    size_t Key(const std::string &section, const std::string &key) const;
-    // The text after its '=', blanks trimmed (UTF-8 for a UTF-16 file).
-    std::string Value(const std::string &section, const std::string &key) const;
 
   private:
-    struct Entry {
-        std::string section, key;  // lower case; key empty for a header
-        size_t line;
-        std::string value;
-    };
-    const Entry *Find(const std::string &section, const std::string &key) const;
-    std::vector<Entry> entries_;
+    static std::u16string U16(const std::string &ascii);
+    IniText text_;
 };
+
+// ReadIniConfig of `path`, or nothing for an empty path (no --ini given).
+std::optional<IniConfig> ReadOptionalIni(const std::string &path);
 
 }  // namespace mlgtool
 

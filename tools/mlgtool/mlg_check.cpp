@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -31,21 +32,46 @@ std::string CodePoint(std::u16string_view text, size_t i) {
 
 // A text as the checks see it: from an MLG record (with its offset) or a
 // CSV row (with its line).
+// (24 bytes: a block holds one per text.)
 struct CheckText {
+    CheckText() = default;
+    CheckText(uint16_t number, std::optional<uint64_t> offset, size_t line, uint32_t entry = 0)
+        : number(number), hasOffset(offset.has_value()), offsetValue(offset ? static_cast<uint32_t>(*offset) : 0),
+          lineValue(static_cast<uint32_t>(line)), entry(entry) {}
+    std::optional<uint64_t> offset() const { return hasOffset ? std::optional<uint64_t>(offsetValue) : std::nullopt; }
+    size_t line() const { return lineValue; }
+
     uint16_t number = 0;
-    const std::u16string *text = nullptr;
-    std::optional<uint64_t> offset;
-    size_t line = 0;
+    bool hasOffset = false;
+    uint32_t offsetValue = 0;  // an MLG file is below 4 GiB
+    uint32_t lineValue = 0;
+    // Where the text is: an MLG record's index in the block's storage, or
+    // the text's place in its CSV column (and in own when all are kept).
+    uint32_t entry = 0;
 };
 
 // The texts of one block, with what they point into.
 struct BlockTexts {
-    mlgw::MlgReadBlock storage;
-    std::vector<CheckText> texts;  // in file order, duplicates included
+    mlgw::MlgReadBlock storage;   // an MLG block's records
+    std::vector<CheckText> texts; // in file order, duplicates included
+    // A CSV column: its texts all kept (in own, at ownStart), or made one at
+    // a time as they are checked.
+    const ColumnStore *column = nullptr;
+    std::u16string own;
+    std::vector<uint32_t> ownStart;  // per text, and one past the last
+    mutable std::u16string scratch;
+
+    // The text of `t`; one made from the column lives until the next call.
+    std::u16string_view Text(const CheckText &t) const {
+        if (!column) return storage.records[t.entry].text;
+        if (!ownStart.empty()) return std::u16string_view(own).substr(ownStart[t.entry], ownStart[t.entry + 1] - ownStart[t.entry]);
+        scratch = column->Text(column->At(t.entry));
+        return scratch;
+    }
 };
 
-std::string Clip(const std::u16string &text) {
-    std::u16string shown = text.size() > 60 ? text.substr(0, 57) : text;
+std::string Clip(std::u16string_view text) {
+    std::u16string_view shown = text.size() > 60 ? text.substr(0, 57) : text;
     std::string out = "\"";
     for (char c : mlgw::Utf16ToUtf8(shown)) {
         if (c == '\n') out += "\\n";
@@ -63,9 +89,9 @@ std::string Clip(const std::u16string &text) {
 // gives its columns as the blocks.
 class Checker {
   public:
-    using FormatOf = std::function<FormatChoice(uint16_t number, const std::u16string &reference)>;
+    using FormatOf = std::function<FormatChoice(uint16_t number, std::u16string_view reference)>;
 
-    explicit Checker(const IniConfig *ini) : ini_(ini) {}
+    Checker(const IniConfig *ini, const CheckSettings &settings) : ini_(ini), settings_(settings) {}
 
     // `scanner` null: a file whose contents are not examined (`image` holds
     // its header alone).
@@ -94,13 +120,14 @@ class Checker {
         }
         if (ini_) CheckIni();
         CheckTexts(
-            [&](int p, BlockTexts &out) {
+            [&](int p, bool, BlockTexts &out) {
                 std::vector<mlgw::MlgFault> again;  // taken in the first pass
                 out.storage = scanner->Block(static_cast<uint16_t>(p), true, again);
-                for (const mlgw::MlgReadRecord &r : out.storage.records)
-                    out.texts.push_back(CheckText{r.number, &r.text, r.offset, 0});
+                const std::vector<mlgw::MlgReadRecord> &records = out.storage.records;
+                for (size_t i = 0; i < records.size(); ++i)
+                    out.texts.push_back(CheckText(records[i].number, records[i].offset, 0, static_cast<uint32_t>(i)));
             },
-            [](uint16_t, const std::u16string &reference) {
+            [](uint16_t, std::u16string_view reference) {
                 FormatGuess g = DetectFormat(reference);
                 return FormatChoice{g.format, false, g.evidence};
             });
@@ -109,31 +136,51 @@ class Checker {
 
     CheckReport Run(const TextTable &table) {
         sourceFile_ = table.file;
+        table_ = &table;
         if (ini_) CheckIni();
-        where_.resize(65536);
+        // The columns know which numbers they hold: where_ stays empty.
         rowLine_.assign(65536, 0);
         blocks_.resize(table.languages.size());
         for (size_t p = 0; p < table.languages.size(); ++p) {
             blocks_[p].loads = true;
-            for (const auto &t : table.languages[p].texts) {
-                Holds(t.first, p);
-                if (!rowLine_[t.first]) rowLine_[t.first] = t.second.line;
-            }
+            const ColumnStore &column = table.languages[p].texts.Store();
+            for (const ColumnStore::Entry &e : column.Sorted())
+                if (!rowLine_[e.number]) rowLine_[e.number] = column.LineOf(e);
         }
         CheckTexts(
-            [&](int p, BlockTexts &out) {
-                for (const auto &t : table.languages[p].texts)
-                    out.texts.push_back(CheckText{t.first, &t.second.text, std::nullopt, t.second.line});
+            [&](int p, bool whole, BlockTexts &out) {
+                // The reference's texts all at once, for the comparisons;
+                // another language's one at a time.
+                const ColumnStore &column = table.languages[p].texts.Store();
+                const std::deque<ColumnStore::Entry> &entries = column.Sorted();
+                out.column = &column;
+                out.texts.reserve(entries.size());
+                if (whole) {
+                    // A text has at most as many code units as UTF-8 bytes.
+                    size_t units = 0;
+                    for (const ColumnStore::Entry &e : entries) units += e.size & ~ColumnStore::kUtf16;
+                    out.own.reserve(units);
+                    out.ownStart.reserve(entries.size() + 1);
+                }
+                for (size_t i = 0; i < entries.size(); ++i) {
+                    if (whole) {
+                        out.ownStart.push_back(static_cast<uint32_t>(out.own.size()));
+                        out.own += column.Text(entries[i]);
+                    }
+                    out.texts.push_back(
+                        CheckText(entries[i].number, std::nullopt, column.LineOf(entries[i]), static_cast<uint32_t>(i)));
+                }
+                if (whole) out.ownStart.push_back(static_cast<uint32_t>(out.own.size()));
             },
-            [&](uint16_t number, const std::u16string &) { return FormatOfText(table, number); });
+            [&](uint16_t number, std::u16string_view) { return FormatOfText(table, number); });
         for (size_t p = 1; p < table.languages.size(); ++p)
-            for (const auto &t : table.languages[p].texts) {
-                const TranslationStatus s = StatusOf(table, p, t.first);
+            for (const ColumnStore::Entry &e : table.languages[p].texts.Store().Sorted()) {
+                const size_t line = table.languages[p].texts.Store().LineOf(e);
+                const TranslationStatus s = StatusOf(table, p, e.number);
                 if (s.state != TranslationState::Stale) continue;
-                const std::u16string &now = table.languages[0].texts.at(t.first).text;
-                Warning("stale-translation", CheckText{t.first, &t.second.text, std::nullopt, t.second.line},
-                        static_cast<int>(p),
-                        "text " + std::to_string(t.first) + " of " + Lang(static_cast<int>(p)) + " was made from " +
+                const std::u16string now = table.languages[0].texts.at(e.number).text;
+                Warning("stale-translation", CheckText(e.number, std::nullopt, line), static_cast<int>(p),
+                        "text " + std::to_string(e.number) + " of " + Lang(static_cast<int>(p)) + " was made from " +
                             (s.previous ? Clip(*s.previous) : std::string("an earlier reference text")) +
                             "; the reference is now " + Clip(now));
             }
@@ -141,7 +188,19 @@ class Checker {
     }
 
   private:
-    using BlockSource = std::function<void(int position, BlockTexts &out)>;
+    // Reads the block of `position` into `out`; `whole`: with every text at
+    // hand at once (the reference).
+    using BlockSource = std::function<void(int position, bool whole, BlockTexts &out)>;
+
+    // The loading positions that hold text `number`: from the first pass of
+    // an MLG file, from the columns of a CSV source.
+    std::vector<uint16_t> HoldersOf(uint16_t number) const {
+        if (!table_) return where_[number];
+        std::vector<uint16_t> in;
+        for (size_t p = 0; p < table_->languages.size(); ++p)
+            if (table_->languages[p].texts.Store().Has(number)) in.push_back(static_cast<uint16_t>(p));
+        return in;
+    }
 
     void Holds(uint16_t number, size_t p) {
         std::vector<uint16_t> &in = where_[number];
@@ -167,10 +226,10 @@ class Checker {
         Diagnostic d;
         d.severity = Severity::Warning;
         d.code = code;
-        d.offset = at.offset;
-        if (!at.offset && !sourceFile_.empty()) {
+        d.offset = at.offset();
+        if (!at.hasOffset && !sourceFile_.empty()) {
             d.file = sourceFile_;
-            d.line = at.line;
+            d.line = at.line();
         }
         d.position = position;
         d.number = at.number;
@@ -256,14 +315,13 @@ class Checker {
             if (blocks_[p].loads) ref = static_cast<int>(p);
         if (ref < 0) return;
         BlockTexts refBlock;
-        read(ref, refBlock);
+        read(ref, true, refBlock);
         std::vector<int32_t> refFirst, first;
         IndexFirst(refBlock, refFirst);
-        std::map<uint16_t, FormatChoice> formats;  // of the reference texts, as they are compared
         for (int p = ref; p < static_cast<int>(blocks_.size()); ++p) {
             if (!blocks_[p].loads) continue;
             BlockTexts own;
-            if (p != ref) read(p, own);
+            if (p != ref) read(p, false, own);
             const BlockTexts &b = p == ref ? refBlock : own;
             IndexFirst(b, first);
             const int32_t cp = ini_ && static_cast<size_t>(p) < ini_->languages.size()
@@ -272,12 +330,12 @@ class Checker {
             const bool checkCp = ini_ && static_cast<size_t>(p) < ini_->languages.size() && IsKnownCodePage(cp);
             for (size_t i = 0; i < b.texts.size(); ++i) {
                 const CheckText &r = b.texts[i];
-                const std::u16string &text = *r.text;
+                const std::u16string_view text = b.Text(r);
                 const std::string what = "text " + std::to_string(r.number) + " of " + Lang(p);
                 if (first[r.number] != static_cast<int32_t>(i)) {
                     Warning("duplicate-number", r, p,
                             what + " appears again (first at offset " +
-                                std::to_string(b.texts[first[r.number]].offset.value_or(0)) + "): lookups find either");
+                                std::to_string(b.texts[first[r.number]].offset().value_or(0)) + "): lookups find either");
                     continue;
                 }
                 size_t zero = text.find(u'\0');
@@ -300,21 +358,19 @@ class Checker {
                                     " (the narrow lookup loses it)");
                 }
                 if (p != ref && refFirst[r.number] >= 0) {
-                    const std::u16string &reference = *refBlock.texts[refFirst[r.number]].text;
-                    auto f = formats.find(r.number);
-                    if (f == formats.end()) f = formats.emplace(r.number, formatOf(r.number, reference)).first;
-                    Compare(reference, r, f->second, ref, p, what);
+                    // The format again for each language rather than kept
+                    // for every text: detection is quick, a cache is not small.
+                    const std::u16string_view reference = refBlock.Text(refBlock.texts[refFirst[r.number]]);
+                    Compare(reference, text, r, formatOf(r.number, reference), ref, p, what);
                 }
             }
-            for (size_t n = 0; n < where_.size(); ++n) {
-                const std::vector<uint16_t> &in = where_[n];
-                if (in.empty() || first[n] >= 0) continue;
+            for (size_t n = 0; n < 65536; ++n) {
+                if (first[n] >= 0) continue;
+                const std::vector<uint16_t> in = HoldersOf(static_cast<uint16_t>(n));
+                if (in.empty()) continue;
                 std::string list;
                 for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + std::to_string(in[i]);
-                CheckText at;
-                at.number = static_cast<uint16_t>(n);
-                at.offset = blocks_[p].offset;
-                at.line = rowLine_.empty() ? 0 : rowLine_[n];
+                const CheckText at(static_cast<uint16_t>(n), blocks_[p].offset, rowLine_.empty() ? 0 : rowLine_[n]);
                 Warning("missing-text", at, p,
                         "text " + std::to_string(n) + " is missing in " + Lang(p) + " (present in position" +
                             (in.size() > 1 ? "s " : " ") + list + ")");
@@ -322,19 +378,22 @@ class Checker {
         }
     }
 
-    void Compare(const std::u16string &reference, const CheckText &r, const FormatChoice &format, int ref, int p,
-                 const std::string &what) {
-        const std::u16string &text = *r.text;
+    void Compare(std::u16string_view reference, std::u16string_view text, const CheckText &r,
+                 const FormatChoice &declared, int ref, int p, const std::string &what) {
         const std::string refName = "the reference (" + Lang(ref) + ")";
-        const std::string differs = ComparePlaceholders(reference, text, format.format);
+        const FormatChoice format = FormatForComparison(declared, text);
+        const std::string differs = format.inTranslation ? AddedPlaceholders(text, format.format)
+                                                         : ComparePlaceholders(reference, text, format.format);
         if (!differs.empty())
             Warning("placeholder-mismatch", r, p,
                     what + " against " + refName + ": " + differs + " (" + DescribeFormat(format) + ")");
-        const TextMarks a = MarksOf(reference), b = MarksOf(text);
+        const char16_t marker =
+            table_ ? AcceleratorOfText(*table_, r.number, settings_.accelerator) : settings_.accelerator;
+        const TextMarks a = MarksOf(reference, marker), b = MarksOf(text, marker);
         if (a.accelerators != b.accelerators)
             Warning("accelerator-mismatch", r, p,
-                    what + " has " + std::to_string(b.accelerators) + " '&' accelerator(s), " + refName + " " +
-                        std::to_string(a.accelerators));
+                    what + " has " + std::to_string(b.accelerators) + " '" + AcceleratorName(marker) +
+                        "' accelerator(s), " + refName + " " + std::to_string(a.accelerators));
         if (a.leading != b.leading)
             Warning("blank-mismatch", r, p,
                     what + " starts with " + DescribeBlanks(b.leading) + ", " + refName + " with " +
@@ -352,9 +411,11 @@ class Checker {
 
     const mlgw::MlgImage *image_ = nullptr;  // an MLG file's header; nullptr for a CSV source
     const IniConfig *ini_;
+    const CheckSettings settings_;
+    const TextTable *table_ = nullptr;        // a CSV source; nullptr for an MLG file
     std::string sourceFile_;                  // the CSV source; "" for an MLG file
     std::vector<BlockState> blocks_;          // per position, from the first pass
-    std::vector<std::vector<uint16_t>> where_;  // per number: the loading positions that hold it
+    std::vector<std::vector<uint16_t>> where_;  // MLG: per number, the loading positions that hold it
     std::vector<size_t> rowLine_;             // CSV: per number, its row
     CheckReport report_;
 };
@@ -363,13 +424,17 @@ const char *Name(Severity s) { return s == Severity::Error ? "error" : "warning"
 
 }  // namespace
 
-CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini) {
-    return Checker(ini).Run(scanner.Header(), &scanner);
+CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini, const CheckSettings &settings) {
+    return Checker(ini, settings).Run(scanner.Header(), &scanner);
 }
 
-CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini) { return Checker(ini).Run(header, nullptr); }
+CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini) {
+    return Checker(ini, CheckSettings{}).Run(header, nullptr);
+}
 
-CheckReport CheckSource(const TextTable &table, const IniConfig *ini) { return Checker(ini).Run(table); }
+CheckReport CheckSource(const TextTable &table, const IniConfig *ini, const CheckSettings &settings) {
+    return Checker(ini, settings).Run(table);
+}
 
 void ApplyFilter(CheckReport &report, const CheckFilter &filter) {
     std::vector<Diagnostic> shown;

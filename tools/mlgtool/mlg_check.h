@@ -47,17 +47,25 @@ struct CheckReport {
 // "codepage-loss", "missing-text", "placeholder-mismatch",
 // "accelerator-mismatch", "blank-mismatch". Texts are compared with those of
 // the reference, the lowest position that loads (normally 0); placeholders
-// by the format DetectFormat finds in the reference text. The blocks are read
+// by the format DetectFormat finds in the reference text (or, where it finds
+// none, in the translation), accelerators by `settings`. The blocks are read
 // from `scanner` one at a time (at most two are held).
-CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini);
+// What the checks take as given where the file says nothing.
+struct CheckSettings {
+    // The accelerator marker of texts whose source declares none, and of
+    // every text of an MLG file (text_marks.h).
+    char16_t accelerator = u'&';
+};
+
+CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini, const CheckSettings &settings = {});
 // A file whose contents are not examined: `header` holds its size and faults.
 CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini);
 
 // The same text checks on a CSV source, located by its lines, with the
-// placeholder formats the source declares, and "stale-translation" for
-// translations made from another reference text (translation_state.h).
-// With an INI file also its findings.
-CheckReport CheckSource(const TextTable &table, const IniConfig *ini);
+// placeholder formats and accelerator markers the source declares, and
+// "stale-translation" for translations made from another reference text
+// (translation_state.h). With an INI file also its findings.
+CheckReport CheckSource(const TextTable &table, const IniConfig *ini, const CheckSettings &settings = {});
 
 // Which findings to show: only `codes` (all when empty), none of `skip`,
 // only those of `positions` (all when empty). Errors are always shown: a

@@ -132,25 +132,37 @@ void WriteStandardOutput(std::string_view bytes) {
     if (!WriteStandard(StandardStream::Output, bytes)) throw ToolError("", 0, "cannot write standard output: " + Errno());
 }
 
-void WriteFileAtomically(const std::string &path, std::string_view bytes) {
-    if (path == "-") {
-        WriteStandardOutput(bytes);
-        return;
-    }
-    TempFile tmp(path + ".XXXXXX", path);
+AtomicFile::AtomicFile(const std::string &path) : path_(path) {
+    if (path != "-") tmp_ = new TempFile(path + ".XXXXXX", path);
+}
+
+AtomicFile::~AtomicFile() { delete tmp_; }
+
+void AtomicFile::Write(std::string_view bytes) {
+    if (!tmp_) return WriteStandardOutput(bytes);
+    if (!WriteAll(tmp_->Descriptor(), bytes.data(), bytes.size())) throw ToolError(path_, 0, "cannot write: " + Errno());
+}
+
+void AtomicFile::Commit() {
+    if (!tmp_) return;
     mode_t mode;
     struct stat old;
-    if (::stat(path.c_str(), &old) == 0) {
+    if (::stat(path_.c_str(), &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    const int fd = tmp.Descriptor();
-    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0 || !tmp.Close() ||
-        !tmp.MoveTo(path))
-        throw ToolError(path, 0, "cannot write: " + Errno());
+    const int fd = tmp_->Descriptor();
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0 || !tmp_->Close() || !tmp_->MoveTo(path_))
+        throw ToolError(path_, 0, "cannot write: " + Errno());
+}
+
+void WriteFileAtomically(const std::string &path, std::string_view bytes) {
+    AtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
 }
 
 }  // namespace mlgtool

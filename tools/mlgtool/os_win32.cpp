@@ -276,18 +276,32 @@ void WriteStandardOutput(std::string_view bytes) {
         throw ToolError("", 0, "cannot write standard output: " + LastError());
 }
 
+// A new file beside the target, flushed, then one rename over it: readers
+// see the old file or the new one. The new file's security comes from its
+// directory, as for any file made there.
+AtomicFile::AtomicFile(const std::string &path) : path_(path) {
+    if (path != "-") tmp_ = new TempFile(path + ".XXXXXX", path);
+}
+
+AtomicFile::~AtomicFile() { delete tmp_; }
+
+void AtomicFile::Write(std::string_view bytes) {
+    if (!tmp_) return WriteStandardOutput(bytes);
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(tmp_->Descriptor()));
+    if (!WriteAll(h, bytes.data(), bytes.size())) throw ToolError(path_, 0, "cannot write: " + LastError());
+}
+
+void AtomicFile::Commit() {
+    if (!tmp_) return;
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(tmp_->Descriptor()));
+    if (!FlushFileBuffers(h) || !tmp_->Close() || !tmp_->MoveTo(path_))
+        throw ToolError(path_, 0, "cannot write: " + LastError());
+}
+
 void WriteFileAtomically(const std::string &path, std::string_view bytes) {
-    if (path == "-") {
-        WriteStandardOutput(bytes);
-        return;
-    }
-    // A new file beside the target, flushed, then one rename over it:
-    // readers see the old file or the new one. The new file's security
-    // comes from its directory, as for any file made there.
-    TempFile tmp(path + ".XXXXXX", path);
-    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(tmp.Descriptor()));
-    if (!WriteAll(h, bytes.data(), bytes.size()) || !FlushFileBuffers(h) || !tmp.Close() || !tmp.MoveTo(path))
-        throw ToolError(path, 0, "cannot write: " + LastError());
+    AtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
 }
 
 }  // namespace mlgtool

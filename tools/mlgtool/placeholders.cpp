@@ -213,6 +213,9 @@ Directive ParseNumbered(std::u16string_view t, size_t i) {
     Directive d;
     size_t j = i + 1;
     if (LiteralPercent(t, i, d)) return d;
+    // Qt's "%L1" is argument 1 written with the locale's digit grouping: the
+    // same argument as "%1", so a translation may use either.
+    if (j < t.size() && t[j] == 'L') ++j;
     const size_t digits = j;
     while (j < t.size() && IsDigit(t[j])) ++j;
     if (j == digits || t[digits] == '0' || j - digits > 2 || (j < t.size() && t[j] == '$')) return Directive{};
@@ -363,7 +366,8 @@ FormatGuess DetectFormat(std::u16string_view t) {
     return FormatGuess{};
 }
 
-std::string ComparePlaceholders(std::u16string_view reference, std::u16string_view translation, TextFormat format) {
+std::string ComparePlaceholders(std::u16string_view reference, std::u16string_view translation, TextFormat format,
+                                const PlaceholderLeeway &leeway) {
     if (format == TextFormat::None || format == TextFormat::Strftime) return "";
     const PlaceholderScan a = FindPlaceholders(reference, format), b = FindPlaceholders(translation, format);
     if (!b.problem.empty() && a.problem.empty()) return "the translation " + b.problem;
@@ -388,15 +392,28 @@ std::string ComparePlaceholders(std::u16string_view reference, std::u16string_vi
     std::vector<std::string> out;
     for (const auto &r : ra) {
         auto it = tb.find(r.first);
-        if (it == tb.end()) out.push_back(label(r.first, r.second) + " is missing");
-        else if (it->second.types != r.second.types)
+        if (it == tb.end()) {
+            if (!leeway.mayOmit.count(r.first)) out.push_back(label(r.first, r.second) + " is missing");
+        } else if (it->second.types != r.second.types) {
             out.push_back(label(r.first, r.second) + " is taken as " + it->second.shown + " here");
+        }
     }
     for (const auto &t : tb)
         if (!ra.count(t.first)) out.push_back(label(t.first, t.second) + " is not in the reference");
     std::string joined;
     for (const std::string &s : out) joined += (joined.empty() ? "" : "; ") + s;
     return joined;
+}
+
+std::string AddedPlaceholders(std::u16string_view translation, TextFormat format) {
+    std::string out;
+    std::set<std::string> seen;
+    for (const Placeholder &p : FindPlaceholders(translation, format).items) {
+        const std::string shown = Ascii(translation, p.begin, p.begin + p.length);
+        if (p.weak || !seen.insert(shown).second) continue;
+        out += (out.empty() ? "" : "; ") + shown + " is not in the reference";
+    }
+    return out;
 }
 
 size_t AnyPlaceholderLength(std::u16string_view text, size_t i) {

@@ -12,7 +12,8 @@
 //              python-brace-format.
 //  - strftime: dates and times ("%Y-%m-%d", "%-e %B"): a translation may
 //              choose other fields and another order, so it is not compared.
-//  - numbered: FormatMessage and Qt style "%1" ... "%99", "%1!d!".
+//  - numbered: FormatMessage and Qt style "%1" ... "%99", "%1!d!"; Qt's
+//              "%L1" is argument 1 too (in the locale's digits).
 //  - none:     no placeholders at all.
 //
 // A text without a declared format gets one by DetectFormat, which is
@@ -24,6 +25,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,11 +78,24 @@ struct FormatGuess {
 // is a number or a lower-case name. Directives marked `weak` never decide.
 FormatGuess DetectFormat(std::u16string_view text);
 
+// What a translation may do that is no finding: leave out the arguments in
+// `mayOmit` ("1", "count"), as the singular form of a text with plural
+// forms may leave out its count ("Один файл").
+struct PlaceholderLeeway {
+    std::set<std::string> mayOmit;
+};
+
 // What differs between the arguments that `translation` and `reference`
 // take in `format` ("" when nothing does, and always for strftime and none):
 // arguments missing, added, or taken as another type, and a translation
 // that is not a valid string of the format.
-std::string ComparePlaceholders(std::u16string_view reference, std::u16string_view translation, TextFormat format);
+std::string ComparePlaceholders(std::u16string_view reference, std::u16string_view translation, TextFormat format,
+                                const PlaceholderLeeway &leeway = {});
+
+// The placeholders of `translation` in `format` that are evidence of the
+// format (not weak), as findings against a reference that has none ("%d is
+// not in the reference"); "" when it has none such.
+std::string AddedPlaceholders(std::u16string_view translation, TextFormat format);
 
 // The length of the longest placeholder of any format that starts at
 // text[i] (weak ones included), or 0. For keeping placeholders whole where

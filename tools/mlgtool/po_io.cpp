@@ -1,5 +1,6 @@
 #include "po_io.h"
 
+#include <algorithm>
 #include <cctype>
 #include <csetjmp>
 #include <cstdio>
@@ -151,6 +152,16 @@ std::string TrimLineEnds(std::string s) {
     return s;
 }
 
+// The extracted comments of `m`. libgettextpo joins them into a string of
+// its own allocation each time, and hands out its "" where there are none,
+// which is not to be freed.
+std::string ExtractedComments(po_message_t m) {
+    const char *joined = po_message_extracted_comments(m);
+    std::string s = joined ? joined : "";
+    if (joined && *joined) std::free(const_cast<char *>(joined));
+    return s;
+}
+
 // Whether `file` holds exactly `entries`, in order (the header first).
 bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
     po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
@@ -167,7 +178,7 @@ bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
         po_filepos_t pos = po_message_filepos(m, 0);
         same = (ctxt != nullptr) == e.context.has_value() && (!ctxt || *e.context == ctxt) &&
                e.id == po_message_msgid(m) && e.str == po_message_msgstr(m) &&
-               TrimLineEnds(po_message_extracted_comments(m)) == TrimLineEnds(e.note) &&
+               TrimLineEnds(ExtractedComments(m)) == TrimLineEnds(e.note) &&
                (e.number < 0 ? pos == nullptr
                              : pos != nullptr && po_filepos_start_line(pos) == static_cast<size_t>(e.number)) &&
                (!e.format || po_message_is_format(m, e.format)) && (po_message_is_fuzzy(m) != 0) == e.fuzzy &&
@@ -287,6 +298,44 @@ std::vector<size_t> PoEntryLines(const std::string &text) {
     return lines;
 }
 
+namespace {
+
+// Entries per piece of an export (ExportPo).
+constexpr size_t kPoPiece = 2000;
+
+// `entries` as libgettextpo writes them, checked by reading them back.
+std::string WritePoPiece(const std::vector<PoEntry> &entries, const std::string &path, Diagnostics &diagnostics) {
+    std::string bytes;
+    TempFile tmp(TempPattern(path), path);
+    tmp.Close();  // libgettextpo writes it by its name
+    {
+        PoFile file(po_file_create());
+        po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
+        for (const PoEntry &e : entries) {
+            po_message_t m = po_message_create();
+            if (!e.note.empty()) po_message_set_extracted_comments(m, e.note.c_str());
+            if (e.number >= 0) po_message_add_filepos(m, "id", static_cast<size_t>(e.number));
+            if (e.context) po_message_set_msgctxt(m, e.context->c_str());
+            po_message_set_msgid(m, e.id.c_str());
+            po_message_set_msgstr(m, e.str.c_str());
+            if (e.format) po_message_set_format(m, e.format, 1);
+            if (e.noCFormat) po_message_set_format(m, "c-format", 0);
+            if (e.fuzzy) po_message_set_fuzzy(m, 1);
+            if (e.previous) po_message_set_prev_msgid(m, e.previous->c_str());
+            po_message_insert(it, m);
+        }
+        po_message_iterator_free(it);
+        WritePoFile(file, tmp.Path(), diagnostics);
+    }
+    bytes = ReadWholeFile(tmp.Path());
+    if (bytes.empty() || bytes.back() != '\n' || !SameEntries(ReadPoFile(tmp.Path(), diagnostics), entries))
+        throw ToolError(path, 0, "libgettextpo wrote the PO file only in part (is the disk full?); nothing was "
+                                 "written");
+    return bytes;
+}
+
+}  // namespace
+
 void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig *ini, const std::string &path,
               Diagnostics &diagnostics) {
     if (o.position >= table.languages.size())
@@ -310,165 +359,319 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
     header += "X-MLG-Language: " + lang.name + "\n";
     header += "X-MLG-Reference: " + std::to_string(o.reference) + "\n";
 
-    std::vector<ExportUnit> units;
-    for (const ExportUnit &u : ExportUnits(table, o.position, o.reference)) {
-        if (HasNulOrLoneSurrogate(*u.source) || (u.target && HasNulOrLoneSurrogate(*u.target)) ||
-            (u.previous && HasNulOrLoneSurrogate(*u.previous))) {
+    auto carried = [](const ExportUnit &u) {
+        return !HasNulOrLoneSurrogate(u.source) && !(u.target && HasNulOrLoneSurrogate(*u.target)) &&
+               !(u.previous && HasNulOrLoneSurrogate(*u.previous));
+    };
+    // The msgctxt of an entry is the text's context, else its key. Entries
+    // that would share msgctxt and msgid get their number as msgctxt
+    // instead, so that every entry is one of its own; so does an empty
+    // reference text without either, which would be taken for the header.
+    auto contextOf = [](const ExportUnit &u) -> std::optional<std::string> {
+        if (u.info && u.info->context) return u.info->context;
+        return u.info ? u.info->key : std::nullopt;
+    };
+    std::map<std::pair<std::optional<std::string>, std::string>, size_t> uses;
+    ForEachExportUnit(table, o.position, o.reference, [&](ExportUnit &u) {
+        if (!carried(u)) {
             diagnostics.Warn(table.file, 0, "text " + std::to_string(u.number) + " holds a zero code unit or an "
                                             "unpaired surrogate, which PO cannot carry; left out");
-            continue;
+            return;
         }
-        units.push_back(u);
-    }
-    for (const auto &entry : lang.texts)
-        if (!ref.texts.count(entry.first))
-            diagnostics.Warn(table.file, 0, "text " + std::to_string(entry.first) + " of position " +
+        ++uses[{contextOf(u), mlgw::Utf16ToUtf8(u.source)}];
+    });
+    for (const ColumnStore::Entry &e : lang.texts.Store().Sorted())
+        if (!ref.texts.count(e.number))
+            diagnostics.Warn(table.file, 0, "text " + std::to_string(e.number) + " of position " +
                                                 std::to_string(o.position) + " has no reference text; left out");
-    // Reference texts that more than one text without a key has get their
-    // number as msgctxt, so that every entry is one of its own; so does an
-    // empty one, which would be taken for the header.
-    std::map<std::u16string, size_t> keyless;
-    for (const ExportUnit &u : units)
-        if (!u.info || !u.info->key) ++keyless[*u.source];
 
-    // The entries, kept to check what libgettextpo wrote: it does not report
-    // failed writes (a full disk leaves a cut file and no error).
-    std::vector<PoEntry> entries;
+    // The file in pieces of some thousand entries, so that libgettextpo
+    // holds one piece at a time: each piece written by it, then read back
+    // and compared with its entries, since libgettextpo does not report
+    // failed writes (a full disk leaves a cut file and no error). Every
+    // piece has the header, which says the charset (without it libgettextpo
+    // takes the texts for ASCII); the file keeps the first one, and the
+    // pieces join with the blank line it puts between entries.
+    AtomicFile out(path);
     PoEntry head;
     head.str = header;
-    entries.push_back(head);
-    for (const ExportUnit &u : units) {
+    std::vector<PoEntry> entries{head};
+    bool first = true;
+    auto flush = [&] {
+        if (entries.size() == 1 && !first) return;
+        const std::string piece = WritePoPiece(entries, path, diagnostics);
+        const size_t body = first ? 0 : piece.find("\n\n");
+        if (body == std::string::npos)
+            throw ToolError(path, 0, "libgettextpo wrote a piece of the PO file without its entries");
+        out.Write(first ? std::string_view(piece) : std::string_view(piece).substr(body + 1));
+        entries.assign(1, head);
+        first = false;
+    };
+    ForEachExportUnit(table, o.position, o.reference, [&](ExportUnit &u) {
+        if (!carried(u)) return;
         PoEntry e;
         e.number = u.number;
-        if (u.info && u.info->key) e.context = *u.info->key;
-        else if (keyless[*u.source] > 1 || u.source->empty()) e.context = std::to_string(u.number);
-        e.id = mlgw::Utf16ToUtf8(*u.source);
+        e.context = contextOf(u);
+        e.id = mlgw::Utf16ToUtf8(u.source);
+        if (uses[{e.context, e.id}] > 1 || (!e.context && u.source.empty())) e.context = std::to_string(u.number);
         if (u.target) e.str = mlgw::Utf16ToUtf8(*u.target);
         if (u.info && u.info->note) e.note = *u.info->note;
         e.format = PoFormatFlag(u.format.format);
-        e.noCFormat = !e.format && !FindPlaceholders(*u.source, TextFormat::Printf).items.empty();
+        e.noCFormat = !e.format && !FindPlaceholders(u.source, TextFormat::Printf).items.empty();
         e.fuzzy = u.stale && u.target;
         if (e.fuzzy && u.previous) e.previous = mlgw::Utf16ToUtf8(*u.previous);
         entries.push_back(std::move(e));
-    }
-
-    PoFile file(po_file_create());
-    po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
-    for (const PoEntry &e : entries) {
-        po_message_t m = po_message_create();
-        if (!e.note.empty()) po_message_set_extracted_comments(m, e.note.c_str());
-        if (e.number >= 0) po_message_add_filepos(m, "id", static_cast<size_t>(e.number));
-        if (e.context) po_message_set_msgctxt(m, e.context->c_str());
-        po_message_set_msgid(m, e.id.c_str());
-        po_message_set_msgstr(m, e.str.c_str());
-        if (e.format) po_message_set_format(m, e.format, 1);
-        if (e.noCFormat) po_message_set_format(m, "c-format", 0);
-        if (e.fuzzy) po_message_set_fuzzy(m, 1);
-        if (e.previous) po_message_set_prev_msgid(m, e.previous->c_str());
-        po_message_insert(it, m);
-    }
-    po_message_iterator_free(it);
-
-    std::string bytes;
-    {
-        TempFile tmp(TempPattern(path), path);
-        tmp.Close();  // libgettextpo writes it by its name
-        WritePoFile(file, tmp.Path(), diagnostics);
-        bytes = ReadWholeFile(tmp.Path());
-        if (bytes.empty() || bytes.back() != '\n' || !SameEntries(ReadPoFile(tmp.Path(), diagnostics), entries))
-            throw ToolError(path, 0, "libgettextpo wrote the PO file only in part (is the disk full?); nothing "
-                                     "was written");
-    }
-    WriteFileAtomically(path, bytes);
+        if (entries.size() >= kPoPiece) flush();
+    });
+    flush();
+    out.Commit();
 }
 
-PoImportResult ImportPo(const std::string &poPath, const ImportPoSettings &o, TextTable &table,
-                        Diagnostics &diagnostics) {
-    const std::string poText = ReadWholeFile(poPath);
-    const PoFile po = ReadPoFile(poPath, diagnostics);
-    po_file_t file = po.get();
+namespace {
 
-    const char *header = po_file_domain_header(file, nullptr);
-    auto field = [&](const char *name) -> std::string {
-        if (!header) return "";
-        char *v = po_header_field(header, name);
-        std::string s = v ? v : "";
-        std::free(v);
-        return s;
-    };
-    std::string contentType = field("Content-Type");
-    for (char &c : contentType) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    size_t cs = contentType.find("charset=");
-    if (cs != std::string::npos) {
+// What the text of a PO file holds that libgettextpo would read wrongly
+// without a word: a zero byte cuts the string it stands in; a file whose
+// lines end with CR alone is one long line to it, which holds no entry.
+void RefuseUnreadableText(const std::string &text, const std::string &path) {
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        throw ToolError(path, static_cast<size_t>(std::count(text.begin(), text.begin() + zero, '\n')) + 1,
+                        "a zero byte, which no PO string can hold (gettext would cut the text there)");
+    if (text.find('\r') != std::string::npos && text.find('\n') == std::string::npos)
+        throw ToolError(path, 0, "the lines end with CR alone, which gettext reads as one line: convert the line "
+                                 "ends to LF or CR LF first");
+}
+
+// A field of the header; "" when there is none.
+std::string HeaderField(const std::string &header, const char *name) {
+    char *v = po_header_field(header.c_str(), name);
+    std::string s = v ? v : "";
+    std::free(v);
+    return s;
+}
+
+// A language tag of a PO header or a locale name, for comparing: lower
+// case, '-' as '_', without ".charset" and "@modifier" ("pt_br").
+std::string NormalLocale(std::string tag) {
+    tag = tag.substr(0, tag.find_first_of(".@"));
+    for (char &c : tag) c = c == '-' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tag;
+}
+
+std::string LanguagePart(const std::string &locale) { return locale.substr(0, locale.find('_')); }
+
+// The positions of `ini` whose language is the PO's `Language`: those of
+// the same locale when there are any, else those of the same language.
+std::vector<size_t> PositionsOfLanguage(const IniConfig &ini, const std::string &language) {
+    std::vector<size_t> exact, same;
+    const std::string want = NormalLocale(language);
+    for (size_t p = 0; p < ini.languages.size(); ++p) {
+        const std::string locale = NormalLocale(LocaleForLanguageId(ini.languages[p].id));
+        if (locale.empty()) continue;
+        if (locale == want) exact.push_back(p);
+        if (LanguagePart(locale) == LanguagePart(want)) same.push_back(p);
+    }
+    return exact.empty() ? same : exact;
+}
+
+// The PO's own project, when its header names one other than the catalog's
+// (the base name of the file it goes into): a project name with or without
+// a version after it is the catalog's; xgettext's "PACKAGE VERSION" names
+// none.
+std::optional<std::string> OtherProject(const std::string &project, const std::string &catalog) {
+    const size_t start = FileNameStart(catalog);
+    std::string base = catalog.substr(start);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.resize(dot);
+    if (project.empty() || project == "PACKAGE VERSION" || project == base ||
+        project.compare(0, base.size() + 1, base + " ") == 0)
+        return std::nullopt;
+    return project;
+}
+
+// The units of a PO file and what its header says, read before the table
+// they go into (so that the two are not held with libgettextpo's reading at
+// once), then put into it.
+class PoImport {
+  public:
+    PoImport(const std::string &path, const ImportPoSettings &o, Diagnostics &diagnostics)
+        : path_(path), o_(o), diagnostics_(diagnostics) {}
+
+    PoUnits Read() {
+        std::vector<size_t> lines;
+        {
+            const std::string text = ReadInputFile(path_, "PO file");
+            RefuseUnreadableText(text, path_);
+            lines = PoEntryLines(text);
+        }
+        const PoFile po = ReadPoFile(path_, diagnostics_);
+        // libgettextpo hands out a copy of the header, the caller's to free.
+        char *copy = const_cast<char *>(po_file_domain_header(po.get(), nullptr));
+        const std::string header = copy ? copy : "";
+        std::free(copy);
+        CheckCharset(HeaderField(header, "Content-Type"));
+        PoUnits read;
+        read.path = path_;
+        read.position = HeaderField(header, "X-MLG-Position");
+        read.reference = HeaderField(header, "X-MLG-Reference");
+        read.language = HeaderField(header, "Language");
+        read.project = HeaderField(header, "Project-Id-Version");
+        read.ours = !read.position.empty();
+        byNumber_ = o_.match == "number" || (o_.match == "auto" && read.ours);
+        read.units = Units(po, lines);
+        return read;
+    }
+
+    PoImportResult Import(const PoUnits &read, TextTable &table) {
+        table_ = &table;
+        ours_ = read.ours;
+        ChoosePosition(read.position, read.language);
+        uint16_t ref = 0;
+        if (ours_ && ParseU16(read.reference, ref) && ref < table.languages.size()) reference_ = ref;
+        ImportSettings settings;
+        settings.position = position_;
+        settings.reference = reference_;
+        settings.useFuzzy = o_.useFuzzy;
+        settings.keepStates = o_.keepStates;
+        settings.verbose = o_.verbose;
+        settings.numbersOnly = o_.match == "number";
+        settings.carryFormats = !ours_;
+        settings.otherProject = o_.force ? std::nullopt : OtherProject(read.project, table.file);
+        PoImportResult result;
+        result.position = position_;
+        result.report = ImportUnitsAndNote(table, read.units, settings, path_, diagnostics_);
+        return result;
+    }
+
+  private:
+    void CheckCharset(std::string contentType) const {
+        for (char &c : contentType) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const size_t cs = contentType.find("charset=");
+        if (cs == std::string::npos) return;
         std::string charset = contentType.substr(cs + 8);
         charset = charset.substr(0, charset.find_first_of("; \t"));
         static const std::set<std::string> utf8 = {"utf-8", "utf8", "charset", "ascii", "us-ascii"};
         if (!utf8.count(charset))
-            throw ToolError(poPath, 0, "charset \"" + charset + "\": convert it first (msgconv --to-code=UTF-8)");
+            throw ToolError(path_, 0, "charset \"" + charset + "\": convert it first (msgconv --to-code=UTF-8)");
     }
-    const std::string positionField = field("X-MLG-Position");
-    const bool ours = !positionField.empty();
-    size_t position;
-    if (o.position >= 0) {
-        position = static_cast<size_t>(o.position);
-    } else {
-        uint16_t p;
-        if (!ParseU16(positionField, p))
-            throw ToolError(poPath, 0, ours ? "X-MLG-Position \"" + positionField + "\" is no position"
-                                            : std::string("the header has no X-MLG-Position (the file was not made "
-                                                          "by mlgtool po-export); name the language with --lang"));
-        position = p;
-    }
-    if (position >= table.languages.size())
-        throw ToolError(poPath, 0, "language position " + std::to_string(position) + " is not in " + table.file +
-                                       " (" + std::to_string(table.languages.size()) + " languages)");
-    uint16_t refPos = 0;
-    if (!ours || !ParseU16(field("X-MLG-Reference"), refPos) || refPos >= table.languages.size()) refPos = 0;
-    const bool byNumber = o.match == "number" || (o.match == "auto" && ours);
 
-    const std::vector<size_t> lines = PoEntryLines(poText);
-    std::vector<IncomingUnit> units;
-    po_message_iterator_t it = po_message_iterator(file, nullptr);
-    struct ItGuard {
-        po_message_iterator_t i;
-        ~ItGuard() { po_message_iterator_free(i); }
-    } itGuard{it};
-    size_t index = 0;
-    std::vector<po_message_t> messages;
-    for (po_message_t m; (m = po_next_message(it)) != nullptr;) messages.push_back(m);
-    const bool linesKnown = lines.size() == messages.size();
-    for (po_message_t m : messages) {
-        const size_t line = linesKnown ? lines[index] : 0;
-        ++index;
-        const char *ctxt = po_message_msgctxt(m);
-        const char *msgid = po_message_msgid(m);
-        if (!ctxt && msgid && !*msgid) continue;  // the header
-        if (po_message_is_obsolete(m)) continue;
-        IncomingUnit u;
-        u.line = line;
-        if (ctxt) u.context = ctxt;
-        u.source = msgid ? msgid : "";
-        u.plural = po_message_msgid_plural(m) != nullptr;
-        if (!u.plural) {
-            const char *msgstr = po_message_msgstr(m);
-            u.target = msgstr ? msgstr : "";
+    // --lang, else X-MLG-Position, else the position of the header's
+    // Language in the INI file; --lang and a Language of another language
+    // are refused (unless forced).
+    void ChoosePosition(const std::string &positionField, const std::string &language) {
+        const bool judge = o_.ini && !language.empty();
+        const std::vector<size_t> candidates = judge ? PositionsOfLanguage(*o_.ini, language) : std::vector<size_t>{};
+        uint16_t p = 0;
+        if (o_.position >= 0) {
+            position_ = static_cast<size_t>(o_.position);
+            RefuseOtherLanguage(language);
+        } else if (ours_) {
+            if (!ParseU16(positionField, p))
+                throw ToolError(path_, 0, "X-MLG-Position \"" + positionField + "\" is no position");
+            position_ = p;
+        } else if (language.empty()) {
+            throw ToolError(path_, 0, "the header has neither X-MLG-Position (the file was not made by mlgtool "
+                                      "po-export) nor Language; name the language with --lang");
+        } else if (!o_.ini) {
+            throw ToolError(path_, 0, "the header's Language is \"" + language + "\": name its position with --lang, "
+                                      "or give --ini to find it by the languages' IDs");
+        } else if (candidates.size() != 1) {
+            throw ToolError(path_, 0, "the header's Language \"" + language + "\" is " +
+                                          (candidates.empty() ? std::string("no language")
+                                                              : "more than one language (" + JoinPositions(candidates) +
+                                                                    ")") +
+                                          " of " + o_.ini->file + ": name the position with --lang");
+        } else {
+            position_ = candidates.front();
         }
-        u.fuzzy = po_message_is_fuzzy(m) != 0;
-        if (const char *prev = po_message_prev_msgid(m)) u.previousSource = prev;
-        if (byNumber) u.number = NumberOf(m, poPath, line);
-        units.push_back(std::move(u));
+        if (position_ >= table_->languages.size())
+            throw ToolError(path_, 0, "language position " + std::to_string(position_) + " is not in " +
+                                          table_->file + " (" + std::to_string(table_->languages.size()) +
+                                          " languages)");
     }
 
-    ImportSettings settings;
-    settings.position = position;
-    settings.reference = refPos;
-    settings.useFuzzy = o.useFuzzy;
-    settings.keepStates = o.keepStates;
-    settings.verbose = o.verbose;
-    PoImportResult result;
-    result.position = position;
-    result.report = ImportUnitsAndNote(table, units, settings, poPath, diagnostics);
-    return result;
+    void RefuseOtherLanguage(const std::string &language) const {
+        if (o_.force || !o_.ini || language.empty() || position_ >= o_.ini->languages.size()) return;
+        const std::string locale = LocaleForLanguageId(o_.ini->languages[position_].id);
+        if (locale.empty() || LanguagePart(NormalLocale(locale)) == LanguagePart(NormalLocale(language))) return;
+        throw ToolError(path_, 0, "the header's Language is \"" + language + "\", but position " +
+                                      std::to_string(position_) + " (" + o_.ini->languages[position_].name +
+                                      ") is " + locale + " by its ID: is it the file of another language? (--force "
+                                      "takes it all the same); nothing was changed");
+    }
+
+    static std::string JoinPositions(const std::vector<size_t> &positions) {
+        std::string s = "positions";
+        for (size_t i = 0; i < positions.size(); ++i) s += (i ? ", " : " ") + std::to_string(positions[i]);
+        return s;
+    }
+
+    // The gettext format flag of an entry as the source's format column.
+    static std::optional<TextFormat> FormatFlag(po_message_t m) {
+        if (po_message_is_format(m, "c-format")) return TextFormat::Printf;
+        if (po_message_is_format(m, "python-format")) return TextFormat::Python;
+        if (po_message_is_format(m, "python-brace-format")) return TextFormat::Brace;
+        if (po_message_is_format(m, "qt-format")) return TextFormat::Numbered;
+        return std::nullopt;
+    }
+
+    std::vector<IncomingUnit> Units(const PoFile &po, const std::vector<size_t> &lines) const {
+        std::vector<IncomingUnit> units;
+        po_message_iterator_t it = po_message_iterator(po.get(), nullptr);
+        struct ItGuard {
+            po_message_iterator_t i;
+            ~ItGuard() { po_message_iterator_free(i); }
+        } itGuard{it};
+        std::vector<po_message_t> messages;
+        for (po_message_t m; (m = po_next_message(it)) != nullptr;) messages.push_back(m);
+        const bool linesKnown = lines.size() == messages.size();
+        for (size_t index = 0; index < messages.size(); ++index) {
+            po_message_t m = messages[index];
+            const size_t line = linesKnown ? lines[index] : 0;
+            const char *ctxt = po_message_msgctxt(m);
+            const char *msgid = po_message_msgid(m);
+            if (!ctxt && msgid && !*msgid) continue;  // the header
+            if (po_message_is_obsolete(m)) continue;
+            IncomingUnit u;
+            u.line = line;
+            if (ctxt) u.context = ctxt;
+            u.source = msgid ? msgid : "";
+            u.plural = po_message_msgid_plural(m) != nullptr;
+            if (!u.plural) {
+                const char *msgstr = po_message_msgstr(m);
+                u.target = msgstr ? msgstr : "";
+            }
+            u.fuzzy = po_message_is_fuzzy(m) != 0;
+            if (const char *prev = po_message_prev_msgid(m)) u.previousSource = prev;
+            if (byNumber_) u.number = NumberOf(m, path_, line);
+            u.format = FormatFlag(m);
+            units.push_back(std::move(u));
+        }
+        return units;
+    }
+
+    const std::string &path_;
+    const ImportPoSettings &o_;
+    Diagnostics &diagnostics_;
+    TextTable *table_ = nullptr;
+    bool ours_ = false, byNumber_ = false;
+    size_t position_ = 0, reference_ = 0;
+};
+
+}  // namespace
+
+PoUnits ReadPoUnits(const std::string &poPath, const ImportPoSettings &settings, Diagnostics &diagnostics) {
+    return PoImport(poPath, settings, diagnostics).Read();
+}
+
+PoImportResult ImportPoUnits(const PoUnits &units, const ImportPoSettings &settings, TextTable &table,
+                             Diagnostics &diagnostics) {
+    return PoImport(units.path, settings, diagnostics).Import(units, table);
+}
+
+PoImportResult ImportPo(const std::string &poPath, const ImportPoSettings &o, TextTable &table,
+                        Diagnostics &diagnostics) {
+    return ImportPoUnits(ReadPoUnits(poPath, o, diagnostics), o, table, diagnostics);
 }
 
 }  // namespace mlgtool

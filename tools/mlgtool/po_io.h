@@ -7,9 +7,9 @@
 //   #, c-format               by the text's format (placeholders.h); no-c-format
 //                             for a text with a '%' that is no printf string
 //   #| msgid "..."            stale: the reference text it was made from
-//   msgctxt "KEY"             the text's key; a text without a key gets the
-//                             number when its reference text is empty or not
-//                             unique, none otherwise
+//   msgctxt "CONTEXT"         the text's context, else its key; the number
+//                             where that and the reference text are those of
+//                             another entry too, or both are empty
 //   msgid "reference text"
 //   msgstr "translation"      empty when there is none
 // so that `msgmerge --compendium` can fill texts from the PO files of other
@@ -76,6 +76,11 @@ struct ImportPoSettings {
     std::string match = "auto";
     bool keepStates = true;       // the table is a CSV source (exchange.h)
     bool verbose = false;         // a note for each entry that matches no text
+    // The catalog's languages: the position of the header's Language when
+    // there is no --lang, and a check of --lang against it. nullptr: none.
+    const IniConfig *ini = nullptr;
+    // Take a file that looks like another catalog's or another language's.
+    bool force = false;
 };
 
 struct PoImportResult {
@@ -84,11 +89,33 @@ struct PoImportResult {
 };
 
 // Reads `poPath` and puts its translations into `table` (exchange.h gives
-// the rules); the summary goes to `diagnostics` as a note. ToolError for PO
-// syntax errors (with the line), a charset other than UTF-8, a file of
-// another catalog, a number twice, and entries the table cannot take.
+// the rules); the summary goes to `diagnostics` as a note. The language is
+// the settings' position, else the header's X-MLG-Position, else the
+// position whose ID is of the header's Language (with an INI file). Unless
+// forced, a file is refused whose Language is another than that of the
+// position asked for, and one of another project (its Project-Id-Version
+// names another than the catalog's file) of which fewer than a quarter of
+// the entries match a text. ToolError for those, for PO syntax errors (with
+// the line), a zero byte, CR-only line ends, a charset other than UTF-8, a
+// number twice, and entries the table cannot take. Entries with a format
+// flag (c-format, python-format, python-brace-format, qt-format) give a
+// text the source declares no format for that format, when the file is not
+// an mlgtool export.
 PoImportResult ImportPo(const std::string &poPath, const ImportPoSettings &settings, TextTable &table,
                         Diagnostics &diagnostics);
+
+// ImportPo in its two steps, so that the table can be read after the PO
+// file and libgettextpo's reading of it is gone: the units and what the
+// header says (the errors of the file itself), then their import.
+struct PoUnits {
+    std::string path;
+    std::string position, reference, language, project;  // header fields, "" for none
+    bool ours = false;                                    // an mlgtool export (X-MLG-Position)
+    std::vector<IncomingUnit> units;
+};
+PoUnits ReadPoUnits(const std::string &poPath, const ImportPoSettings &settings, Diagnostics &diagnostics);
+PoImportResult ImportPoUnits(const PoUnits &units, const ImportPoSettings &settings, TextTable &table,
+                             Diagnostics &diagnostics);
 
 // The line on which each entry of a PO text starts (its msgctxt, else its
 // msgid), in file order, the header and obsolete entries included.

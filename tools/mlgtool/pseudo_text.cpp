@@ -17,7 +17,7 @@ bool IsEdge(char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'
 
 }  // namespace
 
-std::u16string PseudoText(const std::u16string &text) {
+std::u16string PseudoText(const std::u16string &text, char16_t marker) {
     size_t b = 0, e = text.size();
     while (b < e && IsEdge(text[b])) ++b;
     while (e > b && IsEdge(text[e - 1])) --e;
@@ -27,7 +27,8 @@ std::u16string PseudoText(const std::u16string &text) {
         const char16_t c = text[i];
         size_t keep = AnyPlaceholderLength(text, i);
         if (!keep && c == '&') keep = EntityLength(text, i);
-        if (!keep && c == '&' && i + 1 < e) keep = 2;  // the accelerator with its letter
+        // The accelerator with its letter.
+        if (!keep && marker != kNoAccelerator && c == marker && i + 1 < e) keep = 2;
         if (keep) {
             core.append(text, i, keep);
             i += keep;

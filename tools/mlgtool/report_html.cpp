@@ -1,21 +1,24 @@
 #include "report_html.h"
 
-#include <libxml/HTMLtree.h>
+#include <zlib.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <bitset>
+#include <deque>
+#include <future>
 #include <map>
+#include <new>
 #include <set>
+#include <thread>
+#include <utility>
 #include <vector>
 
-#include "mlg_text.h"
+#include "text/utf8.h"
 #include "translation_state.h"
-#include "xml_doc.h"
 
 namespace mlgtool {
 
 namespace {
-
-const xmlChar *X(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
 
 const char kStyle[] = R"(
 body { font-family: sans-serif; margin: 1.5em; color: #222; }
@@ -26,108 +29,459 @@ thead th { background: #f0f0f0; position: sticky; top: 0; }
 td.count { text-align: right; font-variant-numeric: tabular-nums; }
 .bar { display: flex; width: 16em; height: 1em; background: #eee; border: 1px solid #999; }
 .bar span { display: block; height: 100%; }
-.bar .translated { background: #2e7d32; } .bar .stale { background: #f9a825; }
-.bar .missing { background: #c62828; } .bar .reference { background: #607d8b; }
+.translated { --c: #2e7d32; } .stale { --c: #f9a825; } .missing { --c: #c62828; } .filled { --c: #1565c0; }
+.reference { --c: #607d8b; } .loss { --c: #6a1b9a; }
+.bar span, .legend span { background: var(--c); }
 .lossbar { width: 16em; height: 0.35em; background: #eee; margin-top: 2px; }
 .lossbar span { display: block; height: 100%; background: #6a1b9a; }
 .legend span { display: inline-block; width: 0.8em; height: 0.8em; margin: 0 0.3em 0 1em; vertical-align: middle; }
-.legend .translated { background: #2e7d32; } .legend .stale { background: #f9a825; }
-.legend .missing { background: #c62828; } .legend .loss { background: #6a1b9a; }
 tr.error td.severity { color: #b71c1c; font-weight: bold; }
-.texts td.cell { white-space: pre-wrap; max-width: 28em; }
-.texts td.missing { background: #fdecea; color: #888; font-style: italic; }
-.texts td.flagged { background: #fff8e1; }
-.texts td.stale { background: #fff3cd; }
+form { margin: 0.5em 0; }
+form > * { margin-right: 0.8em; }
+table.findings td, table.texts td { white-space: pre-wrap; overflow-wrap: break-word; }
+table.findings td.severity, table.findings td.code, table.findings td.language { white-space: nowrap; }
+table.findings td.message { max-width: 30em; }
+table.findings td.source, table.findings td.translation { min-width: 10em; max-width: 24em; }
+.where { display: block; color: #666; font-size: 0.85em; }
+table.texts { table-layout: fixed; width: 100%; }
+table.texts col.number { width: 5.5em; }
+table.texts td.missing, table.findings td.missing { background: #fdecea; color: #888; font-style: italic; }
+table.texts td.flagged { background: #fff8e1; }
+table.texts td.stale { background: #fff3cd; }
+table.texts td.filled { background: #e3f2fd; }
+table.texts tr.focus th { background: #ffe082; }
+.previous { display: block; color: #666; font-size: 0.85em; }
 .mark { display: inline-block; font-size: 0.75em; font-style: normal; background: #ffe082; border-radius: 3px;
         padding: 0 0.3em; margin: 0.15em 0.2em 0 0; white-space: nowrap; }
 .marks { display: block; }
-#filters { margin: 0.5em 0; }
 )";
 
-// Shows the filters and applies them; they start from "#lang=P&code=CODE".
+// Shows the findings and the texts from the data blocks, a page at a time.
+// Texts go into the page as text nodes only, never as markup.
 const char kScript[] = R"(
 (function () {
-  var form = document.getElementById('filters');
-  var lang = document.getElementById('filter-lang');
-  var code = document.getElementById('filter-code');
-  var shown = document.getElementById('filter-shown');
-  var rows = document.querySelectorAll('#findings-table tbody tr');
-  function apply() {
-    var n = 0;
-    for (var i = 0; i < rows.length; i++) {
-      var r = rows[i];
-      var ok = (lang.value === '' || r.getAttribute('data-position') === lang.value) &&
-               (code.value === '' || r.getAttribute('data-code') === code.value);
-      r.hidden = !ok;
-      if (ok) n++;
-    }
-    shown.textContent = n + ' of ' + rows.length + ' shown';
+  'use strict';
+  var PAGE = 100;
+  function $(id) { return document.getElementById(id); }
+  function el(name, cls, text) {
+    var e = document.createElement(name);
+    if (cls) e.className = cls;
+    if (text !== undefined && text !== null) e.textContent = text;
+    return e;
   }
-  var q = new URLSearchParams(window.location.hash.replace(/^#/, ''));
+  // A data block: JSON as it is, or deflated and in base64.
+  function block(id) {
+    var e = $(id);
+    if (!e) return Promise.resolve(null);
+    if (!e.hasAttribute('data-encoding')) return Promise.resolve(JSON.parse(e.textContent));
+    var bin = atob(e.textContent), bytes = new Uint8Array(bin.length);
+    for (var i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+    var ds = new DecompressionStream('deflate-raw'), w = ds.writable.getWriter();
+    w.write(bytes); w.close();
+    return new Response(ds.readable).text().then(JSON.parse);
+  }
+  var meta = JSON.parse($('data-meta').textContent);
+  var labels = {};
+  meta.labels.forEach(function (l) { labels[l[0]] = l[1]; });
+  var numbers = [], index = new Int32Array(65536).fill(-1);
+  meta.runs.forEach(function (r) { for (var n = r[0]; n < r[0] + r[1]; n++) { index[n] = numbers.length; numbers.push(n); } });
+  var languages = {};
+  function language(p) {
+    if (meta.positions.indexOf(p) < 0) return Promise.resolve(null);
+    if (!languages[p]) languages[p] = block('data-lang-' + p).then(function (d) {
+      d.staleAt = new Map((d.stale || []).map(function (s) { return [s[0], s[1]]; }));
+      d.filledAt = new Set(d.filled || []);
+      return d;
+    });
+    return languages[p];
+  }
+  function stateOf(d, i, p) {
+    if (d.texts[i] === null) return 'missing';
+    if (d.staleAt.has(i)) return 'stale';
+    if (d.filledAt.has(i)) return 'filled';
+    return p === 0 ? 'reference' : 'translated';
+  }
+  function textCell(cls, d, i) {
+    var td = el('td', cls);
+    td.dir = 'auto';
+    if (!d || i < 0 || d.texts[i] === null) { td.className += ' missing'; td.textContent = 'missing'; }
+    else td.textContent = d.texts[i];
+    return td;
+  }
+  function pager(box, page, pages, go) {
+    box.textContent = '';
+    var prev = el('button', 'previous-page', '\u2039 Previous'), next = el('button', 'next-page', 'Next \u203a');
+    prev.type = next.type = 'button';
+    prev.disabled = page <= 0; next.disabled = page >= pages - 1;
+    prev.onclick = function () { go(page - 1); };
+    next.onclick = function () { go(page + 1); };
+    box.appendChild(prev);
+    box.appendChild(el('span', 'page', ' page ' + (pages ? page + 1 : 0) + ' of ' + pages + ' '));
+    box.appendChild(next);
+  }
   function pick(select, value) {
     for (var i = 0; i < select.options.length; i++)
-      if (select.options[i].value === value) select.value = value;
+      if (select.options[i].value === value) { select.value = value; return true; }
+    return false;
   }
-  if (q.has('lang')) pick(lang, q.get('lang'));
-  if (q.has('code')) pick(code, q.get('code'));
-  lang.addEventListener('change', apply);
-  code.addEventListener('change', apply);
-  form.hidden = false;
-  apply();
+  var findings = block('data-findings').then(function (f) { return f || []; });
+  var marks = {};
+  function marksOf(p) {
+    return findings.then(function (all) {
+      if (!marks[p]) {
+        marks[p] = new Map();
+        all.forEach(function (f) {
+          if (f[2] !== p || f[3] < 0 || f[3] > 65535 || index[f[3]] < 0) return;
+          var i = index[f[3]];
+          if (!marks[p].has(i)) marks[p].set(i, []);
+          marks[p].get(i).push(f);
+        });
+      }
+      return marks[p];
+    });
+  }
+  var pending = 0;
+  function failed(e) {
+    document.documentElement.setAttribute('data-error', String(e && e.stack || e));
+    done();
+  }
+  function done() {
+    if (--pending === 0 && !document.documentElement.hasAttribute('data-ready-ms'))
+      document.documentElement.setAttribute('data-ready-ms', String(Math.round(performance.now())));
+  }
+
+  // The findings, filtered by language and code.
+  var filters = $('filters'), fLang = $('filter-lang'), fCode = $('filter-code'), fPage = 0, fToken = 0;
+  function showFindings() {
+    var token = ++fToken;
+    pending++;
+    findings.then(function (all) {
+      var rows = all.filter(function (f) {
+        return (fLang.value === '' || String(f[2]) === fLang.value) &&
+               (fCode.value === '' || meta.codes[f[1]] === fCode.value);
+      });
+      $('filter-shown').textContent = rows.length + ' of ' + all.length + ' shown';
+      var pages = Math.ceil(rows.length / PAGE);
+      fPage = Math.max(0, Math.min(fPage, pages - 1));
+      var slice = rows.slice(fPage * PAGE, fPage * PAGE + PAGE), need = [0];
+      slice.forEach(function (f) { if (f[2] >= 0 && need.indexOf(f[2]) < 0) need.push(f[2]); });
+      return Promise.all(need.map(language)).then(function (loaded) {
+        if (token !== fToken) return;
+        var texts = {};
+        need.forEach(function (p, k) { texts[p] = loaded[k]; });
+        var tbody = $('findings-table').tBodies[0], frag = document.createDocumentFragment();
+        slice.forEach(function (f) {
+          var tr = el('tr', 'finding ' + (f[0] ? 'error' : 'warning'));
+          tr.setAttribute('data-position', f[2] >= 0 ? String(f[2]) : '');
+          tr.setAttribute('data-code', meta.codes[f[1]]);
+          tr.appendChild(el('td', 'severity', f[0] ? 'error' : 'warning'));
+          tr.appendChild(el('td', 'code', meta.codes[f[1]]));
+          tr.appendChild(el('td', 'language', f[2] >= 0 ? labels[f[2]] : ''));
+          var number = el('td', 'number');
+          if (f[3] >= 0) {
+            var a = el('a', null, String(f[3]));
+            if (f[2] >= 0 && texts[f[2]]) a.href = '#lang=' + f[2] + '&text=' + f[3];
+            number.appendChild(a);
+          }
+          tr.appendChild(number);
+          var message = el('td', 'message'), where = typeof f[5] === 'string' ? f[5] : f[5] ? meta.file + ':' + f[5] : '';
+          if (where) message.appendChild(el('span', 'where', where));
+          message.appendChild(document.createTextNode(f[4]));
+          tr.appendChild(message);
+          var i = f[3] >= 0 && f[3] <= 65535 ? index[f[3]] : -1;
+          if (texts[0] && f[3] >= 0) {
+            tr.appendChild(textCell('source', texts[0], i));
+            tr.appendChild(f[2] > 0 && texts[f[2]] ? textCell('translation', texts[f[2]], i) : el('td', 'translation'));
+          } else {
+            tr.appendChild(el('td', 'source'));
+            tr.appendChild(el('td', 'translation'));
+          }
+          frag.appendChild(tr);
+        });
+        tbody.textContent = '';
+        tbody.appendChild(frag);
+        pager($('findings-pager'), fPage, pages, function (p) { fPage = p; showFindings(); });
+      });
+    }).then(done, failed);
+  }
+
+  // The texts of one pair: the reference and the chosen language.
+  var pair = $('pair'), pLang = $('pair-lang'), pState = $('pair-state'), pSearch = $('pair-search');
+  var pPage = 0, pFocus = -1, pToken = 0;
+  function showTexts() {
+    var token = ++pToken, p = Number(pLang.value);
+    pending++;
+    Promise.all([language(0), language(p), marksOf(p)]).then(function (got) {
+      if (token !== pToken) return;
+      var ref = got[0], d = got[1], m = got[2], want = pState.value, q = pSearch.value.toLowerCase();
+      $('pair-target').textContent = labels[p];
+      var rows = [];
+      for (var i = 0; i < numbers.length; i++) {
+        var s = stateOf(d, i, p);
+        if (want === 'flagged' ? !m.has(i) : want !== '' && want !== s) continue;
+        if (q && !((ref.texts[i] || '').toLowerCase().includes(q) || (d.texts[i] || '').toLowerCase().includes(q)))
+          continue;
+        rows.push(i);
+      }
+      $('pair-shown').textContent = rows.length + ' of ' + numbers.length + ' texts shown';
+      var pages = Math.ceil(rows.length / PAGE);
+      if (pFocus >= 0) {
+        var at = rows.indexOf(index[pFocus]);
+        if (at >= 0) pPage = Math.floor(at / PAGE);
+      }
+      pPage = Math.max(0, Math.min(pPage, pages - 1));
+      var tbody = $('texts-table').tBodies[0], frag = document.createDocumentFragment(), focused = null;
+      rows.slice(pPage * PAGE, pPage * PAGE + PAGE).forEach(function (i) {
+        var tr = el('tr');
+        tr.id = 't' + numbers[i];
+        tr.appendChild(el('th', null, String(numbers[i])));
+        tr.appendChild(textCell('cell source', ref, i));
+        var s = stateOf(d, i, p), td = textCell('cell ' + s, d, i), found = m.get(i);
+        td.className = 'cell ' + s + (found ? ' flagged' : '');
+        td.setAttribute('data-position', String(p));
+        if (s === 'stale' && d.staleAt.get(i) !== null)
+          td.appendChild(el('span', 'previous', 'made from: ' + d.staleAt.get(i)));
+        if (found) {
+          var box = el('span', 'marks');
+          found.forEach(function (f) {
+            var mark = el('span', 'mark', meta.codes[f[1]]);
+            mark.title = f[4];
+            box.appendChild(mark);
+          });
+          td.appendChild(box);
+        }
+        tr.appendChild(td);
+        if (numbers[i] === pFocus) { tr.className = 'focus'; focused = tr; }
+        frag.appendChild(tr);
+      });
+      tbody.textContent = '';
+      tbody.appendChild(frag);
+      pager($('texts-pager'), pPage, pages, function (n) { pPage = n; pFocus = -1; showTexts(); });
+      if (focused) focused.scrollIntoView();
+    }).then(done, failed);
+  }
+
+  // "#lang=P&code=CODE&text=N&show=STATE&search=WORDS": what the address
+  // names, the rest as it is.
+  function fromAddress() {
+    var q = new URLSearchParams(window.location.hash.replace(/^#/, ''));
+    if (filters) {
+      if (q.has('lang')) pick(fLang, q.get('lang'));
+      if (q.has('code')) pick(fCode, q.get('code'));
+      fPage = 0;
+      showFindings();
+    }
+    if (pair) {
+      if (q.has('lang') && pick(pLang, q.get('lang'))) pPage = 0;
+      if (q.has('show')) pick(pState, q.get('show'));
+      if (q.has('search')) pSearch.value = q.get('search');
+      pFocus = q.has('text') ? Number(q.get('text')) : -1;
+      showTexts();
+    }
+  }
+  pending++;
+  if (filters) {
+    fLang.addEventListener('change', function () { fPage = 0; showFindings(); });
+    fCode.addEventListener('change', function () { fPage = 0; showFindings(); });
+    filters.hidden = false;
+  }
+  if (pair) {
+    [pLang, pState].forEach(function (s) { s.addEventListener('change', function () { pPage = 0; pFocus = -1; showTexts(); }); });
+    pSearch.addEventListener('input', function () { pPage = 0; pFocus = -1; showTexts(); });
+    pair.hidden = false;
+  }
+  [filters, pair].forEach(function (f) { if (f) f.addEventListener('submit', function (e) { e.preventDefault(); }); });
+  window.addEventListener('hashchange', fromAddress);
+  fromAddress();
+  done();
 })();
 )";
 
-xmlNodePtr El(xmlNodePtr parent, const char *name, const char *cls = nullptr, const std::string *text = nullptr) {
-    xmlNodePtr n = AddElement(parent, nullptr, name);
-    if (cls) SetAttribute(n, "class", cls);
-    if (text) AddText(n, *text);
-    return n;
-}
+const char kPolicy[] = "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; form-action 'none'";
 
-xmlNodePtr El(xmlNodePtr parent, const char *name, const char *cls, const std::string &text) {
-    return El(parent, name, cls, &text);
-}
+// One BMP code point as UTF-8, through the system's codec.
+void AppendBmp(std::string &out, char16_t unit) { TextUtf16ToUtf8(&unit, 1, TextInvalid::kReplace, out); }
 
-// A text as it can stand in the page: control characters as their pictures
-// (U+2400 on), CR before LF dropped, what is no character as U+FFFD.
-std::string Display(const std::u16string &t) {
-    std::u16string out;
-    for (size_t i = 0; i < t.size(); ++i) {
-        const char16_t c = t[i];
-        if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;
-        if (c == '\n' || c == '\t') out += c;
-        else if (c < 0x20) out += static_cast<char16_t>(0x2400 + c);
-        else if (c == 0x7F) out += u'\u2421';
-        else if (c == 0xFFFE || c == 0xFFFF) out += u'\uFFFD';
-        else out += c;
-    }
-    return mlgw::Utf16ToUtf8(out);  // unpaired surrogates become U+FFFD
-}
+}  // namespace
 
-// UTF-8 as libxml2 must get it: bytes that are not (a file name in another
-// character set) become U+FFFD.
-std::string ValidUtf8(const std::string &s) {
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        std::u16string ignored;
-        if (n && i + n <= s.size() && mlgw::Utf8ToUtf16(std::string_view(s).substr(i, n), ignored)) {
-            out.append(s, i, n);
-            i += n;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
+void AppendEscaped(std::string &out, const std::string &utf8, HtmlContext context) {
+    const bool json = context == HtmlContext::kJson;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
+    const size_t size = utf8.size();
+    for (size_t i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        if (c >= 0x80) {
+            uint32_t codePoint = 0;
+            const size_t length = TextUtf8Sequence(bytes + i, size - i, &codePoint);
+            if (length == 0 || codePoint == 0xFFFE || codePoint == 0xFFFF) AppendBmp(out, u'\uFFFD');
+            else out.append(utf8, i, length);
+            i += length ? length : 1;
+            continue;
+        }
+        ++i;
+        switch (c) {
+        case '\t': out += json ? "\\t" : "\t"; break;
+        case '\n': out += json ? "\\n" : "\n"; break;
+        case '&': out += json ? "&" : "&amp;"; break;
+        case '<': out += json ? "\\u003c" : "&lt;"; break;
+        case '>': out += json ? ">" : "&gt;"; break;
+        case '"': out += json ? "\\\"" : context == HtmlContext::kAttribute ? "&quot;" : "\""; break;
+        case '\\': out += json ? "\\\\" : "\\"; break;
+        default:
+            if (c < 0x20) AppendBmp(out, static_cast<char16_t>(0x2400 + c));
+            else if (c == 0x7F) AppendBmp(out, u'\u2421');
+            else out += static_cast<char>(c);
         }
     }
-    return out;
 }
 
-std::string Percent(size_t part, size_t whole) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "width:%.2f%%", whole ? 100.0 * static_cast<double>(part) / whole : 0.0);
-    return buf;
+namespace {
+
+// A text as UTF-8 for the page: CR before LF dropped (the page shows line
+// breaks), unpaired surrogates as U+FFFD; AppendEscaped does the rest.
+void TextUtf8(const std::u16string &t, std::string &out) {
+    out.clear();
+    size_t start = 0;
+    for (size_t i = 0; i + 1 < t.size(); ++i)
+        if (t[i] == u'\r' && t[i + 1] == u'\n') {
+            TextUtf16ToUtf8(t.data() + start, i - start, TextInvalid::kReplace, out);
+            start = i + 1;
+        }
+    TextUtf16ToUtf8(t.data() + start, t.size() - start, TextInvalid::kReplace, out);
 }
+
+// "width:12.34%" of part in whole, by integers (the same on every platform).
+std::string Percent(size_t part, size_t whole) {
+    const unsigned long long basis =
+        whole ? (static_cast<unsigned long long>(part) * 20000 / whole + 1) / 2 : 0;  // hundredths, rounded
+    std::string s = std::to_string(basis / 100) + ".";
+    const unsigned long long cents = basis % 100;
+    return "width:" + s + (cents < 10 ? "0" : "") + std::to_string(cents) + "%";
+}
+
+std::string Share(size_t part, size_t whole) {
+    const unsigned long long tenths = whole ? (static_cast<unsigned long long>(part) * 2000 / whole + 1) / 2 : 1000;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
+}
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+void AppendBase64(std::string &out, const unsigned char *b, size_t n) {
+    for (size_t i = 0; i < n; i += 3) {
+        const uint32_t v = uint32_t{b[i]} << 16 | (i + 1 < n ? uint32_t{b[i + 1]} << 8 : 0) | (i + 2 < n ? b[i + 2] : 0);
+        out += kBase64[v >> 18 & 63];
+        out += kBase64[v >> 12 & 63];
+        out += i + 1 < n ? kBase64[v >> 6 & 63] : '=';
+        out += i + 2 < n ? kBase64[v & 63] : '=';
+    }
+}
+
+// Raw deflate (what the browser's DecompressionStream("deflate-raw")
+// takes) of `data`, appended to `out` in base64.
+void AppendDeflated(std::string &out, const std::string &data) {
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+    std::vector<unsigned char> chunk(size_t{1} << 18);
+    size_t carry = 0;  // bytes of chunk not yet in base64 (fewer than 3)
+    size_t fed = 0;
+    int status = Z_OK;
+    do {
+        if (z.avail_in == 0 && fed < data.size()) {
+            const size_t n = std::min<size_t>(data.size() - fed, size_t{1} << 30);
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data() + fed));
+            z.avail_in = static_cast<uInt>(n);
+            fed += n;
+        }
+        z.next_out = chunk.data() + carry;
+        z.avail_out = static_cast<uInt>(chunk.size() - carry);
+        status = deflate(&z, fed == data.size() ? Z_FINISH : Z_NO_FLUSH);
+        if (status == Z_STREAM_ERROR) break;
+        const size_t have = chunk.size() - z.avail_out;
+        const size_t whole = status == Z_STREAM_END ? have : have - have % 3;
+        AppendBase64(out, chunk.data(), whole);
+        std::copy(chunk.begin() + static_cast<std::ptrdiff_t>(whole), chunk.begin() + static_cast<std::ptrdiff_t>(have),
+                  chunk.begin());
+        carry = have - whole;
+    } while (status != Z_STREAM_END);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) throw std::bad_alloc();  // only memory can fail here
+}
+
+// The data blocks: each as it is until they come to more than the limit
+// (kAuto), then each compressed; a block waits until that is known. Blocks
+// are compressed a few at once (each on its own, so the bytes are the same
+// however many), and go into the page in the order they came, at the end
+// and all at once, so that the page grows once to its size rather than by
+// doubling (which holds a copy of it for a moment).
+class DataBlocks {
+  public:
+    DataBlocks(std::string &page, ReportCompression mode, size_t tail) : page_(page), mode_(mode), tail_(tail) {}
+
+    void Add(const std::string &id, std::string &&json) {
+        if (mode_ == ReportCompression::kAlways || compress_) return Compress(id, std::move(json));
+        if (mode_ == ReportCompression::kNever) return WritePlain(id, std::move(json));
+        held_ += json.size();
+        pending_.emplace_back(id, std::move(json));
+        if (held_ <= kReportPlainLimit) return;
+        compress_ = true;
+        for (auto &b : pending_) Compress(b.first, std::move(b.second));
+        pending_.clear();
+    }
+
+    // Puts the blocks into the page, with room for `tail` bytes after them.
+    void Finish() {
+        for (auto &b : pending_) WritePlain(b.first, std::move(b.second));
+        pending_.clear();
+        while (!jobs_.empty()) WriteFirstJob();
+        size_t size = page_.size() + tail_;
+        for (const std::string &d : done_) size += d.size();
+        page_.reserve(size);
+        for (std::string &d : done_) {
+            page_ += d;
+            std::string().swap(d);
+        }
+        done_.clear();
+    }
+
+  private:
+    void WritePlain(const std::string &id, std::string &&json) {
+        done_.push_back("<script type=\"application/json\" id=\"" + id + "\">");
+        done_.push_back(std::move(json));
+        done_.push_back("</script>\n");
+    }
+
+    void Compress(const std::string &id, std::string &&json) {
+        jobs_.emplace_back(id, std::async(std::launch::async, [json = std::move(json)] {
+                               std::string base64;
+                               AppendDeflated(base64, json);
+                               return base64;
+                           }));
+        while (jobs_.size() > Workers()) WriteFirstJob();
+    }
+
+    void WriteFirstJob() {
+        done_.push_back("<script type=\"application/octet-stream\" data-encoding=\"deflate-raw\" id=\"" +
+                        jobs_.front().first + "\">");
+        done_.push_back(jobs_.front().second.get());
+        done_.push_back("</script>\n");
+        jobs_.pop_front();
+    }
+
+    static size_t Workers() { return std::max(1u, std::min(4u, std::thread::hardware_concurrency())); }
+
+    std::string &page_;
+    const ReportCompression mode_;
+    bool compress_ = false;
+    size_t held_ = 0;
+    std::vector<std::pair<std::string, std::string>> pending_;
+    std::deque<std::pair<std::string, std::future<std::string>>> jobs_;
+    std::vector<std::string> done_;  // the page's next bytes, in order
+    const size_t tail_;
+};
+
+// How a text of a language stands; the page shows each apart. Filled (from
+// another language, where the source records that) has a place already.
+enum class CellState { kTranslated, kStale, kMissing, kFilled };
 
 struct Language {
     size_t position = 0;
@@ -135,6 +489,7 @@ struct Language {
     int32_t codePage = 0;
     bool hasCodePage = false;
     LanguageStats stats;
+    size_t filled = 0;  // texts filled from another language
     size_t losing = 0;  // texts with a codepage-loss finding
 };
 
@@ -143,37 +498,63 @@ class Page {
     explicit Page(const ReportInput &in) : in_(in) {}
 
     std::string Build() {
-        doc_ = XmlDocument(htmlNewDocNoDtD(nullptr, nullptr));
-        if (!doc_.get()) throw std::bad_alloc();
-        if (!xmlCreateIntSubset(doc_.get(), X("html"), nullptr, nullptr)) throw std::bad_alloc();
-        xmlNodePtr html = xmlNewDocNode(doc_.get(), nullptr, X("html"), nullptr);
-        if (!html) throw std::bad_alloc();
-        xmlDocSetRootElement(doc_.get(), html);
-        SetAttribute(html, "lang", "en");
-        xmlNodePtr head = El(html, "head");
-        SetAttribute(El(head, "meta"), "charset", "utf-8");
-        El(head, "title", nullptr, "Catalog report: " + ValidUtf8(in_.file));
-        El(head, "style", nullptr, std::string(kStyle));
-        body_ = El(html, "body");
-
         Collect();
-        El(body_, "h1", nullptr, "Catalog report: " + ValidUtf8(in_.file));
+        const std::string title = "Catalog report: " + in_.file;
+        out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+        out_ += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+        out_ += kPolicy;
+        out_ += "\">\n";
+        Open("title");
+        Text(title);
+        out_ += "</title>\n<style>";
+        out_ += kStyle;
+        out_ += "</style>\n</head>\n<body>\n";
+        Open("h1");
+        Text(title);
+        out_ += "</h1>\n";
         Overview();
+        out_ += "<noscript><p>The findings and the texts are shown by the page's script; the summary needs "
+                "none.</p></noscript>\n";
         Summary();
         Findings();
-        Texts();
-        El(body_, "script", nullptr, std::string(kScript));
-
-        xmlChar *mem = nullptr;
-        int size = 0;
-        htmlDocDumpMemoryFormat(doc_.get(), &mem, &size, 1);
-        if (!mem) throw std::bad_alloc();
-        std::string out(reinterpret_cast<const char *>(mem), static_cast<size_t>(size));
-        xmlFree(mem);
-        return out;
+        TextsView();
+        Data();
+        out_ += "<script>";
+        out_ += kScript;
+        out_ += "</script>\n</body>\n</html>\n";
+        return std::move(out_);
     }
 
   private:
+    // The page's own markup is written as it is; everything else goes
+    // through these, and they through AppendEscaped.
+    void Text(const std::string &s) { AppendEscaped(out_, s, HtmlContext::kText); }
+    void Open(const char *name, const char *cls = nullptr) {
+        out_ += '<';
+        out_ += name;
+        if (cls) Attr("class", cls);
+        out_ += '>';
+    }
+    void Attr(const char *name, const std::string &value) {
+        out_ += ' ';
+        out_ += name;
+        out_ += "=\"";
+        AppendEscaped(out_, value, HtmlContext::kAttribute);
+        out_ += '"';
+    }
+    void Element(const char *name, const char *cls, const std::string &text) {
+        Open(name, cls);
+        Text(text);
+        out_ += "</";
+        out_ += name;
+        out_ += '>';
+    }
+    static void Json(std::string &to, const std::string &s) {
+        to += '"';
+        AppendEscaped(to, s, HtmlContext::kJson);
+        to += '"';
+    }
+
     std::string LanguageName(long p) const {
         if (p < 0) return "";
         for (const Language &l : languages_)
@@ -185,227 +566,346 @@ class Page {
     std::string LanguageLabel(long p) const {
         if (p < 0) return "";
         const std::string name = LanguageName(p);
-        return std::to_string(p) + (name.empty() || name == std::to_string(p) ? "" : " " + ValidUtf8(name));
+        return std::to_string(p) + (name.empty() || name == std::to_string(p) ? "" : " " + name);
     }
 
     void Collect() {
+        std::map<int, std::set<long>> losing;
         if (in_.check)
-            for (const Diagnostic &d : in_.check->items)
-                if (d.position >= 0 && d.number >= 0)
-                    marks_[{d.position, d.number}].push_back(&d);
-        if (!in_.table) return;
-        const TextTable &t = *in_.table;
-        for (size_t p = 0; p < t.languages.size(); ++p) {
+            for (const Diagnostic &d : in_.check->items) {
+                if (d.code == "codepage-loss") losing[d.position].insert(d.number);
+                if (d.position >= 0) findingPositions_.insert(d.position);
+                codes_.emplace(d.code, codes_.size());
+            }
+        if (!in_.catalog) return;
+        for (size_t p = 0; p < in_.catalog->Languages(); ++p) {
+            const ReportCatalog::View v = in_.catalog->Language(p, false);
+            const TableLanguage &texts = v.table->languages[v.index];
             Language l;
             l.position = p;
-            l.name = in_.ini && p < in_.ini->languages.size() ? in_.ini->languages[p].name : t.languages[p].name;
+            l.name = in_.ini && p < in_.ini->languages.size() ? in_.ini->languages[p].name : texts.name;
             if (in_.ini && p < in_.ini->languages.size()) {
                 l.codePage = in_.ini->languages[p].codePage;
                 l.hasCodePage = true;
             }
-            l.stats = StatsOf(t, p);
-            std::set<long> losing;
-            if (in_.check)
-                for (const Diagnostic &d : in_.check->items)
-                    if (d.code == "codepage-loss" && d.position == static_cast<int>(p)) losing.insert(d.number);
-            l.losing = losing.size();
+            l.stats = StatsOf(*v.table, v.index);
+            auto lost = losing.find(static_cast<int>(p));
+            l.losing = lost == losing.end() ? 0 : lost->second.size();
+            anyFilled_ = anyFilled_ || l.filled;
+            for (const auto &x : texts.texts) numbers_.set(x.first);
+            if (p == 0) referenceTexts_ = texts.texts.size();
             languages_.push_back(std::move(l));
         }
     }
 
     void Overview() {
-        xmlNodePtr p = El(body_, "p", "overview");
         std::string text;
-        if (in_.table) {
-            const size_t reference = in_.table->languages.empty() ? 0 : in_.table->languages[0].texts.size();
-            text = std::to_string(reference) + " texts in the reference, " + std::to_string(languages_.size()) +
+        if (in_.catalog) {
+            text = std::to_string(referenceTexts_) + " texts in the reference, " + std::to_string(languages_.size()) +
                    " language positions";
         } else {
-            text = "The texts could not be read: " + ValidUtf8(in_.unreadable);
+            text = "The texts could not be read: " + in_.unreadable;
         }
-        if (in_.ini) text += "; languages and code pages from " + ValidUtf8(in_.ini->file);
+        if (in_.ini) text += "; languages and code pages from " + in_.ini->file;
         if (in_.check)
             text += "; check: " + std::to_string(in_.check->errors) + " errors, " +
                     std::to_string(in_.check->warnings) + " warnings";
-        AddText(p, text + ".");
+        Element("p", "overview", text + ".");
+        out_ += '\n';
+    }
+
+    void BarPart(const char *cls, size_t part, size_t whole) {
+        Open("span", cls);
+        out_.pop_back();
+        Attr("style", Percent(part, whole));
+        out_ += "></span>";
     }
 
     void Summary() {
-        xmlNodePtr section = El(body_, "section");
-        SetAttribute(section, "id", "summary");
-        El(section, "h2", nullptr, "Languages");
+        out_ += "<section id=\"summary\">\n<h2>Languages</h2>\n";
         if (languages_.empty()) {
-            El(section, "p", nullptr, "No language to show.");
+            out_ += "<p>No language to show.</p>\n</section>\n";
             return;
         }
-        xmlNodePtr legend = El(section, "p", "legend");
-        for (const char *k : {"translated", "stale", "missing", "loss"}) {
-            El(legend, "span", k);
-            AddText(legend, std::string(k) == "loss" ? "losing characters in its code page" : k);
+        out_ += "<p class=\"legend\">";
+        std::vector<std::pair<const char *, const char *>> legend = {
+            {"translated", "translated"}, {"stale", "stale"}, {"missing", "missing"}};
+        if (anyFilled_) legend.emplace_back("filled", "filled from another language");
+        legend.emplace_back("loss", "losing characters in its code page");
+        for (const auto &k : legend) {
+            Open("span", k.first);
+            out_ += "</span>";
+            Text(k.second);
         }
-        xmlNodePtr table = El(section, "table", "summary");
-        xmlNodePtr tr = El(El(table, "thead"), "tr");
-        for (const char *h : {"Position", "Language", "Code page", "Progress", "Texts", "Translated", "Stale",
-                              "Missing", "Losing characters", "Translated share"})
-            El(tr, "th", nullptr, std::string(h));
-        xmlNodePtr tbody = El(table, "tbody");
-        for (const Language &l : languages_) {
-            const LanguageStats &s = l.stats;
-            const bool reference = l.position == 0;
-            const size_t translated = reference ? s.texts : s.reference - s.missing - s.stale;
-            xmlNodePtr row = El(tbody, "tr", "language");
-            SetAttribute(row, "id", "lang-" + std::to_string(l.position));
-            SetAttribute(row, "data-position", std::to_string(l.position));
-            El(row, "td", "count", std::to_string(l.position));
-            El(row, "td", "name", ValidUtf8(l.name));
-            El(row, "td", "count", l.hasCodePage ? std::to_string(l.codePage) : std::string());
-            xmlNodePtr cell = El(row, "td", "progress");
-            xmlNodePtr bar = El(cell, "div", "bar");
-            SetAttribute(bar, "role", "img");
-            if (reference) {
-                SetAttribute(bar, "aria-label", "reference: " + std::to_string(s.texts) + " texts");
-                SetAttribute(El(bar, "span", "reference"), "style", Percent(1, 1));
-            } else {
-                SetAttribute(bar, "aria-label", std::to_string(translated) + " translated, " + std::to_string(s.stale) +
-                                                    " stale, " + std::to_string(s.missing) + " missing of " +
-                                                    std::to_string(s.reference));
-                SetAttribute(El(bar, "span", "translated"), "style", Percent(translated, s.reference));
-                SetAttribute(El(bar, "span", "stale"), "style", Percent(s.stale, s.reference));
-                SetAttribute(El(bar, "span", "missing"), "style", Percent(s.missing, s.reference));
-            }
-            xmlNodePtr loss = El(cell, "div", "lossbar");
-            SetAttribute(loss, "title", std::to_string(l.losing) + " texts lose characters in code page " +
-                                            (l.hasCodePage ? std::to_string(l.codePage) : std::string("(no INI)")));
-            SetAttribute(El(loss, "span"), "style", Percent(l.losing, reference ? s.texts : s.reference));
-            El(row, "td", "count texts", std::to_string(s.texts));
-            El(row, "td", "count translated", reference ? std::string("reference") : std::to_string(translated));
-            El(row, "td", "count stale", reference ? std::string() : std::to_string(s.stale));
-            El(row, "td", "count missing", reference ? std::string() : std::to_string(s.missing));
-            El(row, "td", "count losing", l.hasCodePage ? std::to_string(l.losing) : std::string());
-            char share[32];
-            std::snprintf(share, sizeof share, "%.1f%%", 100.0 * s.TranslatedShare());
-            El(row, "td", "count share", reference ? std::string() : std::string(share));
+        out_ += "</p>\n<table class=\"summary\">\n<thead><tr>";
+        std::vector<const char *> heads = {"Position", "Language", "Code page", "Progress", "Texts", "Translated",
+                                           "Stale", "Missing"};
+        if (anyFilled_) heads.push_back("Filled");
+        heads.insert(heads.end(), {"Losing characters", "Translated share"});
+        for (const char *h : heads) Element("th", nullptr, h);
+        out_ += "</tr></thead>\n<tbody>\n";
+        for (const Language &l : languages_) SummaryRow(l);
+        out_ += "</tbody>\n</table>\n</section>\n";
+    }
+
+    void SummaryRow(const Language &l) {
+        const LanguageStats &s = l.stats;
+        const bool reference = l.position == 0;
+        const size_t translated = reference ? s.texts : s.reference - s.missing - s.stale - l.filled;
+        const std::string position = std::to_string(l.position);
+        out_ += "<tr class=\"language\"";
+        Attr("id", "lang-" + position);
+        Attr("data-position", position);
+        out_ += '>';
+        Element("td", "count", position);
+        Element("td", "name", l.name);
+        Element("td", "count", l.hasCodePage ? std::to_string(l.codePage) : std::string());
+        out_ += "<td class=\"progress\"><div class=\"bar\" role=\"img\"";
+        if (reference) {
+            Attr("aria-label", "reference: " + std::to_string(s.texts) + " texts");
+            out_ += '>';
+            BarPart("reference", 1, 1);
+        } else {
+            Attr("aria-label", std::to_string(translated) + " translated, " + std::to_string(s.stale) + " stale, " +
+                                   std::to_string(s.missing) + " missing" +
+                                   (anyFilled_ ? ", " + std::to_string(l.filled) + " filled" : std::string()) +
+                                   " of " + std::to_string(s.reference));
+            out_ += '>';
+            BarPart("translated", translated, s.reference);
+            BarPart("stale", s.stale, s.reference);
+            if (anyFilled_) BarPart("filled", l.filled, s.reference);
+            BarPart("missing", s.missing, s.reference);
         }
+        out_ += "</div><div class=\"lossbar\"";
+        Attr("title", std::to_string(l.losing) + " texts lose characters in code page " +
+                          (l.hasCodePage ? std::to_string(l.codePage) : std::string("(no INI)")));
+        out_ += '>';
+        BarPart(nullptr, l.losing, reference ? s.texts : s.reference);
+        out_ += "</div></td>";
+        Element("td", "count texts", std::to_string(s.texts));
+        Element("td", "count translated", reference ? std::string("reference") : std::to_string(translated));
+        Element("td", "count stale", reference ? std::string() : std::to_string(s.stale));
+        Element("td", "count missing", reference ? std::string() : std::to_string(s.missing));
+        if (anyFilled_) Element("td", "count filled", reference ? std::string() : std::to_string(l.filled));
+        Element("td", "count losing", l.hasCodePage ? std::to_string(l.losing) : std::string());
+        Element("td", "count share", reference ? std::string() : Share(translated, s.reference));
+        out_ += "</tr>\n";
+    }
+
+    void Option(const std::string &value, const std::string &label) {
+        out_ += "<option";
+        Attr("value", value);
+        out_ += '>';
+        Text(label);
+        out_ += "</option>";
     }
 
     void Findings() {
-        xmlNodePtr section = El(body_, "section");
-        SetAttribute(section, "id", "findings");
-        El(section, "h2", nullptr, "Findings");
+        out_ += "<section id=\"findings\">\n<h2>Findings</h2>\n";
         if (!in_.check || in_.check->items.empty()) {
-            El(section, "p", nullptr, "mlgtool check finds nothing.");
+            out_ += "<p>mlgtool check finds nothing.</p>\n</section>\n";
             return;
         }
-        const CheckReport &check = *in_.check;
-        xmlNodePtr counts = El(section, "table", "by-code");
-        SetAttribute(counts, "id", "findings-by-code");
-        xmlNodePtr tr = El(El(counts, "thead"), "tr");
-        El(tr, "th", nullptr, std::string("Finding"));
-        El(tr, "th", nullptr, std::string("Count"));
-        xmlNodePtr tb = El(counts, "tbody");
         std::map<std::string, size_t> byCode;
-        for (const Diagnostic &d : check.items) ++byCode[d.code];
-        std::set<int> positions;
-        for (const Diagnostic &d : check.items)
-            if (d.position >= 0) positions.insert(d.position);
+        for (const Diagnostic &d : in_.check->items) ++byCode[d.code];
+        out_ += "<table class=\"by-code\" id=\"findings-by-code\">\n<thead><tr><th>Finding</th><th>Count</th>"
+                "</tr></thead>\n<tbody>\n";
         for (const auto &c : byCode) {
-            xmlNodePtr row = El(tb, "tr");
-            SetAttribute(row, "data-code", c.first);
-            El(row, "td", "code", c.first);
-            El(row, "td", "count", std::to_string(c.second));
+            out_ += "<tr";
+            Attr("data-code", c.first);
+            out_ += '>';
+            Element("td", "code", c.first);
+            Element("td", "count", std::to_string(c.second));
+            out_ += "</tr>\n";
         }
-
+        out_ += "</tbody>\n</table>\n";
         // The filters: hidden until the script runs, which shows them.
-        xmlNodePtr form = El(section, "form");
-        SetAttribute(form, "id", "filters");
-        SetAttribute(form, "hidden", "");
-        xmlNodePtr l1 = El(form, "label", nullptr, std::string("Language "));
-        xmlNodePtr lang = El(l1, "select");
-        SetAttribute(lang, "id", "filter-lang");
-        SetAttribute(El(lang, "option", nullptr, std::string("all")), "value", "");
-        for (int p : positions) SetAttribute(El(lang, "option", nullptr, LanguageLabel(p)), "value", std::to_string(p));
-        AddText(form, " ");
-        xmlNodePtr l2 = El(form, "label", nullptr, std::string("Finding "));
-        xmlNodePtr code = El(l2, "select");
-        SetAttribute(code, "id", "filter-code");
-        SetAttribute(El(code, "option", nullptr, std::string("all")), "value", "");
-        for (const auto &c : byCode) SetAttribute(El(code, "option", nullptr, c.first), "value", c.first);
-        AddText(form, " ");
-        SetAttribute(El(form, "output"), "id", "filter-shown");
-
-        xmlNodePtr table = El(section, "table", "findings");
-        SetAttribute(table, "id", "findings-table");
-        tr = El(El(table, "thead"), "tr");
-        for (const char *h : {"Severity", "Finding", "Language", "Text", "Message"}) El(tr, "th", nullptr, std::string(h));
-        xmlNodePtr tbody = El(table, "tbody");
-        for (const Diagnostic &d : check.items) {
-            const bool error = d.severity == Severity::Error;
-            xmlNodePtr row = El(tbody, "tr", error ? "finding error" : "finding warning");
-            SetAttribute(row, "data-position", d.position >= 0 ? std::to_string(d.position) : std::string());
-            SetAttribute(row, "data-code", d.code);
-            El(row, "td", "severity", std::string(error ? "error" : "warning"));
-            El(row, "td", "code", d.code);
-            El(row, "td", "language", LanguageLabel(d.position));
-            xmlNodePtr number = El(row, "td", "number");
-            if (d.number >= 0) {
-                xmlNodePtr a = El(number, "a", nullptr, std::to_string(d.number));
-                if (in_.table) SetAttribute(a, "href", "#t" + std::to_string(d.number));
-            }
-            El(row, "td", "message", ValidUtf8(d.message));
-        }
+        out_ += "<form id=\"filters\" hidden><label>Language <select id=\"filter-lang\">";
+        Option("", "all");
+        for (int p : findingPositions_) Option(std::to_string(p), LanguageLabel(p));
+        out_ += "</select></label><label>Finding <select id=\"filter-code\">";
+        Option("", "all");
+        for (const auto &c : byCode) Option(c.first, c.first);
+        out_ += "</select></label><output id=\"filter-shown\"></output><span class=\"pager\" id=\"findings-pager\">"
+                "</span></form>\n";
+        out_ += "<table class=\"findings\" id=\"findings-table\">\n<thead><tr>";
+        for (const char *h : {"Severity", "Finding", "Language", "Text", "Message", "Source", "Translation"})
+            Element("th", nullptr, h);
+        out_ += "</tr></thead>\n<tbody></tbody>\n</table>\n</section>\n";
     }
 
-    void Texts() {
-        if (!in_.table || languages_.empty()) return;
-        const TextTable &t = *in_.table;
-        xmlNodePtr section = El(body_, "section");
-        SetAttribute(section, "id", "texts");
-        El(section, "h2", nullptr, "Texts side by side");
-        xmlNodePtr table = El(section, "table", "texts");
-        xmlNodePtr tr = El(El(table, "thead"), "tr");
-        El(tr, "th", nullptr, std::string("Number"));
-        for (const Language &l : languages_) El(tr, "th", nullptr, LanguageLabel(static_cast<long>(l.position)));
-        std::set<uint16_t> numbers;
-        for (const TableLanguage &l : t.languages)
-            for (const auto &x : l.texts) numbers.insert(x.first);
-        xmlNodePtr tbody = El(table, "tbody");
-        for (uint16_t n : numbers) {
-            xmlNodePtr row = El(tbody, "tr");
-            SetAttribute(row, "id", "t" + std::to_string(n));
-            El(row, "th", nullptr, std::to_string(n));
-            for (const Language &l : languages_) {
-                const auto &texts = t.languages[l.position].texts;
-                auto text = texts.find(n);
-                auto m = marks_.find({static_cast<int>(l.position), static_cast<long>(n)});
-                const bool stale = text != texts.end() && StatusOf(t, l.position, n).state == TranslationState::Stale;
-                std::string cls = text == texts.end() ? "cell missing" : stale ? "cell stale" : "cell";
-                if (m != marks_.end()) cls += " flagged";
-                xmlNodePtr cell = El(row, "td", cls.c_str());
-                SetAttribute(cell, "data-position", std::to_string(l.position));
-                if (text != texts.end()) {
-                    SetAttribute(cell, "dir", "auto");
-                    AddText(cell, Display(text->second.text));
-                } else {
-                    AddText(cell, "missing");
-                }
-                if (m == marks_.end()) continue;
-                xmlNodePtr marks = El(cell, "span", "marks");
-                for (const Diagnostic *d : m->second) {
-                    xmlNodePtr mark = El(marks, "span", "mark", d->code);
-                    SetAttribute(mark, "title", ValidUtf8(d->message));
-                }
+    void TextsView() {
+        if (!in_.catalog || languages_.empty()) return;
+        out_ += "<section id=\"texts\">\n<h2>Texts</h2>\n";
+        out_ += "<form id=\"pair\" hidden><label>Language <select id=\"pair-lang\">";
+        for (const Language &l : languages_)
+            if (l.position > 0 || languages_.size() == 1)
+                Option(std::to_string(l.position), LanguageLabel(static_cast<long>(l.position)));
+        out_ += "</select></label><label>Show <select id=\"pair-state\">";
+        Option("", "all");
+        std::vector<std::pair<const char *, const char *>> states = {
+            {"translated", "translated"}, {"stale", "stale"}, {"missing", "missing"}};
+        if (anyFilled_) states.emplace_back("filled", "filled");
+        states.emplace_back("flagged", "with findings");
+        for (const auto &s : states) Option(s.first, s.second);
+        out_ += "</select></label><label>Search <input id=\"pair-search\" type=\"search\"></label>"
+                "<output id=\"pair-shown\"></output><span class=\"pager\" id=\"texts-pager\"></span></form>\n";
+        out_ += "<table class=\"texts\" id=\"texts-table\">\n<colgroup><col class=\"number\"><col><col></colgroup>\n"
+                "<thead><tr><th>Number</th>";
+        Element("th", nullptr, LanguageLabel(0));
+        out_ += "<th id=\"pair-target\"></th></tr></thead>\n<tbody></tbody>\n</table>\n</section>\n";
+    }
+
+    // The numbers of every language, in order.
+    std::vector<uint16_t> Numbers() const {
+        std::vector<uint16_t> numbers;
+        for (size_t n = 0; n < numbers_.size(); ++n)
+            if (numbers_.test(n)) numbers.push_back(static_cast<uint16_t>(n));
+        return numbers;
+    }
+
+    void Data() {
+        const std::vector<uint16_t> numbers = Numbers();
+        std::string meta = "{\"file\":";
+        Json(meta, in_.file);
+        meta += ",\"positions\":[";
+        for (const Language &l : languages_) meta += (l.position ? "," : "") + std::to_string(l.position);
+        meta += "],\"labels\":[";
+        std::set<long> labelled(findingPositions_.begin(), findingPositions_.end());
+        for (const Language &l : languages_) labelled.insert(static_cast<long>(l.position));
+        bool first = true;
+        for (long p : labelled) {
+            meta += first ? "[" : ",[";
+            first = false;
+            meta += std::to_string(p) + ",";
+            Json(meta, LanguageLabel(p));
+            meta += "]";
+        }
+        meta += "],\"codes\":[";
+        std::vector<std::string> codes(codes_.size());
+        for (const auto &c : codes_) codes[c.second] = c.first;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            if (i) meta += ",";
+            Json(meta, codes[i]);
+        }
+        meta += "],\"runs\":[";  // [[first, count], ...]
+        for (size_t i = 0; i < numbers.size();) {
+            size_t j = i + 1;
+            while (j < numbers.size() && numbers[j] == numbers[j - 1] + 1) ++j;
+            meta += (i ? ",[" : "[") + std::to_string(numbers[i]) + "," + std::to_string(j - i) + "]";
+            i = j;
+        }
+        meta += "]}";
+        // The page's script reads this block first, always as it is.
+        out_ += "<script type=\"application/json\" id=\"data-meta\">" + meta + "</script>\n";
+
+        DataBlocks blocks(out_, in_.compression, sizeof kScript + 64);
+        if (in_.check && !in_.check->items.empty()) blocks.Add("data-findings", FindingsJson());
+        for (const Language &l : languages_)
+            blocks.Add("data-lang-" + std::to_string(l.position),
+                       LanguageJson(in_.catalog->Language(l.position, true), numbers));
+        blocks.Finish();
+    }
+
+    // [[error, code, position, number, message, where], ...]
+    std::string FindingsJson() const {
+        std::string json = "[";
+        for (const Diagnostic &d : in_.check->items) {
+            json += json.size() > 1 ? ",[" : "[";
+            json += d.severity == Severity::Error ? "1," : "0,";
+            json += std::to_string(codes_.at(d.code)) + "," + std::to_string(d.position) + "," +
+                    std::to_string(d.number) + ",";
+            Json(json, d.message);
+            // Where it stands: a line of the catalog, or "FILE:LINE" of another file (the INI file).
+            if (d.line == 0) {
+                json += ",0]";
+            } else if (d.file.empty() || d.file == in_.file) {
+                json += "," + std::to_string(d.line) + "]";
+            } else {
+                json += ",";
+                Json(json, d.file + ":" + std::to_string(d.line));
+                json += "]";
             }
         }
+        return json + "]";
+    }
+
+    // {"texts": [text or null, ...] by the numbers' order,
+    //  "stale": [[index, the reference text it was made from, or null], ...],
+    //  "filled": [index, ...]}
+    static std::string LanguageJson(const ReportCatalog::View &v, const std::vector<uint16_t> &numbers) {
+        const TextTable &t = *v.table;
+        const TableLanguage &lang = t.languages[v.index];
+        std::string json = "{\"texts\":[", stale, filled, scratch;
+        auto text = lang.texts.begin();
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            if (i) json += ',';
+            while (text != lang.texts.end() && text->first < numbers[i]) ++text;
+            if (text == lang.texts.end() || text->first != numbers[i]) {
+                json += "null";
+                continue;
+            }
+            TextUtf8(text->second.text, scratch);
+            Json(json, scratch);
+            const TranslationStatus status = lang.madeFrom.empty() ? TranslationStatus{TranslationState::Current, std::nullopt}
+                                                                   : StatusOf(t, v.index, numbers[i]);
+            switch (StateOf(status)) {
+            case CellState::kStale:
+                stale += (stale.empty() ? "[" : ",[") + std::to_string(i) + ",";
+                if (status.previous) {
+                    TextUtf8(*status.previous, scratch);
+                    Json(stale, scratch);
+                } else {
+                    stale += "null";
+                }
+                stale += "]";
+                break;
+            case CellState::kFilled: filled += (filled.empty() ? "" : ",") + std::to_string(i); break;
+            case CellState::kTranslated:
+            case CellState::kMissing: break;
+            }
+        }
+        json += "]";
+        if (!stale.empty()) json += ",\"stale\":[" + stale + "]";
+        if (!filled.empty()) json += ",\"filled\":[" + filled + "]";
+        return json + "}";
+    }
+
+    static CellState StateOf(const TranslationStatus &s) {
+        switch (s.state) {
+        case TranslationState::Missing: return CellState::kMissing;
+        case TranslationState::Stale: return CellState::kStale;
+        case TranslationState::Current: return CellState::kTranslated;
+        }
+        return CellState::kTranslated;
     }
 
     const ReportInput &in_;
-    XmlDocument doc_;
-    xmlNodePtr body_ = nullptr;
+    std::string out_;
     std::vector<Language> languages_;
-    std::map<std::pair<int, long>, std::vector<const Diagnostic *>> marks_;
+    std::set<int> findingPositions_;
+    std::map<std::string, size_t> codes_;  // code -> its index in the page's list, in order of appearance
+    bool anyFilled_ = false;
+    std::bitset<65536> numbers_;  // of every language
+    size_t referenceTexts_ = 0;
 };
 
 }  // namespace
+
+MlgCatalog::MlgCatalog(MlgTableReader &reader, Diagnostics &diagnostics) : reader_(reader), diagnostics_(diagnostics) {
+    pair_.languages.resize(reader.Languages() ? 1 : 0);
+    if (!pair_.languages.empty()) pair_.languages[0] = reader.Read(0, true, diagnostics);
+}
+
+ReportCatalog::View MlgCatalog::Language(size_t position, bool texts) {
+    if (position == 0) return {&pair_, 0};
+    pair_.languages.resize(2);
+    pair_.languages[1] = TableLanguage();  // the last block goes before the next comes
+    // Its warnings once, when its texts are read.
+    Diagnostics quiet([](const std::string &) {});
+    pair_.languages[1] = reader_.Read(position, texts, texts ? diagnostics_ : quiet);
+    return {&pair_, 1};
+}
 
 std::string FormatReportHtml(const ReportInput &input) { return Page(input).Build(); }
 

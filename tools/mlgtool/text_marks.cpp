@@ -40,15 +40,27 @@ size_t EntityLength(std::u16string_view t, size_t i) {
     return j < limit && t[j] == ';' ? j + 1 - i : 0;
 }
 
-TextMarks MarksOf(std::u16string_view t) {
+std::optional<char16_t> ParseAcceleratorName(std::string_view name) {
+    if (name == "&") return u'&';
+    if (name == "_") return u'_';
+    if (name == "~") return u'~';
+    if (name == "none") return kNoAccelerator;
+    return std::nullopt;
+}
+
+std::string AcceleratorName(char16_t marker) {
+    return marker == kNoAccelerator ? "none" : std::string(1, static_cast<char>(marker));
+}
+
+TextMarks MarksOf(std::u16string_view t, char16_t marker) {
     TextMarks m;
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if (t[i] != '&') continue;
-        if (t[i + 1] == '&') {
+    for (size_t i = 0; marker != kNoAccelerator && i + 1 < t.size(); ++i) {
+        if (t[i] != marker) continue;
+        if (t[i + 1] == marker) {
             ++i;
             continue;
         }
-        if (size_t entity = EntityLength(t, i)) {
+        if (size_t entity = marker == u'&' ? EntityLength(t, i) : 0) {
             i += entity - 1;
             continue;
         }

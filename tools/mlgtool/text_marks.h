@@ -4,6 +4,7 @@
 #define MLGTOOL_TEXT_MARKS_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,15 +14,25 @@ namespace mlgtool {
 // '&'): "&amp;", "&nbsp;", "&#39;", "&#x2026;"; 0 when none starts there.
 size_t EntityLength(std::u16string_view text, size_t i);
 
+// The character that marks an accelerator: '&' (Windows, Qt, wxWidgets),
+// '_' (GTK), '~' (LibreOffice); kNoAccelerator for texts that have none.
+constexpr char16_t kNoAccelerator = 0;
+
+// The marker of a name: "&", "_", "~", or "none" for kNoAccelerator.
+std::optional<char16_t> ParseAcceleratorName(std::string_view name);
+std::string AcceleratorName(char16_t marker);
+
 struct TextMarks {
-    // '&' before a character that is none of '&', a blank or a line break,
-    // and that does not start a character reference: "&File" has one,
-    // "Tom && Jerry", "Tom & Jerry" and "Save &amp; close" have none.
+    // The marker before a character that is none of the marker itself (a
+    // doubled marker is the character: "&&", "__"), a blank or a line
+    // break, nor, for '&', the start of a character reference: "&File" and
+    // "_File" have one, "Tom && Jerry", "Tom & Jerry" and "Save &amp; close"
+    // have none.
     size_t accelerators = 0;
     std::u16string leading, trailing;  // blanks and line breaks around the text (CRLF as LF)
 };
 
-TextMarks MarksOf(std::u16string_view text);
+TextMarks MarksOf(std::u16string_view text, char16_t marker = u'&');
 
 // Writes a run of blanks for messages: "" / "\" \"" / "\"\\n\"".
 std::string DescribeBlanks(const std::u16string &run);

@@ -5,6 +5,7 @@
 
 #include "csv_io.h"
 #include "diag.h"
+#include "fallback.h"
 #include "fileio.h"
 #include "mlg_file.h"
 #include "mlg_text.h"
@@ -97,7 +98,7 @@ std::string NotUtf8(size_t bad) {
            " (the file seems to be in a Windows code page: save it as \"CSV UTF-8\")";
 }
 
-enum class ColumnKind { Language, Key, Note, Format, From };
+enum class ColumnKind { Language, Key, Context, Note, Format, Accelerator, From };
 
 struct Column {
     ColumnKind kind = ColumnKind::Language;
@@ -119,226 +120,380 @@ const TextInfo *InfoOf(const TextTable &table, uint16_t number) {
     return it == table.info.end() ? nullptr : &it->second;
 }
 
-TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const IniConfig *ini) {
-    RefuseWideEncodings(bytes, file);
-    CheckSeparator(bytes, file);
-    std::vector<CsvRecord> records = ReadCsv(bytes, file);
-    if (records.empty()) throw ToolError(file, 0, "empty source: expected a header row \"id,aux,<language>...\"");
-    const CsvRecord &header = records.front();
-    auto cell = [](const CsvRecord &r, size_t i) { return r.fields[i] ? *r.fields[i] : std::string(); };
+namespace {
+
+std::string Cell(const CsvRecord &r, size_t i) { return r.fields[i] ? *r.fields[i] : std::string(); }
+
+// A CSV source read in three steps: the header row (which column is what),
+// each row into the table, and the checks of the optional columns' cells.
+class SourceReader {
+  public:
+    SourceReader(const std::string &file, const IniConfig *ini, const TableScope &scope)
+        : file_(file), ini_(ini), scope_(scope) {
+        table_.file = file;
+    }
+    // Each record of the file: the header first.
+    void Take(CsvRecord &&record) {
+        if (header_) Row(record);
+        else Header(record), header_ = true;
+    }
+
+    void Header(const CsvRecord &header);
+    void Row(const CsvRecord &row);
+    TextTable Table() {
+        if (!header_) throw ToolError(file_, 0, "empty source: expected a header row \"id,aux,<language>...\"");
+        return std::move(table_);
+    }
+
+  private:
+    void CheckHeaderStart(const CsvRecord &header) const;
+    void MapLanguages(size_t line);
+    void MapFromColumns(size_t line);
+    // The text of a cell, as UTF-16 within the MLG limit.
+    std::u16string Text(const std::string &utf8, const std::string &column, size_t line,
+                        const std::string &number) const;
+    void TakeLanguageText(const Column &c, uint16_t id, uint16_t aux, const std::string &cell, size_t line);
+    void TakeInfo(const Column &c, uint16_t id, const std::string &cell, size_t line);
+    void CheckKey(const std::string &key, uint16_t id, size_t line);
+
+    const std::string &file_;
+    const IniConfig *ini_;
+    const TableScope &scope_;
+    bool header_ = false;
+    TextTable table_;
+    // The numbers of the columns out of scope, a bit each.
+    std::vector<std::vector<uint64_t>> outOfScopeTexts_, outOfScopeFrom_;
+    // Marks `n` in the set of `position`; false when it was marked already.
+    static bool Seen(std::vector<std::vector<uint64_t>> &sets, size_t position, uint16_t n) {
+        if (sets.size() <= position) sets.resize(position + 1);
+        std::vector<uint64_t> &set = sets[position];
+        if (set.empty()) set.assign(65536 / 64, 0);
+        const uint64_t bit = uint64_t{1} << (n & 63);
+        if (set[n >> 6] & bit) return false;
+        set[n >> 6] |= bit;
+        return true;
+    }
+    size_t fields_ = 0;
+    std::vector<Column> columns_;
+    std::vector<std::string> names_;  // language columns
+    std::vector<size_t> languageColumn_;
+    std::vector<size_t> pos_;
+    // Running size of the MLG file, to name the row that takes it to 512 MiB.
+    uint64_t size_ = 0;
+    std::map<std::string, std::pair<uint16_t, size_t>> keys_;  // key -> number, line
+};
+
+void SourceReader::CheckHeaderStart(const CsvRecord &header) const {
     for (size_t i = 0; i < header.fields.size(); ++i) {
         std::u16string ignored;
         size_t bad = 0;
-        if (!mlgw::Utf8ToUtf16(cell(header, i), ignored, &bad))
-            throw ToolError(file, header.line, "the header row: " + NotUtf8(bad));
+        if (!mlgw::Utf8ToUtf16(Cell(header, i), ignored, &bad))
+            throw ToolError(file_, header.line, "the header row: " + NotUtf8(bad));
     }
-    if (header.fields.size() >= 1 && cell(header, 0).compare(0, 3, "\xEF\xBB\xBF") == 0)
-        throw ToolError(file, header.line, "the file starts with two byte order marks");
-    if (header.fields.size() < 2 || Lower(cell(header, 0)) != "id" || Lower(cell(header, 1)) != "aux")
-        throw ToolError(file, header.line, "the header row must start with the columns \"id\" and \"aux\"");
+    if (header.fields.size() >= 1 && Cell(header, 0).compare(0, 3, "\xEF\xBB\xBF") == 0)
+        throw ToolError(file_, header.line, "the file starts with two byte order marks");
+    if (header.fields.size() < 2 || Lower(Cell(header, 0)) != "id" || Lower(Cell(header, 1)) != "aux")
+        throw ToolError(file_, header.line, "the header row must start with the columns \"id\" and \"aux\"");
+}
 
-    TextTable table;
-    table.file = file;
-    std::vector<Column> columns(header.fields.size());
-    std::vector<std::string> names;  // language columns
-    std::vector<size_t> languageColumn;
-    for (size_t i = 2; i < header.fields.size(); ++i) {
-        Column &c = columns[i];
-        c.name = cell(header, i);
+void SourceReader::Header(const CsvRecord &header) {
+    CheckHeaderStart(header);
+    fields_ = header.fields.size();
+    columns_.resize(fields_);
+    for (size_t i = 2; i < fields_; ++i) {
+        Column &c = columns_[i];
+        c.name = Cell(header, i);
         const std::string lower = Lower(c.name);
         bool *has = nullptr;
-        if (lower == "key") c.kind = ColumnKind::Key, has = &table.hasKeys;
-        else if (lower == "note") c.kind = ColumnKind::Note, has = &table.hasNotes;
-        else if (lower == "format") c.kind = ColumnKind::Format, has = &table.hasFormats;
+        if (lower == "key") c.kind = ColumnKind::Key, has = &table_.hasKeys;
+        else if (lower == "context") c.kind = ColumnKind::Context, has = &table_.hasContexts;
+        else if (lower == "note") c.kind = ColumnKind::Note, has = &table_.hasNotes;
+        else if (lower == "format") c.kind = ColumnKind::Format, has = &table_.hasFormats;
+        else if (lower == "accelerator") c.kind = ColumnKind::Accelerator, has = &table_.hasAccelerators;
         else if (c.name.size() > kFromSuffixSize &&
                  c.name.compare(c.name.size() - kFromSuffixSize, kFromSuffixSize, kFromSuffix) == 0)
             c.kind = ColumnKind::From;
         if (has) {
-            if (*has) throw ToolError(file, header.line, "two \"" + lower + "\" columns");
+            if (*has) throw ToolError(file_, header.line, "two \"" + lower + "\" columns");
             *has = true;
         }
         if (c.kind == ColumnKind::Language) {
-            names.push_back(c.name);
-            languageColumn.push_back(i);
+            names_.push_back(c.name);
+            languageColumn_.push_back(i);
         }
     }
-    size_t positions = 0;
-    std::vector<size_t> pos = MapColumns(names, file, header.line, ini, positions);
-    table.languages.resize(positions);
-    for (size_t c = 0; c < names.size(); ++c) {
-        table.languages[pos[c]].name = names[c];
-        columns[languageColumn[c]].position = pos[c];
-    }
-    if (ini)
-        for (size_t p = 0; p < ini->languages.size(); ++p) table.languages[p].name = ini->languages[p].name;
-    for (Column &c : columns) {
-        if (c.kind != ColumnKind::From) continue;
-        const std::string target = c.name.substr(0, c.name.size() - kFromSuffixSize);
-        size_t found = names.size();
-        for (size_t n = 0; n < names.size(); ++n)
-            if (names[n] == target) found = n;
-        if (found == names.size())
-            throw ToolError(file, header.line, "column \"" + c.name + "\" names no language column \"" + target + "\"");
-        c.position = pos[found];
-        if (c.position == 0)
-            throw ToolError(file, header.line, "column \"" + c.name + "\": position 0 is the reference, whose "
-                                               "texts are made from nothing");
-        if (table.languages[c.position].tracked)
-            throw ToolError(file, header.line, "two columns \"" + c.name + "\"");
-        table.languages[c.position].tracked = true;
-    }
-
-    // Running size of the MLG file, to name the row that takes it to 512 MiB.
-    uint64_t size = 8 + 10 * uint64_t{positions};
-    std::map<std::string, std::pair<uint16_t, size_t>> keys;  // key -> number, line
-    for (size_t r = 1; r < records.size(); ++r) {
-        const CsvRecord &row = records[r];
-        if (row.fields.size() != header.fields.size())
-            throw ToolError(file, row.line, "row has " + std::to_string(row.fields.size()) + " fields, the header " +
-                                                std::to_string(header.fields.size()));
-        uint16_t id, aux = 0;
-        if (!ParseU16(cell(row, 0), id))
-            throw ToolError(file, row.line, "text number \"" + cell(row, 0) + "\" is not a number from 0 to 65535");
-        if (row.fields[1] && !ParseU16(*row.fields[1], aux))
-            throw ToolError(file, row.line, "aux \"" + *row.fields[1] + "\" is not a number from 0 to 65535");
-        const std::string number = std::to_string(id);
-        auto text = [&](const std::string &utf8, const std::string &column) {
-            std::u16string out;
-            size_t bad = 0;
-            if (!mlgw::Utf8ToUtf16(utf8, out, &bad))
-                throw ToolError(file, row.line, "text " + number + " in column \"" + column + "\": " + NotUtf8(bad));
-            if (out.size() > mlgw::kMaxTextUnits)
-                throw ToolError(file, row.line, "text " + number + " in column \"" + column + "\" has " +
-                                                    std::to_string(out.size()) + " UTF-16 code units (at most " +
-                                                    std::to_string(mlgw::kMaxTextUnits) + ")");
-            return out;
-        };
-        for (size_t i = 2; i < columns.size(); ++i) {
-            const CsvField &f = row.fields[i];
-            if (!f) continue;
-            const Column &c = columns[i];
-            if (c.kind == ColumnKind::Language) {
-                TableText t;
-                t.aux = aux;
-                t.line = row.line;
-                t.text = text(*f, c.name);
-                size += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{t.text.size()};
-                if (size >= mlgw::kMaxFileSize)
-                    throw ToolError(file, row.line, std::string("the MLG file reaches ") + kMlgMaxFileSizeText +
-                                                        " with this row: " + kMlgRefusedSizeMessage);
-                auto inserted = table.languages[c.position].texts.emplace(id, std::move(t));
-                if (!inserted.second)
-                    throw ToolError(file, row.line, "text number " + number + " appears twice in column \"" + c.name +
-                                                        "\" (first on line " +
-                                                        std::to_string(inserted.first->second.line) + ")");
-                continue;
-            }
-            if (c.kind == ColumnKind::From) {
-                if (!table.languages[c.position].madeFrom.emplace(id, text(*f, c.name)).second)
-                    throw ToolError(file, row.line, "text number " + number + " appears twice in column \"" + c.name +
-                                                        "\"");
-                continue;
-            }
-            text(*f, c.name);  // valid UTF-8
-            TextInfo &info = table.info[id];
-            if (info.line && info.line != row.line &&
-                ((c.kind == ColumnKind::Key && info.key) || (c.kind == ColumnKind::Note && info.note) ||
-                 (c.kind == ColumnKind::Format && info.format)))
-                throw ToolError(file, row.line, "text " + number + " has a " + Lower(c.name) + " on line " +
-                                                    std::to_string(info.line) + " already");
-            info.line = row.line;
-            if (c.kind == ColumnKind::Note) {
-                if (f->find('\0') != std::string::npos)
-                    throw ToolError(file, row.line, "text " + number + ": the note holds a zero byte");
-                info.note = *f;
-            } else if (c.kind == ColumnKind::Format) {
-                std::optional<TextFormat> format = ParseFormatName(*f);
-                if (!format)
-                    throw ToolError(file, row.line, "text " + number + ": format \"" + *f + "\" is none of printf, "
-                                                        "python, brace, strftime, numbered, none");
-                info.format = format;
-            } else {
-                const std::string &key = *f;
-                bool control = false;
-                for (unsigned char ch : key) control = control || ch < 0x20 || ch == 0x7F;
-                if (key.empty() || Digits(key) || control)
-                    throw ToolError(file, row.line, "text " + number + ": key \"" + key + "\" is " +
-                                                        (key.empty() ? "empty"
-                                                         : control   ? "not on one line (control characters)"
-                                                                     : "a bare number, which would be taken for a "
-                                                                       "text number"));
-                auto seen = keys.emplace(key, std::make_pair(id, row.line));
-                if (!seen.second && seen.first->second.first != id)
-                    throw ToolError(file, row.line, "key \"" + key + "\" of text " + number + " is also that of text " +
-                                                        std::to_string(seen.first->second.first) + " (line " +
-                                                        std::to_string(seen.first->second.second) + ")");
-                info.key = key;
-            }
-        }
-    }
-    return table;
+    MapLanguages(header.line);
+    MapFromColumns(header.line);
+    size_ = 8 + 10 * uint64_t{table_.languages.size()};
 }
 
-std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
+void SourceReader::MapLanguages(size_t line) {
+    size_t positions = 0;
+    pos_ = MapColumns(names_, file_, line, ini_, positions);
+    table_.languages.resize(positions);
+    for (size_t c = 0; c < names_.size(); ++c) {
+        table_.languages[pos_[c]].name = names_[c];
+        columns_[languageColumn_[c]].position = pos_[c];
+    }
+    if (ini_)
+        for (size_t p = 0; p < ini_->languages.size(); ++p) table_.languages[p].name = ini_->languages[p].name;
+}
+
+void SourceReader::MapFromColumns(size_t line) {
+    for (Column &c : columns_) {
+        if (c.kind != ColumnKind::From) continue;
+        const std::string target = c.name.substr(0, c.name.size() - kFromSuffixSize);
+        size_t found = names_.size();
+        for (size_t n = 0; n < names_.size(); ++n)
+            if (names_[n] == target) found = n;
+        if (found == names_.size())
+            throw ToolError(file_, line, "column \"" + c.name + "\" names no language column \"" + target + "\"");
+        c.position = pos_[found];
+        if (c.position == 0)
+            throw ToolError(file_, line, "column \"" + c.name + "\": position 0 is the reference, whose texts are "
+                                         "made from nothing");
+        if (table_.languages[c.position].tracked) throw ToolError(file_, line, "two columns \"" + c.name + "\"");
+        table_.languages[c.position].tracked = true;
+    }
+}
+
+std::u16string SourceReader::Text(const std::string &utf8, const std::string &column, size_t line,
+                                  const std::string &number) const {
+    std::u16string out;
+    size_t bad = 0;
+    if (!mlgw::Utf8ToUtf16(utf8, out, &bad))
+        throw ToolError(file_, line, "text " + number + " in column \"" + column + "\": " + NotUtf8(bad));
+    if (out.size() > mlgw::kMaxTextUnits)
+        throw ToolError(file_, line, "text " + number + " in column \"" + column + "\" has " +
+                                         std::to_string(out.size()) + " UTF-16 code units (at most " +
+                                         std::to_string(mlgw::kMaxTextUnits) + ")");
+    return out;
+}
+
+void SourceReader::Row(const CsvRecord &row) {
+    if (row.fields.size() != fields_)
+        throw ToolError(file_, row.line, "row has " + std::to_string(row.fields.size()) + " fields, the header " +
+                                             std::to_string(fields_));
+    uint16_t id, aux = 0;
+    if (!ParseU16(Cell(row, 0), id))
+        throw ToolError(file_, row.line, "text number \"" + Cell(row, 0) + "\" is not a number from 0 to 65535");
+    if (row.fields[1] && !ParseU16(*row.fields[1], aux))
+        throw ToolError(file_, row.line, "aux \"" + *row.fields[1] + "\" is not a number from 0 to 65535");
+    for (size_t i = 2; i < columns_.size(); ++i) {
+        const CsvField &f = row.fields[i];
+        if (!f) continue;
+        const Column &c = columns_[i];
+        if (c.kind == ColumnKind::Language) {
+            TakeLanguageText(c, id, aux, *f, row.line);
+        } else if (c.kind == ColumnKind::From) {
+            const std::u16string text = Text(*f, c.name, row.line, std::to_string(id));
+            const bool twice = scope_.Keeps(c.position)
+                                   ? !table_.languages[c.position].madeFrom.Store().AddUtf8(id, 0, row.line, 0, *f)
+                                   : !Seen(outOfScopeFrom_, c.position, id);
+            if (twice)
+                throw ToolError(file_, row.line, "text number " + std::to_string(id) + " appears twice in column \"" +
+                                                     c.name + "\"");
+        } else {
+            TakeInfo(c, id, *f, row.line);
+        }
+    }
+}
+
+void SourceReader::TakeLanguageText(const Column &c, uint16_t id, uint16_t aux, const std::string &cell,
+                                    size_t line) {
+    const std::string number = std::to_string(id);
+    const size_t units = Text(cell, c.name, line, number).size();
+    size_ += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{units};
+    if (size_ >= mlgw::kMaxFileSize)
+        throw ToolError(file_, line, std::string("the MLG file reaches ") + kMlgMaxFileSizeText +
+                                         " with this row: " + kMlgRefusedSizeMessage);
+    ColumnStore &texts = table_.languages[c.position].texts.Store();
+    if (texts.Has(id)) {
+        throw ToolError(file_, line, "text number " + number + " appears twice in column \"" + c.name +
+                                         "\" (first on line " + std::to_string(texts.LineOf(*texts.Find(id))) + ")");
+    }
+    // Of a language out of scope only the number is kept, to find it twice.
+    if (scope_.Keeps(c.position)) texts.AddUtf8(id, aux, line, 0, cell);
+    else if (!Seen(outOfScopeTexts_, c.position, id))
+        throw ToolError(file_, line, "text number " + number + " appears twice in column \"" + c.name + "\"");
+}
+
+// A cell of the key, context, note, format or accelerator column.
+void SourceReader::TakeInfo(const Column &c, uint16_t id, const std::string &cell, size_t line) {
+    const std::string number = std::to_string(id);
+    Text(cell, c.name, line, number);  // valid UTF-8
+    TextInfo &info = table_.info[id];
+    const bool given = (c.kind == ColumnKind::Key && info.key) || (c.kind == ColumnKind::Context && info.context) ||
+                       (c.kind == ColumnKind::Note && info.note) || (c.kind == ColumnKind::Format && info.format) ||
+                       (c.kind == ColumnKind::Accelerator && info.accelerator);
+    if (info.line && info.line != line && given)
+        throw ToolError(file_, line, "text " + number + " has a " + Lower(c.name) + " on line " +
+                                         std::to_string(info.line) + " already");
+    info.line = line;
+    if (c.kind == ColumnKind::Note || c.kind == ColumnKind::Context) {
+        // Neither a PO comment nor a msgctxt can hold one.
+        if (cell.find('\0') != std::string::npos)
+            throw ToolError(file_, line, "text " + number + ": the " + Lower(c.name) + " holds a zero byte");
+        (c.kind == ColumnKind::Note ? info.note : info.context) = cell;
+    } else if (c.kind == ColumnKind::Accelerator) {
+        const std::optional<char16_t> marker = ParseAcceleratorName(cell);
+        if (!marker)
+            throw ToolError(file_, line, "text " + number + ": accelerator \"" + cell + "\" is none of &, _, ~, "
+                                         "none");
+        info.accelerator = marker;
+    } else if (c.kind == ColumnKind::Format) {
+        std::optional<TextFormat> format = ParseFormatName(cell);
+        if (!format)
+            throw ToolError(file_, line, "text " + number + ": format \"" + cell + "\" is none of printf, python, "
+                                         "brace, strftime, numbered, none");
+        info.format = format;
+    } else {
+        CheckKey(cell, id, line);
+        info.key = cell;
+    }
+}
+
+void SourceReader::CheckKey(const std::string &key, uint16_t id, size_t line) {
+    const std::string number = std::to_string(id);
+    bool control = false;
+    for (unsigned char ch : key) control = control || ch < 0x20 || ch == 0x7F;
+    if (key.empty() || Digits(key) || control)
+        throw ToolError(file_, line, "text " + number + ": key \"" + key + "\" is " +
+                                         (key.empty() ? "empty"
+                                          : control   ? "not on one line (control characters)"
+                                                      : "a bare number, which would be taken for a text number"));
+    auto seen = keys_.emplace(key, std::make_pair(id, line));
+    if (!seen.second && seen.first->second.first != id)
+        throw ToolError(file_, line, "key \"" + key + "\" of text " + number + " is also that of text " +
+                                         std::to_string(seen.first->second.first) + " (line " +
+                                         std::to_string(seen.first->second.second) + ")");
+}
+
+}  // namespace
+
+TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const IniConfig *ini,
+                        const TableScope &scope) {
+    RefuseWideEncodings(bytes, file);
+    CheckSeparator(bytes, file);
+    SourceReader reader(file, ini, scope);
+    auto take = [&](CsvRecord &&r) { reader.Take(std::move(r)); };
+    CsvStream stream(file);
+    stream.Feed(bytes, take);
+    stream.Finish(take);
+    return reader.Table();
+}
+
+TextTable ReadCsvSourceFile(const std::string &path, const IniConfig *ini, const TableScope &scope) {
+    if (path == "-") return ReadCsvSource(ReadInputFile(path, "CSV source"), path, ini, scope);
+    InputFile file(path);
+    RefuseLargeInput(path, file.Size(), "CSV source");
+    // A piece at a time; the first holds what tells a spreadsheet's save.
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::string piece(static_cast<size_t>(std::min<uint64_t>(file.Size(), kPiece)), '\0');
+    SourceReader reader(path, ini, scope);
+    auto take = [&](CsvRecord &&r) { reader.Take(std::move(r)); };
+    CsvStream stream(path);
+    for (uint64_t at = 0; at < file.Size();) {
+        const size_t got = file.ReadAt(at, reinterpret_cast<uint8_t *>(&piece[0]), piece.size());
+        if (got == 0) break;
+        const std::string_view bytes(piece.data(), got);
+        if (at == 0) {
+            RefuseWideEncodings(std::string(bytes), path);
+            CheckSeparator(std::string(bytes), path);
+        }
+        stream.Feed(bytes, take);
+        at += got;
+    }
+    stream.Finish(take);
+    return reader.Table();
+}
+
+void WriteCsvSourceTo(const TextTable &table, Diagnostics &diagnostics, const CsvSink &sink) {
     std::string out;
     std::vector<CsvField> fields{std::string("id"), std::string("aux")};
     if (table.hasKeys) fields.emplace_back(std::string("key"));
+    if (table.hasContexts) fields.emplace_back(std::string("context"));
     if (table.hasNotes) fields.emplace_back(std::string("note"));
     if (table.hasFormats) fields.emplace_back(std::string("format"));
+    if (table.hasAccelerators) fields.emplace_back(std::string("accelerator"));
     auto tracked = [](const TableLanguage &l) { return l.tracked || !l.madeFrom.empty(); };
     for (const TableLanguage &l : table.languages) {
         fields.emplace_back(l.name);
         if (tracked(l)) fields.emplace_back(l.name + kFromSuffix);
     }
     AppendCsvRecord(out, fields);
-    std::set<uint16_t> numbers;
+    std::vector<bool> numbers(65536, false);
     for (const TableLanguage &l : table.languages) {
-        for (const auto &t : l.texts) numbers.insert(t.first);
-        for (const auto &t : l.madeFrom) numbers.insert(t.first);
+        for (const ColumnStore::Entry &e : l.texts.Store().Sorted()) numbers[e.number] = true;
+        for (const ColumnStore::Entry &e : l.madeFrom.Store().Sorted()) numbers[e.number] = true;
     }
-    for (const auto &i : table.info) numbers.insert(i.first);
-    for (uint16_t n : numbers) {
+    for (const auto &i : table.info) numbers[i.first] = true;
+    for (size_t number = 0; number < numbers.size(); ++number) {
+        if (!numbers[number]) continue;
+        const uint16_t n = static_cast<uint16_t>(number);
         fields.assign(2, std::nullopt);
         fields[0] = std::to_string(n);
         const TextInfo *info = InfoOf(table, n);
         if (table.hasKeys) fields.push_back(info ? info->key : std::nullopt);
+        if (table.hasContexts) fields.push_back(info ? info->context : std::nullopt);
         if (table.hasNotes) fields.push_back(info ? info->note : std::nullopt);
         if (table.hasFormats)
             fields.push_back(info && info->format ? CsvField(FormatName(*info->format)) : std::nullopt);
-        const TableText *first = nullptr;
-        auto utf8 = [&](const std::u16string &text, size_t p) {
-            size_t replaced = 0;
-            std::string s = mlgw::Utf16ToUtf8(text, &replaced);
-            if (replaced)
-                diagnostics.Warn(table.file, 0, "text " + std::to_string(n) + " in position " + std::to_string(p) +
-                                                    " has unpaired surrogates, written as U+FFFD");
-            return s;
+        if (table.hasAccelerators)
+            fields.push_back(info && info->accelerator ? CsvField(AcceleratorName(*info->accelerator))
+                                                       : std::nullopt);
+        const ColumnStore::Entry *first = nullptr;
+        // A text as UTF-8: its bytes as the column holds them, or, for one
+        // with unpaired surrogates, with U+FFFD in their place.
+        auto utf8 = [&](const ColumnStore &column, const ColumnStore::Entry &e, size_t p) {
+            std::string_view view;
+            if (column.Utf8(e, view)) return std::string(view);
+            diagnostics.Warn(table.file, 0, "text " + std::to_string(n) + " in position " + std::to_string(p) +
+                                                " has unpaired surrogates, written as U+FFFD");
+            return mlgw::Utf16ToUtf8(column.Text(e));
         };
         for (size_t p = 0; p < table.languages.size(); ++p) {
             const TableLanguage &l = table.languages[p];
-            auto it = l.texts.find(n);
-            if (it == l.texts.end()) {
+            const ColumnStore &texts = l.texts.Store();
+            const ColumnStore::Entry *e = texts.Find(n);
+            if (!e) {
                 fields.emplace_back(std::nullopt);
             } else {
                 if (!first) {
-                    first = &it->second;
-                } else if (first->aux != it->second.aux) {
-                    diagnostics.Warn(table.file, 0, "text " + std::to_string(n) + ": aux " +
-                                                        std::to_string(it->second.aux) + " in position " +
-                                                        std::to_string(p) + " differs from " +
+                    first = e;
+                } else if (first->aux != e->aux) {
+                    diagnostics.Warn(table.file, 0, "text " + std::to_string(n) + ": aux " + std::to_string(e->aux) +
+                                                        " in position " + std::to_string(p) + " differs from " +
                                                         std::to_string(first->aux) + "; the CSV keeps " +
                                                         std::to_string(first->aux));
                 }
-                fields.emplace_back(utf8(it->second.text, p));
+                fields.emplace_back(utf8(texts, *e, p));
             }
             if (!tracked(l)) continue;
-            auto from = l.madeFrom.find(n);
-            fields.push_back(from == l.madeFrom.end() ? std::nullopt : CsvField(utf8(from->second, p)));
+            const ColumnStore &from = l.madeFrom.Store();
+            const ColumnStore::Entry *f = from.Find(n);
+            fields.push_back(f ? CsvField(utf8(from, *f, p)) : std::nullopt);
         }
         fields[1] = std::to_string(first ? first->aux : 0);
         AppendCsvRecord(out, fields);
+        if (out.size() >= (size_t{1} << 20)) {
+            sink(out);
+            out.clear();
+        }
     }
-    return out;
+    sink(out);
+}
+
+std::string WriteCsvSource(const TextTable &table, Diagnostics &diagnostics) {
+    std::string all;
+    WriteCsvSourceTo(table, diagnostics, [&](std::string_view piece) { all += piece; });
+    return all;
+}
+
+void WriteCsvFile(const TextTable &table, const std::string &path, Diagnostics &diagnostics) {
+    AtomicFile file(path);
+    WriteCsvSourceTo(table, diagnostics, [&](std::string_view piece) { file.Write(piece); });
+    file.Commit();
 }
 
 bool LooksLikeCsvSource(const std::string &b) {
@@ -360,34 +515,52 @@ std::string DescribeColumnPlaces(const TextTable &table) {
     return out;
 }
 
-TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini,
-                       Diagnostics &diagnostics) {
-    mlgw::MlgScanner scanner(bytes);
-    const mlgw::MlgImage &header = scanner.Header();
-    // First every block without its texts, for the faults; then block by
-    // block into the table.
+MlgTableReader::MlgTableReader(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini)
+    : scanner_(bytes), file_(file), ini_(ini) {
+    const mlgw::MlgImage &header = scanner_.Header();
+    // First every block without its texts, for the faults.
     std::vector<mlgw::MlgFault> faults = header.faults;
-    const size_t blocks = header.hasBound ? size_t{header.bound} + 1 : 0;
-    for (size_t p = 0; p < blocks && faults.empty(); ++p) scanner.Block(static_cast<uint16_t>(p), false, faults);
+    blocks_ = header.hasBound ? size_t{header.bound} + 1 : 0;
+    for (size_t p = 0; p < blocks_ && faults.empty(); ++p) scanner_.Block(static_cast<uint16_t>(p), false, faults);
     if (!faults.empty()) {
         const mlgw::MlgFault &f = faults.front();
         throw ToolError(file, 0, "offset " + std::to_string(f.offset) + ": " + f.message + " [" + f.code +
                                      "] (run \"mlgtool check\" for every fault)");
     }
+    marks_ = ReadFillMarks(bytes, header.reserved);
+}
+
+std::string MlgTableReader::Name(size_t p) const {
+    return ini_ && p < ini_->languages.size() ? ini_->languages[p].name : std::to_string(p);
+}
+
+TableLanguage MlgTableReader::Read(size_t p, bool texts, Diagnostics &diagnostics) {
+    TableLanguage lang;
+    lang.name = Name(p);
+    if (p < marks_.size()) lang.filled = marks_[p];
+    std::vector<mlgw::MlgFault> faults;
+    mlgw::MlgReadBlock block = scanner_.Block(static_cast<uint16_t>(p), texts, faults);
+    for (mlgw::MlgReadRecord &r : block.records) {
+        auto inserted = lang.texts.emplace(r.number, TableText{r.aux, std::move(r.text), 0, r.offset});
+        if (!inserted.second)
+            diagnostics.Warn(file_, 0, "offset " + std::to_string(r.offset) + ": text " + std::to_string(r.number) +
+                                           " appears again in position " + std::to_string(p) +
+                                           "; the first one is kept");
+    }
+    return lang;
+}
+
+TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const IniConfig *ini,
+                       Diagnostics &diagnostics, const TableScope &scope) {
+    MlgTableReader reader(bytes, file, ini);
     TextTable table;
     table.file = file;
-    table.languages.resize(blocks);
-    for (size_t p = 0; p < blocks; ++p) {
-        TableLanguage &lang = table.languages[p];
-        lang.name = ini && p < ini->languages.size() ? ini->languages[p].name : std::to_string(p);
-        mlgw::MlgReadBlock block = scanner.Block(static_cast<uint16_t>(p), true, faults);
-        for (mlgw::MlgReadRecord &r : block.records) {
-            auto inserted = lang.texts.emplace(r.number, TableText{r.aux, std::move(r.text), 0, r.offset});
-            if (!inserted.second)
-                diagnostics.Warn(file, 0, "offset " + std::to_string(r.offset) + ": text " + std::to_string(r.number) +
-                                              " appears again in position " + std::to_string(p) +
-                                              "; the first one is kept");
-        }
+    table.languages.resize(reader.Languages());
+    for (size_t p = 0; p < table.languages.size(); ++p) {
+        if (scope.Keeps(p))
+            table.languages[p] = reader.Read(p, true, diagnostics);
+        else
+            table.languages[p].name = reader.Name(p);
     }
     return table;
 }
@@ -395,9 +568,9 @@ TextTable ReadMlgTable(mlgw::MlgBytes &bytes, const std::string &file, const Ini
 std::vector<mlgw::MlgBlock> TableToBlocks(TextTable &&table) {
     std::vector<mlgw::MlgBlock> blocks(table.languages.size());
     for (size_t p = 0; p < blocks.size(); ++p) {
-        std::map<uint16_t, TableText> &texts = table.languages[p].texts;
+        TextColumn &texts = table.languages[p].texts;
         blocks[p].records.reserve(texts.size());
-        for (auto &t : texts)
+        for (auto t : texts)
             blocks[p].records.push_back(mlgw::MlgRecord{t.second.aux, t.first, std::move(t.second.text), std::nullopt});
         texts.clear();
     }
@@ -410,38 +583,91 @@ mlgw::MlgImage ReadMlgImage(const std::string &path) {
     return mlgw::ParseMlg(file);
 }
 
-TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics, bool *isMlg) {
+TextTable ReadTableFile(const std::string &path, const IniConfig *ini, Diagnostics &diagnostics, bool *isMlg,
+                        const TableScope &scope) {
     auto isMagic = [](const uint8_t *b) { return b[0] == kMlgMagic0 && b[1] == kMlgMagic1; };
+    auto tooLarge = [&] {
+        return ToolError(path, 0, std::string("file of ") + kMlgMaxFileSizeText + " or more: " + kMlgRefusedSizeMessage);
+    };
     if (path != "-") {
-        // An MLG file is read a block at a time, not whole.
+        // An MLG file is read a block at a time, a CSV source a piece at a
+        // time: neither is held whole.
         MlgFile file(path);
-        if (file.Size() >= 2 && isMagic(file.Read(0, 2))) {
-            if (isMlg) *isMlg = true;
-            if (file.TooLarge()) throw ToolError(path, 0, std::string("file of ") + kMlgMaxFileSizeText + " or more: " + kMlgRefusedSizeMessage);
-            return ReadMlgTable(file, path, ini, diagnostics);
-        }
+        const bool mlg = file.Size() >= 2 && isMagic(file.Read(0, 2));
+        if (isMlg) *isMlg = mlg;
+        if (!mlg) return ReadCsvSourceFile(path, ini, scope);
+        if (file.TooLarge()) throw tooLarge();
+        return ReadMlgTable(file, path, ini, diagnostics, scope);
     }
-    const std::string bytes = ReadWholeFile(path);
+    const std::string bytes = ReadInputFile(path, "CSV source");
     const bool mlg = bytes.size() >= 2 && isMagic(reinterpret_cast<const uint8_t *>(bytes.data()));
     if (isMlg) *isMlg = mlg;
-    if (!mlg) return ReadCsvSource(bytes, path, ini);
-    if (bytes.size() >= mlgw::kMaxFileSize) throw ToolError(path, 0, std::string("file of ") + kMlgMaxFileSizeText + " or more: " + kMlgRefusedSizeMessage);
+    if (!mlg) return ReadCsvSource(bytes, path, ini, scope);
+    if (bytes.size() >= mlgw::kMaxFileSize) throw tooLarge();
     mlgw::MlgMemoryBytes memory(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
-    return ReadMlgTable(memory, path, ini, diagnostics);
+    return ReadMlgTable(memory, path, ini, diagnostics, scope);
 }
 
 void WriteTableFile(TextTable &&table, const std::string &path, bool asMlg, Diagnostics &diagnostics) {
     if (!asMlg) {
-        WriteFileAtomically(path, WriteCsvSource(table, diagnostics));
+        WriteCsvFile(table, path, diagnostics);
         return;
     }
-    std::vector<uint8_t> bytes;
+    // The marks of filled texts (fallback.h) go with the texts they mark,
+    // while a text is still the one it was filled with (an import may have
+    // put a translation in its place); they follow the last block.
+    FillPlan filled(table.languages.size());
+    size_t marked = 0;
+    for (size_t p = 0; p < table.languages.size(); ++p)
+        for (const auto &f : table.languages[p].filled) {
+            auto own = table.languages[p].texts.find(f.first);
+            if (own == table.languages[p].texts.end() || f.second >= table.languages.size()) continue;
+            const auto &from = table.languages[f.second].texts;
+            auto copied = from.find(f.first);
+            if (copied == from.end() || copied->second.text == own->second.text) {
+                filled[p][f.first].from = f.second;
+                ++marked;
+            }
+        }
+    const std::vector<uint8_t> marks = marked ? FillMarkBytes(filled) : std::vector<uint8_t>();
+    // A block at a time, from the table's compact texts into the file: the
+    // file is never built in memory.
+    std::vector<uint64_t> sizes(table.languages.size(), kMlgBlockHeaderSize);
+    for (size_t p = 0; p < sizes.size(); ++p) {
+        const ColumnStore &column = table.languages[p].texts.Store();
+        for (const ColumnStore::Entry &e : column.Sorted())
+            sizes[p] += kMlgRecordHeaderSize + kMlgUnitSize * uint64_t{column.Text(e).size()};
+    }
+    uint64_t blocksEnd = kMlgHeaderSize + kMlgTableEntrySize * uint64_t{sizes.size()};
+    for (uint64_t size : sizes) blocksEnd += size;
+    AtomicFile file(path);
+    std::string buffer;
+    auto flush = [&] {
+        file.Write(buffer);
+        buffer.clear();
+    };
     try {
-        bytes = mlgw::WriteMlg(TableToBlocks(std::move(table)));
+        mlgw::WriteMlgStreamed(
+            sizes,
+            [&](size_t p) {
+                mlgw::MlgBlock block;
+                TextColumn &texts = table.languages[p].texts;
+                block.records.reserve(texts.size());
+                for (auto t : texts)
+                    block.records.push_back(mlgw::MlgRecord{t.second.aux, t.first, std::move(t.second.text)});
+                texts.clear();
+                return block;
+            },
+            [&](const uint8_t *bytes, size_t size) {
+                buffer.append(reinterpret_cast<const char *>(bytes), size);
+                if (buffer.size() >= (size_t{1} << 20)) flush();
+            },
+            marked ? static_cast<uint32_t>(blocksEnd) : 0, marks);
     } catch (const mlgw::MlgWriteError &e) {
         throw ToolError(path, 0, e.what());
     }
-    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    flush();
+    file.Commit();
 }
 
 }  // namespace mlgtool

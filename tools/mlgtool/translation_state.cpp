@@ -15,7 +15,8 @@ TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t num
     auto from = lang.madeFrom.find(number);
     if (r == ref.end() || from == lang.madeFrom.end() || from->second == r->second.text) return s;
     s.state = TranslationState::Stale;
-    if (!from->second.empty()) s.previous = &from->second;
+    std::u16string previous = from->second;
+    if (!previous.empty()) s.previous = std::move(previous);
     return s;
 }
 
@@ -61,7 +62,24 @@ FormatChoice FormatOfText(const TextTable &table, uint16_t number) {
 std::string DescribeFormat(const FormatChoice &c) {
     std::string s = FormatName(c.format);
     if (!c.declared) s += c.evidence.empty() ? ", assumed" : ", assumed from \"" + c.evidence + "\"";
+    if (c.inTranslation) s += " in the translation";
     return s;
+}
+
+FormatChoice FormatForComparison(const FormatChoice &choice, std::u16string_view translation) {
+    if (choice.declared || choice.format != TextFormat::None) return choice;
+    const FormatGuess g = DetectFormat(translation);
+    if (g.format == TextFormat::None) return choice;
+    FormatChoice c;
+    c.format = g.format;
+    c.evidence = g.evidence;
+    c.inTranslation = true;
+    return c;
+}
+
+char16_t AcceleratorOfText(const TextTable &table, uint16_t number, char16_t fallback) {
+    const TextInfo *info = InfoOf(table, number);
+    return info && info->accelerator ? *info->accelerator : fallback;
 }
 
 }  // namespace mlgtool

@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "placeholders.h"
 #include "text_table.h"
@@ -22,9 +24,9 @@ enum class TranslationState { Missing, Current, Stale };
 
 struct TranslationStatus {
     TranslationState state = TranslationState::Missing;
-    // Stale: the reference text the translation was made from, or nullptr
+    // Stale: the reference text the translation was made from; nothing
     // when that is not known (an empty record).
-    const std::u16string *previous = nullptr;
+    std::optional<std::u16string> previous;
 };
 
 // The status of text `number` in `position`. Position 0 and a number the
@@ -49,6 +51,7 @@ struct FormatChoice {
     TextFormat format = TextFormat::None;
     bool declared = false;  // by the source's format column; else detected
     std::string evidence;   // detected: the placeholder that decided
+    bool inTranslation = false;  // detected in the translation (the reference has no placeholder)
 };
 
 // The format of text `number`: the one the source declares, else the one
@@ -57,6 +60,16 @@ FormatChoice FormatOfText(const TextTable &table, uint16_t number);
 
 // "printf" / "printf, assumed from \"%s\"" for messages.
 std::string DescribeFormat(const FormatChoice &choice);
+
+// The format to compare `translation` with its reference by: `choice`, or,
+// where that was detected and found nothing, the format detected in the
+// translation, so that a placeholder the translation adds to a text without
+// one is found ("%d" in a translation of "Delete the file?").
+FormatChoice FormatForComparison(const FormatChoice &choice, std::u16string_view translation);
+
+// The accelerator marker of text `number`: the one the source declares, else
+// `fallback`.
+char16_t AcceleratorOfText(const TextTable &table, uint16_t number, char16_t fallback);
 
 }  // namespace mlgtool
 

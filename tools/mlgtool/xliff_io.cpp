@@ -336,6 +336,8 @@ struct UnitReader {
                 }
             }
         }
+        // An approved 1.2 unit is finished, whatever its target's state says.
+        if (version == XliffVersion::V1_2 && Attribute(unit, "approved") == "yes") fuzzy = false;
         if (sources.empty()) Fail(unit, "unit without <source>");
         for (const xmlNode *s : sources) Decode(s, codes, true, u.source);
         bool anyTarget = false;
@@ -414,21 +416,41 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
         body = AddElement(file, w.ns, "body");
     }
 
+    // The file a unit at a time: the frame of the document first, cut where
+    // the units go, then each unit as libxml2 writes it there, let go once
+    // written; the tree never holds more than one unit.
+    const size_t level = v2 ? 2 : 3;
+    xmlNodePtr marker = xmlNewDocComment(doc.get(), X("mlgtool-units"));
+    if (!marker) throw std::bad_alloc();
+    xmlAddChild(body, marker);
+    const std::string frame = SerializeXml(doc);
+    xmlUnlinkNode(marker);
+    xmlFreeNode(marker);
+    const size_t at = frame.find("<!--mlgtool-units-->");
+    const size_t lineStart = frame.rfind('\n', at) + 1;
+    const std::string indent = frame.substr(lineStart, at - lineStart);
+    AtomicFile out(path);
+    out.Write(std::string_view(frame).substr(0, lineStart));
+    auto emit = [&](xmlNodePtr unit) {
+        out.Write(indent + SerializeXmlNode(doc, unit, level) + "\n");
+        xmlUnlinkNode(unit);
+        xmlFreeNode(unit);
+    };
     size_t units = 0;
-    for (const ExportUnit &e : ExportUnits(table, o.position, o.reference)) {
+    ForEachExportUnit(table, o.position, o.reference, [&](ExportUnit &e) {
         const std::string number = std::to_string(e.number);
-        const bool lone = mlgw::FindUnpairedSurrogate(*e.source) != std::u16string::npos ||
+        const bool lone = mlgw::FindUnpairedSurrogate(e.source) != std::u16string::npos ||
                           (e.target && mlgw::FindUnpairedSurrogate(*e.target) != std::u16string::npos);
-        if (lone || (!v2 && (!XmlSafe(*e.source) || (e.target && !XmlSafe(*e.target))))) {
+        if (lone || (!v2 && (!XmlSafe(e.source) || (e.target && !XmlSafe(*e.target))))) {
             diagnostics.Warn(table.file, 0, "text " + number + " holds " +
                                                 (lone ? std::string("an unpaired surrogate")
                                                       : std::string("a character XML 1.0 cannot hold (XLIFF 2.0 "
                                                                     "carries it)")) +
                                                 ", which XLIFF " + (v2 ? "2.0" : "1.2") + " cannot carry; left out");
-            continue;
+            return;
         }
         ++units;
-        const std::vector<Piece> source = Split(*e.source, e.format.format);
+        const std::vector<Piece> source = Split(e.source, e.format.format);
         const std::vector<Piece> target = e.target ? Split(*e.target, e.format.format) : std::vector<Piece>{};
         // The notes: the translator's note, the key, and what a stale
         // translation was made from.
@@ -436,6 +458,7 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
         bool changed = false;
         if (e.info && e.info->note) notes.emplace_back("description", NoteText(*e.info->note, &changed));
         if (e.info && e.info->key) notes.emplace_back("key", NoteText(*e.info->key, &changed));
+        if (e.info && e.info->context) notes.emplace_back("context", NoteText(*e.info->context, &changed));
         if (changed)
             diagnostics.Warn(table.file, 0, "text " + number + ": characters of its note or key that XML cannot hold "
                                             "are written as U+FFFD");
@@ -471,10 +494,14 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
                 }
             }
             xmlAddChild(unit, segment);
+            emit(unit);
         } else {
             xmlNodePtr unit = AddElement(body, w.ns, "trans-unit");
             SetAttribute(unit, "id", number);
             if (e.info && e.info->key) SetAttribute(unit, "resname", NoteText(*e.info->key, &changed));
+            // 1.2 tools count a translation as done only when its unit is
+            // approved (translate-toolkit, Okapi); a stale one is not.
+            if (e.target && !e.stale) SetAttribute(unit, "approved", "yes");
             xmlNodeSetSpacePreserve(unit, 1);
             w.AddContent(AddElement(unit, w.ns, "source"), source, codes, true);
             if (e.target) {
@@ -483,20 +510,21 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
                 w.AddContent(t, target, codes, false);
             }
             for (const auto &note : notes) w.AddNote(unit, note.first, note.second);
+            emit(unit);
         }
-    }
+    });
     for (const auto &entry : table.languages[o.position].texts)
         if (!table.languages[o.reference].texts.count(entry.first))
             diagnostics.Warn(table.file, 0, "text " + std::to_string(entry.first) + " of position " +
                                                 std::to_string(o.position) + " has no reference text; left out");
     // Both schemas want at least one unit in a file (1.2: in a body).
     if (units == 0) throw ToolError(table.file, 0, "no text to export: the reference has none XLIFF can carry");
-    WriteFileAtomically(path, SerializeXml(doc));
+    out.Write(std::string_view(frame).substr(frame.find('\n', at) + 1));
+    out.Commit();
 }
 
-XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings &o, TextTable &table,
-                              Diagnostics &diagnostics) {
-    const XmlDocument doc = ParseXml(ReadWholeFile(path), path);
+XliffUnits ReadXliffUnits(const std::string &path, const ImportXliffSettings &o) {
+    const XmlDocument doc = ParseXmlFile(path);
     const xmlNode *root = doc.Root();
     XliffVersion version;
     if (IsElement(root, kNs20, "xliff")) {
@@ -528,10 +556,11 @@ XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings
             if (IsElement(n, ns, "note"))
                 fileNotes.emplace(Attribute(n, version == XliffVersion::V2_0 ? "category" : "from"),
                                   XmlText(n, path));
+    XliffUnits read;
+    read.path = path;
     const auto positionNote = fileNotes.find(kPositionNote);
-    size_t position;
     if (o.position >= 0) {
-        position = static_cast<size_t>(o.position);
+        read.position = static_cast<size_t>(o.position);
     } else {
         uint16_t p;
         if (positionNote == fileNotes.end())
@@ -539,30 +568,38 @@ XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings
                                      "xliff-export); name the language with --lang");
         if (!ParseU16(positionNote->second, p))
             throw ToolError(path, 0, "X-MLG-Position \"" + positionNote->second + "\" is no position");
-        position = p;
+        read.position = p;
     }
-    if (position >= table.languages.size())
-        throw ToolError(path, 0, "language position " + std::to_string(position) + " is not in " + table.file +
+    const auto referenceNote = fileNotes.find(kReferenceNote);
+    if (referenceNote != fileNotes.end()) read.reference = referenceNote->second;
+    UnitReader{path, version, ns}.Collect(file, read.units);
+    return read;
+}
+
+XliffImportResult ImportXliffUnits(const XliffUnits &read, const ImportXliffSettings &o, TextTable &table,
+                                   Diagnostics &diagnostics) {
+    const std::string &path = read.path;
+    if (read.position >= table.languages.size())
+        throw ToolError(path, 0, "language position " + std::to_string(read.position) + " is not in " + table.file +
                                      " (" + std::to_string(table.languages.size()) + " languages)");
     uint16_t reference = 0;
-    const auto referenceNote = fileNotes.find(kReferenceNote);
-    if (referenceNote != fileNotes.end() &&
-        (!ParseU16(referenceNote->second, reference) || reference >= table.languages.size()))
-        throw ToolError(path, 0, "X-MLG-Reference \"" + referenceNote->second + "\" is no position of " + table.file);
-
-    std::vector<IncomingUnit> units;
-    UnitReader{path, version, ns}.Collect(file, units);
-
+    if (read.reference && (!ParseU16(*read.reference, reference) || reference >= table.languages.size()))
+        throw ToolError(path, 0, "X-MLG-Reference \"" + *read.reference + "\" is no position of " + table.file);
     ImportSettings settings;
-    settings.position = position;
+    settings.position = read.position;
     settings.reference = reference;
     settings.useFuzzy = o.useFuzzy;
     settings.keepStates = o.keepStates;
     settings.verbose = o.verbose;
     XliffImportResult result;
-    result.position = position;
-    result.report = ImportUnitsAndNote(table, units, settings, path, diagnostics);
+    result.position = read.position;
+    result.report = ImportUnitsAndNote(table, read.units, settings, path, diagnostics);
     return result;
+}
+
+XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings &o, TextTable &table,
+                              Diagnostics &diagnostics) {
+    return ImportXliffUnits(ReadXliffUnits(path, o), o, table, diagnostics);
 }
 
 }  // namespace mlgtool

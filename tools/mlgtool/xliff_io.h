@@ -5,14 +5,16 @@
 // Export: one file element for the language pair (reference -> language),
 // one unit per text of the reference, in number order:
 //  - the unit id is the text number; the source's key is the unit's name
-//    (resname in 1.2) and, with the translator's note, a note of the unit
-//    (2.0 category / 1.2 from: "key", "description");
+//    (resname in 1.2) and, with the translator's note and the context, a
+//    note of the unit (2.0 category / 1.2 from: "key", "description",
+//    "context");
 //  - placeholders of the text's format (placeholders.h) are inline codes, so
 //    that a CAT tool protects them: 2.0 <ph id dataRef equiv disp/> with the
 //    placeholder in the unit's originalData; 1.2 <x id equiv-text/>;
 //  - the state: 2.0 segment state "translated", or "initial" for a stale
 //    translation and for a text without one (no target then); 1.2 target
-//    state "translated" or "needs-review-translation". A stale translation
+//    state "translated" (its unit approved="yes", which 1.2 tools need to
+//    count it as done) or "needs-review-translation". A stale translation
 //    also gets a note "previous-source" with the reference text it was made
 //    from, where that is known;
 //  - characters XML cannot carry (controls other than tab, LF, CR; U+FFFE,
@@ -33,11 +35,14 @@
 // Segments of a unit are joined in order. States: 2.0 "initial" (also a
 // segment without state: it is the default) is fuzzy, the others finished;
 // 1.2 "translated", "signed-off", "final" and no state are finished, the
-// other states fuzzy.
+// other states fuzzy, and a unit approved="yes" is finished whatever its
+// state.
 #ifndef MLGTOOL_XLIFF_IO_H
 #define MLGTOOL_XLIFF_IO_H
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "diag.h"
 #include "exchange.h"
@@ -79,6 +84,19 @@ struct XliffImportResult {
 // that stand for nothing known.
 XliffImportResult ImportXliff(const std::string &path, const ImportXliffSettings &settings, TextTable &table,
                               Diagnostics &diagnostics);
+
+// ImportXliff in its two steps, so that the table can be read after the file
+// and its tree is gone: the units and the language they are for (the errors
+// of the file itself), then their import.
+struct XliffUnits {
+    std::string path;
+    size_t position = 0;                   // --lang, else the X-MLG-Position note
+    std::optional<std::string> reference;  // the X-MLG-Reference note
+    std::vector<IncomingUnit> units;
+};
+XliffUnits ReadXliffUnits(const std::string &path, const ImportXliffSettings &settings);
+XliffImportResult ImportXliffUnits(const XliffUnits &units, const ImportXliffSettings &settings, TextTable &table,
+                                   Diagnostics &diagnostics);
 
 // The BCP 47 tag of a Windows language ID ("de-DE" for 1031), "und" when
 // unknown.

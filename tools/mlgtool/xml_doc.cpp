@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "diag.h"
+#include "fileio.h"
 
 namespace mlgtool {
 
@@ -43,8 +44,12 @@ XmlDocument &XmlDocument::operator=(XmlDocument &&other) noexcept {
     return *this;
 }
 
-XmlDocument ParseXml(const std::string &bytes, const std::string &file) {
-    if (bytes.size() > static_cast<size_t>(INT_MAX)) throw ToolError(file, 0, "file too large for the XML parser");
+namespace {
+
+// A parse by `read` (a libxml2 read function given the context and the
+// options), with every well-formedness error a ToolError naming `file`.
+template <typename Read>
+XmlDocument Parse(const std::string &file, Read read) {
     xmlInitParser();
     std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
     if (!ctxt) throw std::bad_alloc();
@@ -52,8 +57,7 @@ XmlDocument ParseXml(const std::string &bytes, const std::string &file) {
     // line numbers past 65535; libxml2's own messages kept off the terminal.
     const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_BIG_LINES | XML_PARSE_NOERROR |
                         XML_PARSE_NOWARNING;
-    XmlDocument doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                      options));
+    XmlDocument doc = read(ctxt.get(), options);
     const xmlError *e = xmlCtxtGetLastError(ctxt.get());
     if (!ctxt->wellFormed || !doc.get() || (e && e->level >= XML_ERR_ERROR)) {
         if (e && e->code != XML_ERR_OK) {
@@ -64,6 +68,16 @@ XmlDocument ParseXml(const std::string &bytes, const std::string &file) {
         throw ToolError(file, 0, "not well-formed XML");
     }
     return doc;
+}
+
+}  // namespace
+
+XmlDocument ParseXml(const std::string &bytes, const std::string &file) {
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) throw ToolError(file, 0, "file too large for the XML parser");
+    return Parse(file, [&](xmlParserCtxtPtr ctxt, int options) {
+        return XmlDocument(
+            xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
+    });
 }
 
 bool IsElement(const xmlNode *node, const char *ns, const char *name) {
@@ -124,6 +138,45 @@ void AddText(xmlNodePtr parent, const std::string &text) {
     if (!t) throw std::bad_alloc();
     // xmlAddChild merges adjacent texts and frees the new node then.
     xmlAddChild(parent, t);
+}
+
+XmlDocument ParseXmlFile(const std::string &path) {
+    if (path == "-") return ParseXml(ReadInputFile(path, "XML file"), path);
+    InputFile in(path);
+    RefuseLargeInput(path, in.Size(), "XML file");
+    struct Source {
+        InputFile *in;
+        uint64_t at = 0;
+        bool failed = false;
+        std::string error;
+    } source{&in, 0, false, {}};
+    auto read = [](void *context, char *buffer, int length) -> int {
+        Source &s = *static_cast<Source *>(context);
+        try {
+            const size_t got = s.in->ReadAt(s.at, reinterpret_cast<uint8_t *>(buffer), static_cast<size_t>(length));
+            s.at += got;
+            return static_cast<int>(got);
+        } catch (const std::exception &e) {
+            s.failed = true;
+            s.error = e.what();
+            return -1;
+        }
+    };
+    return Parse(path, [&](xmlParserCtxtPtr ctxt, int options) {
+        XmlDocument doc(xmlCtxtReadIO(ctxt, read, nullptr, &source, nullptr, nullptr, options));
+        if (source.failed) throw ToolError(path, 0, source.error);
+        return doc;
+    });
+}
+
+std::string SerializeXmlNode(const XmlDocument &doc, xmlNodePtr node, int level) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (!buffer) throw std::bad_alloc();
+    const int size = xmlNodeDump(buffer, doc.get(), node, level, 1);
+    std::string out = size < 0 ? std::string() : std::string(C(xmlBufferContent(buffer)), static_cast<size_t>(size));
+    xmlBufferFree(buffer);
+    if (size < 0) throw std::bad_alloc();
+    return out;
 }
 
 std::string SerializeXml(const XmlDocument &doc) {

@@ -64,6 +64,14 @@ void AddText(xmlNodePtr parent, const std::string &text);
 // The document as UTF-8 XML, elements without text indented, with an XML
 // declaration and a line end after the root.
 std::string SerializeXml(const XmlDocument &doc);
+// One element of `doc` as the document's serialisation writes it at depth
+// `level`: without the indentation of its first line and the line end
+// after it.
+std::string SerializeXmlNode(const XmlDocument &doc, xmlNodePtr node, int level);
+
+// ParseXml of the file at `path`, which libxml2 reads itself (one of
+// kMaxInputFileSize or more is refused by its size, unread).
+XmlDocument ParseXmlFile(const std::string &path);
 
 }  // namespace mlgtool
 

@@ -6,11 +6,6 @@
 
 namespace mlgw {
 
-namespace {
-bool IsHigh(char16_t u) { return u >= 0xD800 && u < 0xDC00; }
-bool IsLow(char16_t u) { return u >= 0xDC00 && u < 0xE000; }
-}  // namespace
-
 bool Utf8ToUtf16(std::string_view s, std::u16string &out, size_t *errorOffset) {
     out.clear();
     out.reserve(s.size());  // never more code units than bytes
@@ -41,13 +36,8 @@ std::string Utf16ToUtf8(std::u16string_view w, size_t *replaced) {
 }
 
 size_t FindUnpairedSurrogate(std::u16string_view w) {
-    for (size_t i = 0; i < w.size(); ++i) {
-        if (IsHigh(w[i])) {
-            if (i + 1 < w.size() && IsLow(w[i + 1])) { ++i; continue; }
-            return i;
-        }
-        if (IsLow(w[i])) return i;
-    }
+    for (size_t i = 0, taken; i < w.size(); i += taken)
+        if (TextIsSurrogate(TextUtf16Next(w.data() + i, w.size() - i, &taken))) return i;
     return std::u16string_view::npos;
 }
 

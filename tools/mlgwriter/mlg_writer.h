@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -96,6 +97,20 @@ uint64_t MlgFileSize(const std::vector<MlgBlock> &blocks, const MlgWriteOptions 
 std::vector<uint8_t> WriteMlg(const std::vector<MlgBlock> &blocks,
                               const MlgWriteOptions &options = {},
                               MlgLayout *layout = nullptr);
+
+// The bytes of one block: its header and records, as WriteMlg lays it out.
+uint64_t MlgBlockSize(const MlgBlock &block);
+
+// WriteMlg of a file too large to build in memory first (the default
+// options only): `sizes` holds each block's MlgBlockSize, `block(p)` hands
+// out block p when its turn comes, and `write` gets the file's bytes in
+// order. The same checks as WriteMlg, each before anything of what it
+// refuses is written: a text of a block is checked when the block comes.
+// `reserved` goes into bytes 2 to 5 and `trailer` after the last block, as
+// the options of WriteMlg put them.
+void WriteMlgStreamed(const std::vector<uint64_t> &sizes, const std::function<MlgBlock(size_t position)> &block,
+                      const std::function<void(const uint8_t *bytes, size_t size)> &write, uint32_t reserved = 0,
+                      const std::vector<uint8_t> &trailer = {});
 
 // Big-endian stores into an existing buffer (offset + width must fit).
 void PutU16BE(std::vector<uint8_t> &bytes, size_t offset, uint16_t value);

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_layer.h"
 #include "platform/posix/posix_text.h"
@@ -90,8 +91,7 @@ int64_t PlatFileSize(PlatFile *file) {
 
 // pread on the stream's descriptor: the stream's own position and buffer are
 // never used for reading.
-size_t PlatFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t bytes) {
-    if (bytes > 0 && PlatFaultHit(kPlatFaultFileRead)) --bytes;
+size_t LayerFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t bytes) {
     const int fd = fileno(file->stream);
     size_t total = 0;
     while (total < bytes) {

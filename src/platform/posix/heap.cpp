@@ -1,23 +1,21 @@
 // Heap blocks: both heaps are the C heap here.
 #include <stdlib.h>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 
-void *PlatLocalAlloc(size_t bytes) {
-    if (PlatFaultHit(kPlatFaultAlloc)) return nullptr;
+void *LayerLocalAlloc(size_t bytes) {
     return calloc(1, bytes == 0 ? 1 : bytes);
 }
 
 void PlatLocalFree(void *block) { free(block); }
 
-void *PlatGlobalAlloc(size_t bytes) {
-    if (PlatFaultHit(kPlatFaultAlloc)) return nullptr;
+void *LayerGlobalAlloc(size_t bytes) {
     return calloc(1, bytes == 0 ? 1 : bytes);
 }
 
 void PlatGlobalFree(void *block) { free(block); }
 
-void *PlatGlobalAllocUnfilled(size_t bytes) {
-    if (PlatFaultHit(kPlatFaultAlloc)) return nullptr;
+void *LayerGlobalAllocUnfilled(size_t bytes) {
     return malloc(bytes == 0 ? 1 : bytes);
 }

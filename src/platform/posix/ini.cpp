@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 #include "platform/posix/ini_file.h"
 #include "platform/posix/posix_layer.h"
@@ -42,8 +43,12 @@ thread_local uint32_t t_batchDepth __attribute__((tls_model("initial-exec"))) = 
 Batch *BatchFor(const QvrWChar *path) {
     Batch *batch = t_batch;
     if (batch == nullptr || !batch->current) return nullptr;
-    size_t n = BoundedLength(path, batch->path.size());
-    return n == batch->path.size() && batch->path.compare(0, n, path, n) == 0 ? batch : nullptr;
+    // One pass, which stops at the first unit that differs (a shorter
+    // path's terminator included), so that it reads no unit past it.
+    const char16_t *own = batch->path.c_str();
+    size_t i = 0;
+    while (own[i] != 0 && own[i] == path[i]) ++i;
+    return own[i] == 0 && path[i] == 0 ? batch : nullptr;
 }
 
 uint32_t CopyOut(const char16_t *text, size_t length, QvrWChar *buffer, uint32_t capacity) {
@@ -80,19 +85,45 @@ uint32_t PlatIniRead(const QvrWChar *path, const QvrWChar *section, const QvrWCh
     return CopyOut(defaultText, BoundedLength(defaultText, capacity - 1), buffer, capacity);
 }
 
-int PlatIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
-                 const QvrWChar *value) {
-    if (PlatFaultHit(kPlatFaultIniWrite)) return 0;
-    if (path == nullptr || section == nullptr || key == nullptr || value == nullptr) return 0;
+namespace {
+
+// The names and the value of a write as strings, or false (a null or an
+// overlong text, a path the file system cannot name).
+bool WriteArguments(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key, const QvrWChar *value,
+                    std::string &file, std::u16string &sectionName, std::u16string &keyName, std::u16string &text) {
+    if (path == nullptr || section == nullptr || key == nullptr || value == nullptr) return false;
     // The batch's reading of this file is out of date from here on.
     if (Batch *batch = BatchFor(path)) batch->current = false;
+    return PosixPathBytes(path, file) && Text(section, sectionName) && Text(key, keyName) && Text(value, text);
+}
+
+}  // namespace
+
+int LayerIniWrite(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                  const QvrWChar *value) {
     try {
         std::string file;
         std::u16string sectionName, keyName, text;
-        if (!PosixPathBytes(path, file) || !Text(section, sectionName) || !Text(key, keyName) || !Text(value, text))
+        if (!WriteArguments(path, section, key, value, file, sectionName, keyName, text)) return 0;
+        bool written = PosixIniRewrite(file, [&](const IniText &ini, IniSplice &splice) {
+            return ini.Set(sectionName, keyName, text, splice);
+        });
+        return written ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int LayerIniReplace(const QvrWChar *path, const QvrWChar *section, const QvrWChar *key,
+                    const QvrWChar *absentText, const QvrWChar *value) {
+    try {
+        std::string file;
+        std::u16string sectionName, keyName, text, absent;
+        if (absentText == nullptr || !Text(absentText, absent) ||
+            !WriteArguments(path, section, key, value, file, sectionName, keyName, text))
             return 0;
-        bool written = PosixIniRewrite(file, [&](const std::string &bytes, std::string &out) {
-            return IniText(bytes).Set(sectionName, keyName, text, out);
+        bool written = PosixIniRewrite(file, [&](const IniText &ini, IniSplice &splice) {
+            return ini.Replace(sectionName, keyName, text, absent, splice);
         });
         return written ? 1 : 0;
     } catch (...) {

@@ -1,14 +1,36 @@
 // INI files on disk for the POSIX layer: found by their name, also in another
-// case; read whole; rewritten under a lock by way of an atomic replace.
+// case; read whole under a shared lock; changed under an exclusive one.
 //
-// A rewrite replaces the file by a flushed temporary file in the target's
-// directory, renamed over it, under flock() on the target itself, so that
-// concurrent writers in any thread or process take turns and readers see
-// either the old or the new file. It never creates a file: a missing file,
-// and a symbolic link that leads to no file, refuse it. The file is opened by
-// its name with the system following the links, so that the system's rules
-// for links that other users planted apply; the new contents go where the
-// links lead.
+// Locks: flock() on the file itself, shared for a read, exclusive from a
+// writer's read to its last write, so that concurrent writers in any thread
+// or process take turns and readers never see a change half made. A lock is
+// waited for kLockWaitMs at most: any process that can open the file can hold
+// its lock for good. After that wait a read goes on without the lock and a
+// write fails, leaving the file as it was; until the lock is had again, later
+// accesses of the same file only try it once instead of waiting again.
+//
+// A change that keeps the file's size and lies within one 512-byte sector
+// (a new position of as many digits as the old one) is written in place:
+// one write of the bytes that differ, which a kill cannot cut, and which a
+// crash leaves old or new, as the sector is written whole. Any other change
+// goes to an unnamed temporary file in the target's directory (O_TMPFILE,
+// where the file system has it; else a file of a fixed name beside the
+// target, which the next write removes when a killed write left it),
+// flushed, linked in and renamed over the target, so that a reader or a
+// crash sees the old or the new file. The rename is not flushed: after a
+// crash the file is the old one or the new one, both whole. Where the
+// directory cannot be written, the change is written in place: a shorter
+// value padded with blanks to the old one's size (it reads the same), a
+// longer one by rewriting the file from the value on, and undone when that
+// write fails.
+//
+// A write never creates a file: a missing file, and a symbolic link that
+// leads to no file, refuse it. It follows symbolic links to the file they
+// lead to, except, whatever the system's own setting, a link in a directory
+// that everyone may write and that is sticky (as /tmp is), when the link
+// belongs neither to the caller nor to the directory's owner: the rule the
+// kernel applies with fs.protected_symlinks, so that a link planted there by
+// another user cannot make the caller rewrite a file of its choice.
 //
 // Paths are used as given. When the last component does not exist, a file in
 // the same directory whose name matches without regard to ASCII case is used,
@@ -29,6 +51,8 @@
 #include <string>
 #include <utility>
 
+#include "text/ini_text.h"
+
 namespace {
 
 // Symbolic links followed in a row before giving up.
@@ -38,6 +62,10 @@ constexpr int kMaxLinkHops = 40;
 constexpr int kMaxLockAttempts = 1000;
 // Temporary names tried before giving up.
 constexpr int kMaxTempAttempts = 100;
+// The longest wait for a lock, in milliseconds.
+constexpr int64_t kLockWaitMs = 1000;
+// Size of the unit a disk writes whole (the smallest sector there is).
+constexpr size_t kSectorBytes = 512;
 
 uint32_t AsciiLower(uint32_t c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
@@ -97,15 +125,28 @@ std::string ReadTarget(const std::string &path) {
 
 // Where a write of `path` goes.
 struct WriteTarget {
-    // The name the write opens: `path`, or its match of other case.
+    // The name the write was asked for: `path`, or its match of other case.
     std::string entry;
-    // The file itself, where the symbolic links from `entry` lead; the new
-    // contents are renamed over it.
+    // The file itself, where the symbolic links from `entry` lead; the change
+    // is made to it.
     std::string path;
 };
 
+// True when following the symbolic link `link` (whose lstat is `st`) is what
+// the kernel forbids under fs.protected_symlinks: the link lies in a sticky
+// directory that everyone may write and belongs neither to the caller nor
+// to that directory's owner.
+bool ForbiddenLink(const std::string &link, const struct stat &st) {
+    std::string dir = DirPart(link);
+    struct stat d;
+    if (stat(dir.empty() ? "." : dir.c_str(), &d) != 0) return true;
+    const bool shared = (d.st_mode & S_ISVTX) != 0 && (d.st_mode & S_IWOTH) != 0;
+    return shared && st.st_uid != geteuid() && st.st_uid != d.st_uid;
+}
+
 // False when there is no file to write: no entry of the name in any case,
-// a symbolic link that leads to no file, or too many links in a row.
+// a symbolic link that leads to no file or that may not be followed, or too
+// many links in a row.
 bool ResolveWriteTarget(const std::string &path, WriteTarget &t) {
     std::string cur = path;
     struct stat st;
@@ -122,6 +163,7 @@ bool ResolveWriteTarget(const std::string &path, WriteTarget &t) {
             t.path = cur;
             return true;
         }
+        if (ForbiddenLink(cur, st)) return false;
         std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
         ssize_t len = readlink(cur.c_str(), &target[0], target.size());
         if (len <= 0 || static_cast<size_t>(len) >= target.size()) return false;
@@ -160,6 +202,8 @@ bool ReadAll(int fd, std::string &out) {
         if (got == 0) return true;
         if (static_cast<size_t>(got) > kIniMaxBytes - out.size()) return false;
         out.append(chunk, static_cast<size_t>(got));
+        // A regular file reads short only at its end: no read more to learn it.
+        if (static_cast<size_t>(got) < sizeof chunk) return true;
     }
 }
 
@@ -177,31 +221,115 @@ bool WriteAll(int fd, const std::string &bytes) {
     return true;
 }
 
-int LockExclusive(int fd) {
-    int r;
-    do {
-        r = flock(fd, LOCK_EX);
-    } while (r != 0 && errno == EINTR);
-    return r;
+bool PwriteAll(int fd, const char *bytes, size_t size, size_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t put = pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
 }
 
-// `path` open and locked exclusively, or -1 (errno tells why). The file is
-// opened for reading only, so that nothing is told it was written; where
-// flock() is carried out as a POSIX record lock (NFS), an exclusive lock needs
-// a descriptor open for writing, and the file is opened once more that way.
-int OpenLocked(const std::string &path) {
-    int fd = OpenNoBlock(path.c_str(), O_RDONLY);
-    if (fd < 0) return -1;
-    if (LockExclusive(fd) == 0) return fd;
-    bool retry = errno == EBADF;
-    close(fd);
-    if (!retry) return -1;
-    fd = OpenNoBlock(path.c_str(), O_RDWR);
-    if (fd < 0) return -1;
-    if (LockExclusive(fd) == 0) return fd;
-    close(fd);
+bool SameFile(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// ---- Locks ------------------------------------------------------------------
+
+int64_t NowMs() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The file whose lock a wait gave up on last (device and inode folded into
+// one word, its lowest bit set when the wait was for the exclusive lock; 0:
+// none). Accesses of that file only try its lock until one gets it, so that a
+// lock held for good costs one wait, not one per access. A shared lock had
+// clears only a wait for a shared one: a holder of a shared lock makes
+// writers wait, not readers.
+std::atomic<uint64_t> g_stalledFile{0};
+
+uint64_t FileWord(const struct stat &st) {
+    uint64_t w = (static_cast<uint64_t>(st.st_dev) * 0x9e3779b97f4a7c15u) ^ static_cast<uint64_t>(st.st_ino);
+    w &= ~uint64_t{1};
+    return w == 0 ? 2 : w;
+}
+
+enum class Lock { kHeld, kTimedOut, kFailed };
+
+// flock(fd, op) waited for kLockWaitMs at most (flock has no timed wait: it
+// is tried again after growing pauses). kFailed with errno set when the
+// system refuses the lock itself.
+Lock LockBounded(int fd, int op) {
+    uint64_t word = 0;  // known once the lock was busy
+    int64_t deadline = -1;
+    long pauseUs = 50;
+    for (;;) {
+        if (flock(fd, op | LOCK_NB) == 0) {
+            if (word != 0 || g_stalledFile.load() != 0) {
+                struct stat st;
+                const uint64_t file = word != 0 ? word : (fstat(fd, &st) == 0 ? FileWord(st) : 0);
+                uint64_t expected = file;  // a wait for the shared lock
+                if (file != 0) g_stalledFile.compare_exchange_strong(expected, 0);
+                expected = file | 1;  // one for the exclusive lock
+                if (file != 0 && op == LOCK_EX) g_stalledFile.compare_exchange_strong(expected, 0);
+            }
+            return Lock::kHeld;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return Lock::kFailed;
+        if (word == 0) {
+            struct stat st;
+            if (fstat(fd, &st) != 0) return Lock::kFailed;
+            word = FileWord(st);
+        }
+        if ((g_stalledFile.load() & ~uint64_t{1}) == word) return Lock::kTimedOut;
+        const int64_t now = NowMs();
+        if (deadline < 0) deadline = now + kLockWaitMs;
+        if (now >= deadline) {
+            g_stalledFile.store(word | (op == LOCK_EX ? 1 : 0));
+            return Lock::kTimedOut;
+        }
+        struct timespec pause = {0, pauseUs * 1000};
+        nanosleep(&pause, nullptr);
+        if (pauseUs < 5000) pauseUs *= 2;
+    }
+}
+
+// `path` open without following a last symbolic link, locked exclusively,
+// or -1 (`timedOut` tells whether the lock was not had in time, errno
+// otherwise). The file is opened for reading only, so that nothing is told it
+// was written; where flock() is carried out as a POSIX record lock (NFS), an
+// exclusive lock needs a descriptor open for writing, and the file is opened
+// once more that way.
+int OpenLocked(const std::string &path, bool &timedOut) {
+    timedOut = false;
+    for (int flags : {O_RDONLY, O_RDWR}) {
+        int fd = OpenNoBlock(path.c_str(), flags | O_NOFOLLOW);
+        if (fd < 0) return -1;
+        Lock lock = LockBounded(fd, LOCK_EX);
+        if (lock == Lock::kHeld) return fd;
+        const int error = errno;
+        close(fd);
+        if (lock == Lock::kTimedOut) {
+            timedOut = true;
+            return -1;
+        }
+        if (error != EBADF) {
+            errno = error;
+            return -1;
+        }
+    }
     return -1;
 }
+
+// ---- Changing the file --------------------------------------------------------
 
 std::atomic<uint32_t> g_tempCounter{0};
 
@@ -215,30 +343,35 @@ void AppendHex(std::string &s, uint64_t v) {
     while (n > 0) s.push_back(digits[--n]);
 }
 
-// Puts `bytes` in place of the file at `path` by way of a flushed temporary
-// file in the same directory. `old` describes the file replaced, whose
-// permission bits and owner the new one gets.
-bool ReplaceFile(const std::string &path, const std::string &bytes, const struct stat &old) {
-    std::string dir = DirPart(path);
-    std::string base = BasePart(path).substr(0, 200);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < kMaxTempAttempts && fd < 0; ++attempt) {
-        struct timespec now;
-        clock_gettime(CLOCK_REALTIME, &now);
-        temp = dir + "." + base + ".";
-        AppendHex(temp, static_cast<uint64_t>(getpid()));
-        temp.push_back('-');
-        AppendHex(temp, g_tempCounter.fetch_add(1));
-        temp.push_back('-');
-        AppendHex(temp, static_cast<uint64_t>(now.tv_nsec));
-        temp += ".tmp";
-        do {
-            fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0 && errno != EEXIST) return false;
+// The name of the temporary file of `path` where a named one is needed: in
+// the same directory, hidden, one per file (writers of a file take turns, so
+// one is never in use twice). A name too long for that is shortened and
+// told apart by a hash of the whole.
+std::string TempName(const std::string &path) {
+    std::string base = BasePart(path);
+    std::string name = DirPart(path) + "." + base.substr(0, 200);
+    if (base.size() > 200) {
+        uint64_t h = 0xcbf29ce484222325u;
+        for (unsigned char c : base) h = (h ^ c) * 0x100000001b3u;
+        name.push_back('-');
+        AppendHex(name, h);
     }
-    if (fd < 0) return false;
+    return name + ".qvrlangw.tmp";
+}
+
+// Removes the temporary file of `path` that a killed write left: the caller
+// holds the target's exclusive lock, so no write is using it. Only a regular
+// file of the caller's with one link is taken for the library's own.
+void RemoveStaleTemp(const std::string &temp) {
+    struct stat st;
+    if (lstat(temp.c_str(), &st) != 0) return;
+    if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1) unlink(temp.c_str());
+}
+
+// The new file's contents, owner and permission bits as those of the file
+// replaced (`old`); flushed, since the rename that follows must not reach
+// the disk before them.
+bool FillTemp(int fd, const std::string &bytes, const struct stat &old) {
     bool ok = WriteAll(fd, bytes);
     if (ok) {
         // The owner can be kept only by a process allowed to give files away;
@@ -251,26 +384,129 @@ bool ReplaceFile(const std::string &path, const std::string &bytes, const struct
         }
         ok = fchmod(fd, old.st_mode & 07777) == 0;
     }
-    ok = ok && fsync(fd) == 0;
+    return ok && fdatasync(fd) == 0;
+}
+
+bool NoRoomInDirectory(int error) { return error == EACCES || error == EPERM; }
+
+enum class Replace { kDone, kFailed, kDirectoryClosed };
+
+// Puts `bytes` in place of the file at `path` by way of a temporary file in
+// the same directory. `old` describes the file replaced.
+Replace ReplaceFile(const std::string &path, const std::string &bytes, const struct stat &old) {
+    const std::string dir = DirPart(path);
+    const std::string temp = TempName(path);
+    // An unnamed file first: a kill before it is linked in leaves nothing.
+    int fd;
+    do {
+        fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        if (!FillTemp(fd, bytes, old)) {
+            close(fd);
+            return Replace::kFailed;
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const bool linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        close(fd);
+        if (linked) {
+            if (rename(temp.c_str(), path.c_str()) == 0) return Replace::kDone;
+            unlink(temp.c_str());
+            return Replace::kFailed;
+        }
+        // Without /proc, or with the name taken by another user's file: a
+        // named file, as below.
+    } else if (NoRoomInDirectory(errno)) {
+        return Replace::kDirectoryClosed;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return Replace::kFailed;  // no such directory, a full disk, a read-only file system
+    }
+    // A named file: the fixed name, or, where another user's file holds it
+    // (a directory others may write), a name of this process's own.
+    std::string name = temp;
+    for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
+        do {
+            fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) break;
+        if (NoRoomInDirectory(errno)) return Replace::kDirectoryClosed;
+        if (errno != EEXIST) return Replace::kFailed;
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        name = temp + ".";
+        AppendHex(name, static_cast<uint64_t>(getpid()));
+        name.push_back('-');
+        AppendHex(name, g_tempCounter.fetch_add(1));
+        name.push_back('-');
+        AppendHex(name, static_cast<uint64_t>(now.tv_nsec));
+    }
+    if (fd < 0) return Replace::kFailed;
+    bool ok = FillTemp(fd, bytes, old);
     ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && rename(name.c_str(), path.c_str()) == 0;
     if (!ok) {
-        unlink(temp.c_str());
-        return false;
+        unlink(name.c_str());
+        return Replace::kFailed;
     }
-    int dfd = OpenNoBlock(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        fsync(dfd);  // makes the rename durable where the file system allows
-        close(dfd);
-    }
-    return true;
+    return Replace::kDone;
 }
 
-bool SameFile(const struct stat &a, const struct stat &b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+// `path` open for writing, the file that `locked` describes, or -1.
+int OpenForWriting(const std::string &path, const struct stat &locked) {
+    int fd = OpenNoBlock(path.c_str(), O_WRONLY | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !SameFile(st, locked)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
-// The rewrite of an existing file, `fd` open on it and locked.
+// Writes `splice` into the file itself; `old` is what the file held. A
+// change of size rewrites the file from the change on, in one write where
+// the system allows; when that fails, the old bytes are written back and the
+// old size restored, so that the file holds what it held.
+bool WriteInPlace(const std::string &path, const struct stat &locked, const std::string &old, const IniSplice &splice,
+                  const IniText &text) {
+    int fd = OpenForWriting(path, locked);
+    if (fd < 0) return false;
+    bool ok;
+    if (splice.added.size() == splice.removed || (!splice.padded.empty() && splice.padded.size() == splice.removed)) {
+        const std::string &bytes = splice.added.size() == splice.removed ? splice.added : splice.padded;
+        ok = PwriteAll(fd, bytes.data(), bytes.size(), splice.at);
+        if (!ok) PwriteAll(fd, old.data() + splice.at, splice.removed, splice.at);
+    } else {
+        const std::string now = text.Spliced(splice);
+        if (now.size() > old.size()) {
+            // Room first, so that a full disk stops the write before it starts
+            // (where the file system can say so).
+            int r = fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(old.size()),
+                              static_cast<off_t>(now.size() - old.size()));
+            if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+                close(fd);
+                return false;
+            }
+        }
+        ok = PwriteAll(fd, now.data() + splice.at, now.size() - splice.at, splice.at) &&
+             (now.size() >= old.size() || ftruncate(fd, static_cast<off_t>(now.size())) == 0);
+        if (!ok) {
+            PwriteAll(fd, old.data() + splice.at, old.size() - splice.at, splice.at);
+            if (ftruncate(fd, static_cast<off_t>(old.size())) != 0) {
+                // Nothing more to try: the old bytes are back in place.
+            }
+        }
+    }
+    ok = (close(fd) == 0) && ok;
+    return ok;
+}
+
+bool WithinOneSector(const IniSplice &splice) {
+    if (splice.removed == 0) return true;
+    return splice.at / kSectorBytes == (splice.at + splice.removed - 1) / kSectorBytes;
+}
+
+// The change of an existing file, `fd` open on it and locked.
 bool RewriteLocked(int fd, const std::string &path, const IniRewrite &edit) {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -280,16 +516,29 @@ bool RewriteLocked(int fd, const std::string &path, const IniRewrite &edit) {
     if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
     std::string bytes;
     if (!ReadAll(fd, bytes)) return false;
-    std::string out;
-    switch (edit(bytes, out)) {
+    IniText text(bytes);
+    IniSplice splice;
+    switch (edit(text, splice)) {
         case IniEdit::kUnchanged:
             return true;
         case IniEdit::kChanged:
-            return ReplaceFile(path, out, st);
+            break;
+        case IniEdit::kAbsent:
         case IniEdit::kRefused:
+            return false;
+    }
+    RemoveStaleTemp(TempName(path));
+    if (splice.added.size() == splice.removed && WithinOneSector(splice))
+        return WriteInPlace(path, st, bytes, splice, text);
+    switch (ReplaceFile(path, text.Spliced(splice), st)) {
+        case Replace::kDone:
+            return true;
+        case Replace::kFailed:
+            return false;
+        case Replace::kDirectoryClosed:
             break;
     }
-    return false;
+    return WriteInPlace(path, st, bytes, splice, text);
 }
 
 }  // namespace
@@ -297,34 +546,45 @@ bool RewriteLocked(int fd, const std::string &path, const IniRewrite &edit) {
 bool PosixIniLoad(const std::string &path, std::string &bytes) {
     int fd = OpenNoBlock(ReadTarget(path).c_str(), O_RDONLY);
     if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // no lock of a FIFO waited for
+        close(fd);
+        return false;
+    }
+    // Without the lock in time (or on a file system without locks) the read
+    // goes on: it may then meet a change made in place half way.
+    LockBounded(fd, LOCK_SH);
     bool loaded = ReadAll(fd, bytes);
     close(fd);
     return loaded;
 }
 
-
 bool PosixIniRewrite(const std::string &path, const IniRewrite &edit) {
     for (int attempt = 0; attempt < kMaxLockAttempts; ++attempt) {
         WriteTarget t;
         if (!ResolveWriteTarget(path, t)) return false;
-        // The system follows the links of the entry itself, and refuses those
-        // its rules forbid; what it opened must be the file found above.
-        int fd = OpenLocked(t.entry);
+        bool timedOut;
+        int fd = OpenLocked(t.path, timedOut);
         if (fd < 0) {
-            if (errno == ENOENT) continue;  // removed or renamed meanwhile
+            if (!timedOut && errno == ENOENT) continue;  // removed or renamed meanwhile
             return false;
         }
         // Another writer may have renamed a new file over the one locked, or
         // links may now lead elsewhere: then start over.
-        WriteTarget now;
+        // (Where no link and no other case led to the file, its name alone
+        // tells.)
         struct stat locked, current;
-        bool same = ResolveWriteTarget(path, now) && now.entry == t.entry && now.path == t.path &&
-                    fstat(fd, &locked) == 0 && stat(t.path.c_str(), &current) == 0 &&
-                    SameFile(locked, current);
+        bool same = fstat(fd, &locked) == 0;
+        if (same && t.entry == t.path && t.entry == path) {
+            same = lstat(t.path.c_str(), &current) == 0 && SameFile(locked, current);
+        } else if (same) {
+            WriteTarget now;
+            same = ResolveWriteTarget(path, now) && now.entry == t.entry && now.path == t.path &&
+                   stat(t.path.c_str(), &current) == 0 && SameFile(locked, current);
+        }
         bool ok = same && RewriteLocked(fd, t.path, edit);
         close(fd);  // releases the lock
         if (same) return ok;
     }
     return false;
 }
-

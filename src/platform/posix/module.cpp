@@ -69,6 +69,8 @@ bool PosixModulePath(const void *address, std::string &out) {
     return ResolvedName(info, found, out);
 }
 
+void *PlatModuleHandle(void) { return const_cast<void *>(g_ownBase); }
+
 QvrWChar PlatPathSeparator(void) { return '/'; }
 
 int PlatModuleFileName(void *module, QvrWChar *buffer, uint32_t capacity) {
@@ -82,7 +84,7 @@ int PlatModuleFileName(void *module, QvrWChar *buffer, uint32_t capacity) {
         std::u16string text;
         TextUtf8ToUtf16(name.data(), name.size(), TextInvalid::kBytes, text);
         if (capacity == 0 || text.size() > capacity - 1) return 0;
-        for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
+        memcpy(buffer, text.data(), text.size() * sizeof(QvrWChar));
         buffer[text.size()] = 0;
         return 1;
     } catch (...) {

@@ -6,12 +6,18 @@
 #include <stddef.h>
 
 #include <string>
+#include <type_traits>
 
 #include "platform/platform.h"
 
+// The code unit of the text rules (src/text, src/codepages) is the core's
+// here, so texts pass between them and the layer without conversion.
+static_assert(std::is_same<QvrWChar, char16_t>::value, "QvrWChar is char16_t on POSIX");
+
 // ---- Module entry ---------------------------------------------------------------
-// Notes this module's resolved file name when the library loads, while the
-// working directory is the one a relative name of it was given against.
+// Notes this module's resolved file name and its base address, the handle
+// that PlatModuleHandle answers, when the library loads, while the working
+// directory is the one a relative name of it was given against.
 void PosixModuleNote();
 // Attach to the process-shared block when the library loads, detach when it
 // unloads.

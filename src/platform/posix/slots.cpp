@@ -28,6 +28,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_layer.h"
 
@@ -67,8 +68,7 @@ uint64_t OwnToken() {
 
 }  // namespace
 
-uint32_t PlatSlotAlloc(void) {
-    if (PlatFaultHit(kPlatFaultSlotAlloc)) return kPlatNoSlot;
+uint32_t LayerSlotAlloc(void) {
     std::lock_guard<std::mutex> lock(g_lock);
     for (uint32_t i = 0; i < kSlotCount; ++i) {
         if (!g_slots[i].allocated.load()) {
@@ -79,8 +79,7 @@ uint32_t PlatSlotAlloc(void) {
     return kPlatNoSlot;
 }
 
-int PlatSlotSet(uint32_t index, void *value) {
-    if (PlatFaultHit(kPlatFaultSlotSet)) return 0;
+int LayerSlotSet(uint32_t index, void *value) {
     if (index >= kSlotCount) return 0;
     std::lock_guard<std::mutex> lock(g_lock);
     Slot &slot = g_slots[index];

@@ -1,4 +1,4 @@
-// Version query, the message box, giving the processor away.
+// The file route, the message box, giving the processor away.
 #include <sched.h>
 #include <stdio.h>
 
@@ -7,13 +7,9 @@
 #include "platform/platform.h"
 #include "text/utf8.h"
 
-int PlatVersion(uint32_t *platformId, uint32_t *majorVersion) {
-    // Answer as a current NT system would, so that files open by their wide
-    // path, which here means UTF-8, the file system's own bytes.
-    *platformId = 2;
-    *majorVersion = 10;
-    return 1;
-}
+// Files open by their wide path, which here means UTF-8, the file system's
+// own bytes (PosixPathBytes).
+int PlatWideFileOpen(void) { return 1; }
 
 namespace {
 

@@ -4,11 +4,9 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "text/utf8_char.h"
 
 namespace {
-
-bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Bytes needed for the first `units` code units, or -1 when they cannot be
 // converted.
@@ -47,9 +45,7 @@ int PlatWideToCodePage(int32_t codePage, const QvrWChar *text, size_t units, cha
     // Find the most code units whose conversion fits before the terminator,
     // never ending between the two halves of a surrogate pair. The bytes
     // needed only grow with the units taken, so a binary search finds it.
-    auto boundary = [&](int k) {
-        return (k > 0 && k < length && IsHighSurrogate(text[k - 1]) && IsLowSurrogate(text[k])) ? k - 1 : k;
-    };
+    auto boundary = [&](int k) { return TextSplitsPair(text, size_t(length), size_t(k)) ? k - 1 : k; };
     int low = 0, high = length;
     while (low < high) {
         int mid = low + (high - low + 1) / 2;

@@ -1,10 +1,12 @@
-// Module entry of the DLL: every notification records the module handle.
+// Module entry of the DLL: every notification hands over the module handle,
+// which the layer keeps.
 #include <windows.h>
 
-#include "base/context.h"
+#include "platform/win32/win32_layer.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     (void)reason;
     (void)reserved;
-    return ModuleEntryNotification(instance) == 1 ? TRUE : FALSE;
+    Win32ModuleNote(instance);
+    return TRUE;
 }

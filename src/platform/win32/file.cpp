@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 
 struct PlatFile {
@@ -45,8 +46,7 @@ int64_t PlatFileSize(PlatFile *file) {
     return size;
 }
 
-size_t PlatFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t bytes) {
-    if (bytes > 0 && PlatFaultHit(kPlatFaultFileRead)) --bytes;
+size_t LayerFileReadAt(PlatFile *file, uint64_t offset, void *buffer, size_t bytes) {
     if (offset > uint64_t(INT64_MAX) || _fseeki64(file->stream, static_cast<int64_t>(offset), SEEK_SET) != 0) return 0;
     size_t total = 0;
     while (total < bytes) {

@@ -2,10 +2,10 @@
 // everything it owns. Both give fixed, zero-filled blocks.
 #include <windows.h>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 
-void *PlatLocalAlloc(size_t bytes) {
-    if (PlatFaultHit(kPlatFaultAlloc)) return nullptr;
+void *LayerLocalAlloc(size_t bytes) {
     return LocalAlloc(LPTR, bytes == 0 ? 1 : bytes);
 }
 
@@ -13,8 +13,7 @@ void PlatLocalFree(void *block) {
     if (block != nullptr) LocalFree(block);
 }
 
-void *PlatGlobalAlloc(size_t bytes) {
-    if (PlatFaultHit(kPlatFaultAlloc)) return nullptr;
+void *LayerGlobalAlloc(size_t bytes) {
     // A fixed block's handle is its address; GlobalLock on it gives the same.
     HGLOBAL handle = GlobalAlloc(GPTR, bytes == 0 ? 1 : bytes);
     if (handle == nullptr) return nullptr;
@@ -27,8 +26,7 @@ void PlatGlobalFree(void *block) {
     if (block != nullptr) GlobalFree(GlobalHandle(block));
 }
 
-void *PlatGlobalAllocUnfilled(size_t bytes) {
-    if (PlatFaultHit(kPlatFaultAlloc)) return nullptr;
+void *LayerGlobalAllocUnfilled(size_t bytes) {
     HGLOBAL handle = GlobalAlloc(GMEM_FIXED, bytes == 0 ? 1 : bytes);
     if (handle == nullptr) return nullptr;
     void *block = GlobalLock(handle);

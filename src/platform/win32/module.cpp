@@ -2,6 +2,17 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_layer.h"
+
+namespace {
+// Written by the module entry, which the loader runs before any export can be
+// called; read only after it.
+void *g_module = nullptr;
+}  // namespace
+
+void Win32ModuleNote(void *instance) { g_module = instance; }
+
+void *PlatModuleHandle(void) { return g_module; }
 
 QvrWChar PlatPathSeparator(void) { return L'\\'; }
 

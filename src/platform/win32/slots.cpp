@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "platform/layer.h"
 #include "platform/platform.h"
 
 namespace {
@@ -19,8 +20,7 @@ bool Allocated(uint32_t index) { return index < kIndexLimit && g_allocated[index
 
 }  // namespace
 
-uint32_t PlatSlotAlloc(void) {
-    if (PlatFaultHit(kPlatFaultSlotAlloc)) return kPlatNoSlot;
+uint32_t LayerSlotAlloc(void) {
     DWORD index = TlsAlloc();
     if (index == TLS_OUT_OF_INDEXES) return kPlatNoSlot;
     if (index >= kIndexLimit) {
@@ -31,8 +31,7 @@ uint32_t PlatSlotAlloc(void) {
     return static_cast<uint32_t>(index);
 }
 
-int PlatSlotSet(uint32_t index, void *value) {
-    if (PlatFaultHit(kPlatFaultSlotSet)) return 0;
+int LayerSlotSet(uint32_t index, void *value) {
     if (!Allocated(index)) return 0;
     return TlsSetValue(index, value) ? 1 : 0;
 }

@@ -1,9 +1,14 @@
-// Version query, the message box, giving the processor away.
+// The file route by the version, the message box, giving the processor away.
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_layer.h"
 
-int PlatVersion(uint32_t *platformId, uint32_t *majorVersion) {
+bool Win32WideOpenQualifies(uint32_t platformId, uint32_t majorVersion) {
+    return platformId == VER_PLATFORM_WIN32_NT && majorVersion >= 5;
+}
+
+int PlatWideFileOpen(void) {
     OSVERSIONINFOW info;
     ZeroMemory(&info, sizeof info);
     info.dwOSVersionInfoSize = sizeof info;  // 276, the wide record
@@ -11,13 +16,11 @@ int PlatVersion(uint32_t *platformId, uint32_t *majorVersion) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #endif
-    if (!GetVersionExW(&info)) return 0;
+    const BOOL known = GetVersionExW(&info);
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-    *platformId = info.dwPlatformId;
-    *majorVersion = info.dwMajorVersion;
-    return 1;
+    return known && Win32WideOpenQualifies(info.dwPlatformId, info.dwMajorVersion) ? 1 : 0;
 }
 
 void PlatMessageBox(const QvrWChar *text, const QvrWChar *caption) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "diag.h"
 #include "ini_file.h"
 #include "mlg_check.h"
@@ -18,6 +19,7 @@ struct CheckOptions {
     std::vector<std::string> codes;  // only warnings of these codes ("": all)
     std::vector<std::string> skip;   // no warnings of these codes
     std::vector<int> positions;      // only warnings of these language positions
+    std::string accelerator = "&";   // the marker of texts that declare none (text_marks.h)
 };
 
 // The status of what is shown: 0 clean, 1 warnings only, 2 errors (never
@@ -26,8 +28,13 @@ struct CheckOptions {
 int RunCheck(const CheckOptions &options, Diagnostics &diagnostics);
 
 // Every finding of the MLG file or CSV source at `path` (told apart by its
-// first bytes), unfiltered; *size gets the file's size.
-CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *size = nullptr);
+// first bytes), unfiltered; *size gets the file's size. A CSV source over
+// the size limit of sources (text_table.h) is a ToolError, read no further.
+CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *size = nullptr,
+                      const CheckSettings &settings = {});
+
+// Puts the command and its options on the command line.
+void WireCheck(CommandLine &line);
 
 }  // namespace mlgtool
 

@@ -1,5 +1,6 @@
 #include "commands/dump.h"
 
+#include "fallback.h"
 #include "fileio.h"
 #include "ini_file.h"
 #include "listing.h"
@@ -27,14 +28,29 @@ int RunDump(const DumpOptions &o, Diagnostics &diagnostics) {
     }
     const size_t before = diagnostics.Warnings();
     TextTable table = ReadMlgTable(file, o.file, ini ? &*ini : nullptr, diagnostics);
+    // Texts that build --fill-missing filled are no part of the source.
+    const std::vector<size_t> filled = DropFilled(table);
+    for (size_t p = 0; p < filled.size(); ++p)
+        if (filled[p] && (o.position < 0 || static_cast<size_t>(o.position) == p))
+            diagnostics.Note(o.file, 0, "position " + std::to_string(p) + ": " + std::to_string(filled[p]) +
+                                            (filled[p] == 1 ? " text" : " texts") +
+                                            " filled by build --fill-missing left out");
     if (o.position >= 0) {
         TableLanguage only = std::move(table.languages[o.position]);
         if (only.name == std::to_string(o.position) || !ini) only.name = std::to_string(o.position);
         table.languages.assign(1, std::move(only));
     }
-    const std::string csv = WriteCsvSource(table, diagnostics);
-    WriteFileAtomically(o.output, csv);
+    WriteCsvFile(table, o.output, diagnostics);
     return diagnostics.Warnings() > before ? 1 : 0;
+}
+
+void WireDump(CommandLine &line) {
+    DumpOptions &o = line.Command("dump", "Write an MLG file back as CSV source, or list its bytes", RunDump);
+    line.Option("FILE", o.file, "MLG file").Required().Type("MLG");
+    line.Option("-o,--output", o.output, "output file (default: standard output)").Type("FILE");
+    line.Option("--lang", o.position, "only this language position").Type("POSITION").Range(0, 65535);
+    line.Option("--format", o.format, "csv (default) or listing (header, offsets, records)").OneOf({"csv", "listing"});
+    line.Ini(o.ini, "name the language columns after this INI file");
 }
 
 }  // namespace mlgtool

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -19,6 +20,9 @@ struct DumpOptions {
 // 0; 1 when the CSV had to change something the file holds (each change is
 // a warning); ToolError otherwise.
 int RunDump(const DumpOptions &options, Diagnostics &diagnostics);
+
+// Puts the command and its options on the command line.
+void WireDump(CommandLine &line);
 
 }  // namespace mlgtool
 

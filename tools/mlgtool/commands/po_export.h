@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -18,6 +19,9 @@ struct PoExportOptions {
 
 // 0 (texts PO cannot carry are left out, with a warning each), or ToolError.
 int RunPoExport(const PoExportOptions &options, Diagnostics &diagnostics);
+
+// Puts the command and its options on the command line.
+void WirePoExport(CommandLine &line);
 
 }  // namespace mlgtool
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -18,6 +19,7 @@ struct PoImportOptions {
     bool useFuzzy = false;   // take fuzzy entries as finished translations
     std::string match = "auto";  // auto, number or source (po_io.h)
     bool verbose = false;    // name each entry that matches no text
+    bool force = false;      // take a file of another catalog or language (po_io.h)
 };
 
 // 0 (ambiguous and plural entries are left out with a warning each, and a
@@ -27,6 +29,9 @@ struct PoImportOptions {
 // and fuzzy entries are kept as stale; an MLG file takes no fuzzy entry
 // unless asked.
 int RunPoImport(const PoImportOptions &options, Diagnostics &diagnostics);
+
+// Puts the command and its options on the command line.
+void WirePoImport(CommandLine &line);
 
 }  // namespace mlgtool
 

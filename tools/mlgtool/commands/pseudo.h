@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -17,6 +18,9 @@ struct PseudoOptions {
 
 // 0, or ToolError; the output is written whole or not at all.
 int RunPseudo(const PseudoOptions &options, Diagnostics &diagnostics);
+
+// Puts the command and its options on the command line.
+void WirePseudo(CommandLine &line);
 
 }  // namespace mlgtool
 

@@ -1,7 +1,9 @@
 #include "commands/stats.h"
 
 #include <cstdio>
+#include <set>
 
+#include "fallback.h"
 #include "fileio.h"
 #include "ini_file.h"
 #include "text_table.h"
@@ -11,8 +13,28 @@ namespace mlgtool {
 
 int RunStats(const StatsOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
-    const TextTable table = ReadTableFile(o.input, ini ? &*ini : nullptr, diagnostics);
+    bool isMlg = false;
+    TextTable table = ReadTableFile(o.input, ini ? &*ini : nullptr, diagnostics, &isMlg);
     if (table.languages.empty()) throw ToolError(o.input, 0, "no language");
+    // Filled texts (fallback.h) are no translations: those an MLG file marks
+    // count as missing, and for a source whose INI file gives fallback
+    // chains the missing ones a build with --fill-missing fills are named.
+    std::vector<std::set<uint16_t>> filledNumbers(table.languages.size());
+    for (size_t p = 0; p < table.languages.size(); ++p)
+        for (const auto &f : table.languages[p].filled) filledNumbers[p].insert(f.first);
+    DropFilled(table);
+    if (!isMlg && ini) {
+        const std::vector<FallbackChain> chains = ReadFallbackChains(*ini);
+        if (AnyChainGiven(chains)) {
+            const FillPlan plan = PlanFill(table, chains);
+            for (size_t p = 0; p < plan.size(); ++p)
+                for (const auto &f : plan[p]) filledNumbers[p].insert(f.first);
+        }
+    }
+    // Of the reference's texts, as "missing" counts them.
+    std::vector<size_t> filled(table.languages.size());
+    for (size_t p = 0; p < filled.size(); ++p)
+        for (uint16_t n : filledNumbers[p]) filled[p] += table.languages[0].texts.count(n);
     std::string out;
     for (size_t p = 0; p < table.languages.size(); ++p) {
         const TableLanguage &l = table.languages[p];
@@ -27,6 +49,7 @@ int RunStats(const StatsOptions &o, Diagnostics &diagnostics) {
         char share[32];
         std::snprintf(share, sizeof share, "%.1f%%", 100.0 * st.TranslatedShare());
         out += ", " + std::to_string(st.missing) + " missing";
+        if (filled[p]) out += " (" + std::to_string(filled[p]) + " filled by build --fill-missing)";
         if (st.tracked) out += ", " + std::to_string(st.stale) + " stale";
         out += std::string(", ") + share + " translated";
         if (st.extra) out += ", " + std::to_string(st.extra) + " not in the reference";
@@ -34,6 +57,13 @@ int RunStats(const StatsOptions &o, Diagnostics &diagnostics) {
     }
     WriteStandardOutput(out);
     return 0;
+}
+
+void WireStats(CommandLine &line) {
+    StatsOptions &o =
+        line.Command("stats", "Texts per language, missing ones and the share translated", RunStats);
+    line.Option("FILE", o.input, "MLG file or CSV source").Required().Type("FILE");
+    line.Ini(o.ini, "name the languages after this INI file");
 }
 
 }  // namespace mlgtool

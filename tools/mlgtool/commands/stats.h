@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -17,6 +18,9 @@ struct StatsOptions {
 
 // 0 with the figures on standard output, or ToolError.
 int RunStats(const StatsOptions &options, Diagnostics &diagnostics);
+
+// Puts the command and its options on the command line.
+void WireStats(CommandLine &line);
 
 }  // namespace mlgtool
 

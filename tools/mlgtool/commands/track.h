@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -25,6 +26,9 @@ struct TrackOptions {
 // fixed) does not leave them stale. A summary goes to `diagnostics` as a
 // note. 0, or ToolError; the output is written whole or not at all.
 int RunTrack(const TrackOptions &options, Diagnostics &diagnostics);
+
+// Puts the command and its options on the command line.
+void WireTrack(CommandLine &line);
 
 }  // namespace mlgtool
 

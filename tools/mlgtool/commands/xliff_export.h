@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -20,6 +21,9 @@ struct XliffExportOptions {
 // 0 (texts XLIFF cannot carry are left out, with a warning each), or
 // ToolError.
 int RunXliffExport(const XliffExportOptions &options, Diagnostics &diagnostics);
+
+// Puts the command and its options on the command line.
+void WireXliffExport(CommandLine &line);
 
 }  // namespace mlgtool
 

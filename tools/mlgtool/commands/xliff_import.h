@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "command_line.h"
 #include "diag.h"
 
 namespace mlgtool {
@@ -21,6 +22,9 @@ struct XliffImportOptions {
 
 // 0, or ToolError; the output is written whole or not at all.
 int RunXliffImport(const XliffImportOptions &options, Diagnostics &diagnostics);
+
+// Puts the command and its options on the command line.
+void WireXliffImport(CommandLine &line);
 
 }  // namespace mlgtool
 

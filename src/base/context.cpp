@@ -4,12 +4,7 @@
 
 #include "platform/platform.h"
 
-void *moduleInstance = nullptr;
-
-int ModuleEntryNotification(void *module) {
-    moduleInstance = module;
-    return 1;
-}
+namespace qvrcore {
 
 const StringEntry kEmptyStringPage[kStringPageSlots] = {};
 
@@ -58,13 +53,8 @@ void ReleaseContext(LanguageContext *context) {
     context->languagesLoaded = 0;
 }
 
-bool VersionQualifiesForWideOpen(uint32_t platformId, uint32_t majorVersion) {
-    const uint32_t kPlatformNt = 2;
-    return platformId == kPlatformNt && majorVersion >= 5;
+void DetectWideFileOpen(LanguageContext *context) {
+    if (PlatWideFileOpen() == 1) context->useWideFileOpen = 1;
 }
 
-void DetectWideFileOpen(LanguageContext *context) {
-    uint32_t platformId = 0, majorVersion = 0;
-    if (PlatVersion(&platformId, &majorVersion) == 1 && VersionQualifiesForWideOpen(platformId, majorVersion))
-        context->useWideFileOpen = 1;
-}
+}  // namespace qvrcore

@@ -1,13 +1,15 @@
 // Zero-terminated UTF-16 texts, handled one code unit at a time: the small set
 // of string functions the core needs, for a code unit type that is wchar_t on
 // Windows and char16_t elsewhere.
-#ifndef QVRLANGW_FRAME_WIDE_H
-#define QVRLANGW_FRAME_WIDE_H
+#ifndef QVRLANGW_BASE_WIDE_H
+#define QVRLANGW_BASE_WIDE_H
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "QVRlangW.h"
+
+namespace qvrcore {
 
 // Number of code units before the terminator.
 size_t WideLength(const QvrWChar *text);
@@ -34,5 +36,7 @@ struct WideLiteral {
         for (size_t i = 0; i < N; ++i) text[i] = static_cast<QvrWChar>(ascii[i]);
     }
 };
+
+}  // namespace qvrcore
 
 #endif

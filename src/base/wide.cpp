@@ -1,5 +1,7 @@
 #include "base/wide.h"
 
+namespace qvrcore {
+
 size_t WideLength(const QvrWChar *text) {
     size_t n = 0;
     while (text[n] != 0) ++n;
@@ -61,3 +63,5 @@ int32_t WideToInt(const QvrWChar *text) {
     if (negative) return static_cast<int32_t>(0u - static_cast<uint32_t>(magnitude));
     return static_cast<int32_t>(magnitude);
 }
+
+}  // namespace qvrcore

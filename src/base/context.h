@@ -5,13 +5,15 @@
 // the global heap. Whoever frees a block sets its pointer to null and the
 // matching count to 0 at once, so that releasing twice is harmless. A flag
 // counts as set only when it holds 1.
-#ifndef QVRLANGW_FRAME_CONTEXT_H
-#define QVRLANGW_FRAME_CONTEXT_H
+#ifndef QVRLANGW_BASE_CONTEXT_H
+#define QVRLANGW_BASE_CONTEXT_H
 
 #include <stdint.h>
 
 #include "base/wide.h"
 #include "platform/platform.h"
+
+namespace qvrcore {
 
 // The string table: the texts of the active block, found by text number in
 // two steps. The number's high byte picks one of 256 pages, its low byte one
@@ -83,27 +85,6 @@ struct LanguageContext {
     int32_t languagesLoaded;   // 1: `languages` holds a completely loaded list
 };
 
-// The module handle from the last module entry notification.
-extern void *moduleInstance;
-
-// Called by the platform's module entry for every notification. Always 1.
-int ModuleEntryNotification(void *module);
-
-// The calling thread's context for `handle`, or null. Every export that takes
-// a handle starts with it; inline, so that the call goes straight to the
-// platform layer.
-inline LanguageContext *LookupContext(TlsHandle handle) {
-    return static_cast<LanguageContext *>(PlatSlotGet(handle));
-}
-
-// A new slot holding a new zero-filled context for the calling thread, with
-// its language list loaded (also when that failed); QVRLANGW_INVALID_HANDLE
-// when no slot or context could be had, and then nothing is left allocated.
-TlsHandle CreateHandle(void);
-// Releases `context`, the calling thread's context of `handle`, frees it and
-// the slot. 1, or 0 when the platform refuses to free the slot.
-int32_t ReleaseHandle(TlsHandle handle, LanguageContext *context);
-
 // Frees everything `context` owns (null: nothing happens). Leaves activeIndex,
 // previousIndex, stringsStale and useWideFileOpen as they are.
 void ReleaseContext(LanguageContext *context);
@@ -117,10 +98,10 @@ void FreeLanguageList(LanguageContext *context);
 // its own pointer and count.
 void FreeStringTable(StringTable *table);
 
-// Sets useWideFileOpen to 1 when the operating system qualifies (NT platform,
-// major version 5 or more); leaves it unchanged otherwise.
+// Sets useWideFileOpen to 1 when the platform opens files by their wide path
+// (PlatWideFileOpen); leaves it unchanged otherwise.
 void DetectWideFileOpen(LanguageContext *context);
-// The rule DetectWideFileOpen applies to a successful version query.
-bool VersionQualifiesForWideOpen(uint32_t platformId, uint32_t majorVersion);
+
+}  // namespace qvrcore
 
 #endif

@@ -1,0 +1,264 @@
+// Translation exchange: how the units of a file that comes back are matched
+// and taken (exchange.h), and PO files through libgettextpo.
+#include <gtest/gtest.h>
+
+#include "exchange.h"
+#include "mlg_text.h"
+#include "mlgtool_parts.h"
+#include "po_io.h"
+#include "test_support.h"
+#include "text_table.h"
+
+using namespace mlgtool;
+using namespace mlgparts;
+
+namespace {
+
+// A unit for the table of import cases: "ctxt|source|target" with flags.
+IncomingUnit Unit(size_t line, const std::string &source, const std::string &target,
+                  std::optional<std::string> context = std::nullopt) {
+    IncomingUnit u;
+    u.line = line;
+    u.context = std::move(context);
+    u.source = source;
+    u.target = target;
+    return u;
+}
+
+TEST(Exchange, ImportMatchesByNumberKeyAndText) {
+    const std::string source = "id,aux,key,0,1\n1,0,,May,\n2,0,month.short,May,\n3,0,,Open,\n4,0,,Open,\n"
+                               "5,0,,Quit,\n6,0,,Save,Sichern\n";
+    auto fuzzy = [](IncomingUnit u, std::optional<std::string> previous) {
+        u.fuzzy = true;
+        u.previousSource = std::move(previous);
+        return u;
+    };
+    auto numbered = [](IncomingUnit u, uint16_t n) {
+        u.number = n;
+        return u;
+    };
+    auto plural = [](IncomingUnit u) {
+        u.plural = true;
+        return u;
+    };
+    struct Row {
+        const char *name;
+        std::vector<IncomingUnit> units;
+        bool keepStates, useFuzzy;
+        std::string result;  // rows 1..6 of the source afterwards: "number:text:madeFrom" ('-' for none)
+        std::string report;  // DescribeImport
+    };
+    const Row rows[] = {
+        {"a key, then the text left", {Unit(10, "May", "Mai.", "month.short"), Unit(11, "May", "Mai")}, true, false,
+         "1:Mai:May 2:Mai.:May 3:- 4:- 5:- 6:Sichern:-",
+         "2 of 2 entries taken (2 texts); 3 texts have no translation"},
+        {"one entry, two texts of its English", {Unit(10, "Open", "Offen")}, true, false,
+         "1:- 2:- 3:Offen:Open 4:Offen:Open 5:- 6:Sichern:-",
+         "1 of 1 entry taken (2 texts); 3 texts have no translation"},
+        {"two entries that differ for two texts", {Unit(10, "Open", "Offen"), Unit(11, "Open", "\xC3\x96" "ffnen")},
+         true, false, "1:- 2:- 3:- 4:- 5:- 6:Sichern:-",
+         "0 of 2 entries taken (0 texts), 2 ambiguous; 5 texts have no translation"},
+        {"two entries that agree", {Unit(10, "Open", "Offen"), Unit(11, "Open", "Offen")}, true, false,
+         "1:- 2:- 3:Offen:Open 4:Offen:Open 5:- 6:Sichern:-",
+         "2 of 2 entries taken (2 texts); 3 texts have no translation"},
+        // A context the source does not give its texts is another context.
+        {"entries of other contexts fill nothing", {Unit(10, "Open", "Offen", "state"), Unit(11, "Quit", "Ende")},
+         true, false, "1:- 2:- 3:- 4:- 5:Ende:Quit 6:Sichern:-",
+         "1 of 2 entries taken (1 text), 1 matching texts only in other contexts; 4 texts have no translation"},
+        {"a finished entry before a fuzzy one", {fuzzy(Unit(10, "Quit", "Ende?"), std::nullopt), Unit(11, "Quit", "Beenden")},
+         true, false, "1:- 2:- 3:- 4:- 5:Beenden:Quit 6:Sichern:-",
+         "1 of 2 entries taken (1 text); 4 texts have no translation"},
+        {"fuzzy kept stale, with and without its earlier text",
+         {fuzzy(Unit(10, "Quit", "Beenden"), std::string("Exit")), fuzzy(Unit(11, "Save", "Speichern"), std::string("Save"))},
+         true, false, "1:- 2:- 3:- 4:- 5:Beenden:Exit 6:Speichern:",
+         "2 of 2 entries taken (2 texts, 2 of them stale); 4 texts have no translation"},
+        {"fuzzy taken as finished", {fuzzy(Unit(10, "Quit", "Beenden"), std::string("Exit"))}, true, true,
+         "1:- 2:- 3:- 4:- 5:Beenden:Quit 6:Sichern:-", "1 of 1 entry taken (1 text); 4 texts have no translation"},
+        {"no states: fuzzy left out, records dropped", {fuzzy(Unit(10, "Quit", "Beenden"), std::nullopt), Unit(11, "Save", "Speichern")},
+         false, false, "1:- 2:- 3:- 4:- 5:- 6:Speichern:-",
+         "1 of 2 entries taken (1 text), 1 fuzzy left out; 5 texts have no translation"},
+        {"a number before its text", {numbered(Unit(10, "Quit", "Beenden"), 5), numbered(Unit(11, "May", "Mai"), 1)}, true,
+         false, "1:Mai:May 2:- 3:- 4:- 5:Beenden:Quit 6:Sichern:-",
+         "2 of 2 entries taken (2 texts); 3 texts have no translation"},
+        {"made from an older English text", {numbered(Unit(10, "Exit", "Beenden"), 5), numbered(Unit(11, "May", "Mai"), 1)},
+         true, false, "1:Mai:May 2:- 3:- 4:- 5:Beenden:Exit 6:Sichern:-",
+         "2 of 2 entries taken (2 texts, 1 of them stale); 3 texts have no translation"},
+        {"untranslated, unmatched and plural",
+         {Unit(10, "Quit", ""), Unit(11, "Help", "Hilfe"), plural(Unit(12, "%d file", "")), Unit(13, "Save", "Speichern")}, true,
+         false, "1:- 2:- 3:- 4:- 5:- 6:Speichern:Save",
+         "1 of 4 entries taken (1 text), 1 untranslated, 1 matching no text, 1 with plural forms; 5 texts have no "
+         "translation"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TextTable t = ReadCsvSource(source, "s.csv", nullptr);
+        ImportSettings settings;
+        settings.position = 1;
+        settings.keepStates = r.keepStates;
+        settings.useFuzzy = r.useFuzzy;
+        Collected c;
+        const ImportReport report = ImportUnits(t, r.units, settings, "in.po", c.diagnostics);
+        std::string result;
+        for (uint16_t n = 1; n <= 6; ++n) {
+            auto text = t.languages[1].texts.find(n);
+            auto from = t.languages[1].madeFrom.find(n);
+            result += (n > 1 ? " " : "") + std::to_string(n) + ":" +
+                      (text == t.languages[1].texts.end() ? "-" : mlgw::Utf16ToUtf8(text->second.text)) +
+                      (text == t.languages[1].texts.end() ? ""
+                       : from == t.languages[1].madeFrom.end() ? ":-"
+                                                               : ":" + mlgw::Utf16ToUtf8(from->second));
+        }
+        EXPECT_EQ(result, r.result);
+        EXPECT_EQ(DescribeImport(report), r.report);
+    }
+}
+
+// Contexts many texts share: an entry fills the texts of its context and
+// English, never those of the same English in another context.
+TEST(Exchange, ContextAndEnglishMatchTogether) {
+    const std::string source = "id,aux,context,0,1\n3,0,menu,Open,\n4,0,state,Open,\n7,0,,Open,\n"
+                               "8,0,abbrev. month,May,\n9,0,abbrev. month,Jun,\n10,0,,May,\n11,0,\"\",May,\n";
+    TextTable t = ReadCsvSource(source, "s.csv", nullptr);
+    ImportSettings settings;
+    settings.position = 1;
+    Collected c;
+    const std::vector<IncomingUnit> units = {
+        Unit(2, "Open", "Offen", "state"),   Unit(5, "Open", "\xC3\x96" "ffnen", "menu"),
+        Unit(8, "Open", "Auf"),              Unit(11, "May", "Mai", "abbrev. month"),
+        Unit(14, "Jun", "Jun.", "abbrev. month"), Unit(17, "Jun", "Juni", "full month"),
+        Unit(20, "May", "Mai.", ""),
+    };
+    const ImportReport report = ImportUnits(t, units, settings, "in.po", c.diagnostics);
+    std::string result;
+    for (const auto &x : t.languages[1].texts)
+        result += std::to_string(x.first) + ":" + mlgw::Utf16ToUtf8(x.second.text) + " ";
+    EXPECT_EQ(result, "3:\xC3\x96" "ffnen 4:Offen 7:Auf 8:Mai 9:Jun. 11:Mai. ");
+    EXPECT_EQ(DescribeImport(report), "6 of 7 entries taken (6 texts), 1 matching texts only in other contexts; 1 "
+                                      "text has no translation");
+    EXPECT_TRUE(c.lines.empty()) << c.lines.front();
+}
+
+// A context-less entry fits both "Open" texts; whether it may fill both
+// depends on what the language holds already.
+TEST(Exchange, OneEntryFillsSeveralTextsOnlyWhereTheyAreNotKeptApart) {
+    struct Row {
+        const char *name;
+        std::string translations;  // of texts 3 and 4 before
+        std::string after;
+        size_t ambiguous;
+    };
+    const Row rows[] = {
+        {"both empty", ",", "Offen Offen", 0},
+        {"one translated", "Auf,", "Offen Offen", 0},
+        {"both alike", "Auf,Auf", "Offen Offen", 0},
+        {"kept apart", "\xC3\x96" "ffnen,Offen", "\xC3\x96" "ffnen Offen", 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const size_t comma = r.translations.find(',');
+        TextTable t = ReadCsvSource("id,aux,0,1\n3,0,Open," + r.translations.substr(0, comma) + "\n4,0,Open," +
+                                        r.translations.substr(comma + 1) + "\n",
+                                    "s.csv", nullptr);
+        ImportSettings settings;
+        settings.position = 1;
+        Collected c;
+        const ImportReport report = ImportUnits(t, {Unit(7, "Open", "Offen")}, settings, "in.po", c.diagnostics);
+        EXPECT_EQ(mlgw::Utf16ToUtf8(t.languages[1].texts.at(3).text) + " " +
+                      mlgw::Utf16ToUtf8(t.languages[1].texts.at(4).text),
+                  r.after);
+        EXPECT_EQ(report.ambiguous, r.ambiguous);
+        EXPECT_EQ(c.lines.size(), r.ambiguous);
+    }
+}
+
+TEST(Exchange, ImportRefusesWhatIsNoTranslationOfTheTable) {
+    const std::string source = "id,aux,0,1\n1,0,One,\n2,0,Two,\n3,0,Three,\n";
+    auto numbered = [](uint16_t n, const std::string &sourceText, size_t line) {
+        IncomingUnit u = Unit(line, sourceText, "x");
+        u.number = n;
+        return u;
+    };
+    auto plural = [](IncomingUnit u) {
+        u.plural = true;
+        return u;
+    };
+    struct Row {
+        const char *name;
+        std::vector<IncomingUnit> units;
+        size_t line;
+        const char *phrase;  // nullptr: taken
+    };
+    const Row rows[] = {
+        {"a number twice", {numbered(1, "One", 5), numbered(1, "Two", 9)}, 9, "text 1 appears twice: on line 5 and on line 9"},
+        {"most numbers carry other texts",
+         {numbered(1, "Eins", 5), numbered(2, "Two", 9), numbered(3, "Drei", 13), plural(Unit(17, "%d", "x"))}, 0,
+         "only 1 of 3 entries carry the reference text"},
+        {"numbers the table lacks", {numbered(7, "One", 5), numbered(8, "Two", 9)}, 0, "only 0 of 2 entries"},
+        {"half of them is enough", {numbered(1, "One", 5), numbered(2, "Zwei", 9)}, 0, nullptr},
+        {"nothing matches", {Unit(5, "Uno", "Eins"), Unit(9, "Dos", "Zwei")}, 0, "no entry matches a text"},
+        {"an empty file", {}, 0, nullptr},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TextTable t = ReadCsvSource(source, "s.csv", nullptr);
+        const TextTable before = t;
+        ImportSettings settings;
+        settings.position = 1;
+        Collected c;
+        auto import = [&] { ImportUnits(t, r.units, settings, "in.po", c.diagnostics); };
+        if (!r.phrase) {
+            EXPECT_NO_THROW(import()) << "refused";
+            continue;
+        }
+        if (ExpectToolError(import, "in.po", r.line, r.phrase)) {
+            EXPECT_TRUE(t.languages[1].texts.empty());  // nothing changed
+            EXPECT_TRUE(c.lines.empty()) << c.lines.front();  // the error alone: no warning before it
+        }
+    }
+}
+
+TEST(Po, EntryLinesFollowTheFile) {
+    const std::string po = "# comment\n"
+                           "msgid \"\"\n"                 // 2: the header
+                           "msgstr \"x\"\n"
+                           "\n"
+                           "#. note\n"
+                           "#| msgctxt \"old\"\n"
+                           "#| msgid \"old\"\n"
+                           "msgctxt \"c\"\n"              // 8
+                           "msgid \"a\"\n"
+                           "msgstr \"b\"\n"
+                           "\n"
+                           "msgid\t\"p\"\r\n"             // 12, after a tab, CRLF
+                           "msgid_plural \"ps\"\r\n"
+                           "msgstr[0] \"\"\r\n"
+                           "\n"
+                           "#~ msgctxt \"o\"\n"           // 16: obsolete
+                           "#~ msgid \"o\"\n"
+                           "#~ msgstr \"o\"\n"
+                           "#~| msgid \"older\"\n"
+                           "#~ msgid \"q\"\n"             // 20
+                           "\"msgid inside a string\"\n";
+    EXPECT_EQ(PoEntryLines(po), (std::vector<size_t>{2, 8, 12, 16, 20}));
+}
+
+// libgettextpo's fatal reports must not return; they end its call, not the
+// program, and come back as a ToolError.
+TEST(Po, AFatalReportBecomesAToolErrorAndTheNextCallWorks) {
+    qvrtest::TempDir dir;
+    PoFile file(po_file_create());
+    Collected c;
+    try {
+        WritePoFile(file, dir.Path("missing/dir/x.po"), c.diagnostics);
+        ADD_FAILURE() << "no error";
+    } catch (const ToolError &e) {
+        EXPECT_NE(std::string(e.what()).find("missing/dir/x.po"), std::string::npos) << e.what();
+    }
+    WritePoFile(file, dir.Path("x.po"), c.diagnostics);
+    EXPECT_TRUE(qvrtest::FileExists(dir.Path("x.po")));
+    PoFile back = ReadPoFile(dir.Path("x.po"), c.diagnostics);
+    EXPECT_NE(back.get(), nullptr);
+    EXPECT_TRUE(c.lines.empty());
+}
+
+}  // namespace

@@ -1,0 +1,387 @@
+// What a migration from gettext and other toolkits needs of the tool, each
+// fault on a small fixture, judged by the programs translators use: gettext
+// (msgfmt -c, msgmerge, msgunfmt) and translate-toolkit (pocount, pofilter,
+// xliff2po). Contexts that many texts share, a PO file of another catalog or
+// language, placeholders a translation adds, Qt's %L1, XLIFF 1.2 states,
+// accelerator markers of other toolkits, and what used to pass in silence.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "mlgtool_run.h"
+#include "test_support.h"
+
+namespace {
+
+using mlgtest::Crlf;
+using mlgtest::MlgtoolTest;
+using mlgtest::Result;
+using qvrtest::ReadFile;
+using qvrtest::WriteFile;
+
+const char kIni[] = "[main]\nNumberLangs=3\nDefaultLanguage=0\n"
+                    "[Lang000]\nNAME=English\nID=1033\nACP=1252\n"
+                    "[Lang001]\nNAME=Deutsch\nID=1031\nACP=1252\n"
+                    "[Lang002]\nNAME=Français\nID=1036\nACP=1252\n";
+
+// A PO file: the header with `fields`, then `entries` as written.
+std::string Po(const std::string &fields, const std::string &entries) {
+    return "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Content-Transfer-Encoding: "
+           "8bit\\n\"\n" + fields + "\n" + entries;
+}
+
+class MigrationTest : public MlgtoolTest {
+  protected:
+    void SetUp() override {
+        MlgtoolTest::SetUp();
+        WriteFile(Path("app.ini"), std::string(kIni));
+    }
+
+    // A translate-toolkit program (Debian's translate-toolkit), its colours
+    // taken out of what it prints.
+    Result Toolkit(const std::string &program, const std::vector<std::string> &args) {
+        std::vector<std::string> line = {"LC_ALL=C.UTF-8", "TERM=dumb", program};
+        line.insert(line.end(), args.begin(), args.end());
+        Result r = qvrtest::RunProgram("env", line, capture_);
+        EXPECT_TRUE(r.started && r.status != 127) << program << " is missing (Debian package translate-toolkit)";
+        r.out = std::regex_replace(r.out, std::regex("\x1b\\[[0-9;]*m"), "");
+        return r;
+    }
+
+    // The entries pofilter finds fault with, by msgid, for `args`.
+    std::vector<std::string> Pofilter(const std::vector<std::string> &args, const std::string &po) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"--nofuzzy", po});
+        const Result r = Toolkit("pofilter", all);
+        std::vector<std::string> ids;
+        const std::regex entry("# \\(pofilter\\)[^\n]*\n(?:#[^\n]*\n)*(?:msgctxt [^\n]*\n)?msgid \"([^\"]*)\"");
+        for (std::sregex_iterator it(r.out.begin(), r.out.end(), entry), end; it != end; ++it)
+            ids.push_back((*it)[1]);
+        return ids;
+    }
+
+    // The numbers of the findings of `code` that check reports.
+    std::vector<long> Findings(const std::vector<std::string> &args, const std::string &code) {
+        std::vector<std::string> line = {"check"};
+        line.insert(line.end(), args.begin(), args.end());
+        line.insert(line.end(), {"--format", "json"});
+        const Result r = Run(line);
+        std::vector<long> numbers;
+        const std::regex finding("\"code\": \"" + code + "\"[^}]*\"number\": ([0-9]+)");
+        for (std::sregex_iterator it(r.out.begin(), r.out.end(), finding), end; it != end; ++it)
+            numbers.push_back(std::stol((*it)[1]));
+        return numbers;
+    }
+};
+
+// Many texts share a context; an entry fills the text of its context and
+// English alone, as gettext's own msgmerge matches exact entries.
+TEST_F(MigrationTest, ContextsThatManyTextsShareMatchAsMsgmergeMatches) {
+    WriteFile(Path("app.csv"), Crlf("id,aux,context,English,Deutsch,Français\n"
+                                    "1,0,abbrev. month,May,,\n"
+                                    "2,0,abbrev. month,Jun,,\n"
+                                    "3,0,full month,May,,\n"
+                                    "4,0,,May,,\n"
+                                    "5,0,toolbar,Open,,\n"));
+    const std::string upstream = Po("\"Language: de\\n\"\n",
+                                    "msgctxt \"abbrev. month\"\nmsgid \"May\"\nmsgstr \"Mai.\"\n\n"
+                                    "msgctxt \"abbrev. month\"\nmsgid \"Jun\"\nmsgstr \"Jun.\"\n\n"
+                                    "msgctxt \"full month\"\nmsgid \"May\"\nmsgstr \"Mai\"\n\n"
+                                    "msgctxt \"menu\"\nmsgid \"Open\"\nmsgstr \"\xC3\x96" "ffnen\"\n");
+    WriteFile(Path("upstream.po"), upstream);
+    // The export: one entry per text, which msgfmt -c takes (no entry twice).
+    Result e = Run({"po-export", Path("app.csv"), "--lang", "1", "--ini", Path("app.ini"), "-o", Path("empty.po")});
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(Gettext("msgfmt", {"-c", "-o", "/dev/null", Path("empty.po")}).status, 0);
+    // gettext's matching: msgmerge with the upstream file as compendium, no
+    // fuzzy guesses; then imported back, by number.
+    Result m = Gettext("msgmerge", {"-q", "-N", "--compendium", Path("upstream.po"), "-o", Path("merged.po"),
+                                    Path("empty.po"), Path("empty.po")});
+    ASSERT_EQ(m.status, 0) << m.err;
+    ASSERT_EQ(Run({"po-import", Path("merged.po"), "--into", Path("app.csv"), "-o", Path("by-gettext.csv")}).status,
+              0);
+    // The tool's matching of the upstream file itself, its position from
+    // the header's Language.
+    Result i = Run({"po-import", Path("upstream.po"), "--into", Path("app.csv"), "--ini", Path("app.ini"), "-o",
+                    Path("by-tool.csv"), "--verbose"});
+    ASSERT_EQ(i.status, 0) << i.err;
+    EXPECT_EQ(ReadFile(Path("by-tool.csv")), ReadFile(Path("by-gettext.csv")));
+    EXPECT_NE(ReadFile(Path("by-tool.csv")).find("1,0,abbrev. month,May,Mai.,May,\r\n2,0,abbrev. month,Jun,Jun.,Jun,\r\n"
+                                                 "3,0,full month,May,Mai,May,\r\n4,0,,May,,,\r\n"
+                                                 "5,0,toolbar,Open,,,\r\n"),
+              std::string::npos)
+        << ReadFile(Path("by-tool.csv"));
+    EXPECT_NE(i.err.find("entry \"Open\" (context \"menu\") matches texts of " + Path("app.csv") +
+                         " only in another context"),
+              std::string::npos)
+        << i.err;
+    EXPECT_NE(i.err.find("3 of 4 entries taken (3 texts), 1 matching texts only in other contexts"), std::string::npos)
+        << i.err;
+}
+
+// The PO file of another project that fits a text here and there is
+// refused whole; so is one of another language than --lang names.
+TEST_F(MigrationTest, AnotherCatalogsOrLanguagesFileIsRefusedUnlessForced) {
+    const std::string source = Crlf("id,aux,English,Deutsch,Français\n1,0,Time,,\n2,0,Save the file,,\n"
+                                    "3,0,Quit,,\n4,0,Open a file,,\n");
+    WriteFile(Path("app.csv"), source);
+    std::string entries;
+    for (const char *id : {"Time", "Frame rate", "Video codec", "Audio track", "Subtitles", "Aspect ratio",
+                           "Deinterlace", "Volume"})
+        entries += "msgid \"" + std::string(id) + "\"\nmsgstr \"Temps " + id + "\"\n\n";
+    WriteFile(Path("wx.po"), Po("\"Project-Id-Version: wxplayer 3.2\\n\"\n\"Language: fr\\n\"\n", entries));
+    ASSERT_EQ(Gettext("msgfmt", {"-c", "-o", "/dev/null", Path("wx.po")}).status, 0);
+    Result r = Run({"po-import", Path("wx.po"), "--into", Path("app.csv"), "--ini", Path("app.ini")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, Path("wx.po") + ": error: only 1 of 8 entries match a text of " + Path("app.csv") +
+                         ", and the file is of project \"wxplayer 3.2\": is it the file of another catalog? (--force "
+                         "takes it all the same); nothing was changed\n");
+    EXPECT_EQ(ReadFile(Path("app.csv")), source);
+    // Forced, it goes to the position of its Language, Français.
+    r = Run({"po-import", Path("wx.po"), "--into", Path("app.csv"), "--ini", Path("app.ini"), "--force", "-o",
+             Path("forced.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFile(Path("forced.csv")).find("1,0,Time,,Temps Time,Time\r\n"), std::string::npos);
+
+    // The Language says German; --lang 2 is French.
+    WriteFile(Path("de.po"), Po("\"Project-Id-Version: app\\n\"\n\"Language: de_DE\\n\"\n",
+                                "msgid \"Time\"\nmsgstr \"Zeit\"\n\nmsgid \"Quit\"\nmsgstr \"Beenden\"\n"));
+    r = Run({"po-import", Path("de.po"), "--into", Path("app.csv"), "--ini", Path("app.ini"), "--lang", "2"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the header's Language is \"de_DE\", but position 2 (Français) is fr_FR by its ID"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(Path("app.csv")), source);
+    // Without --lang the Language finds Deutsch; without --ini it cannot.
+    r = Run({"po-import", Path("de.po"), "--into", Path("app.csv"), "--ini", Path("app.ini"), "-o", Path("de.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFile(Path("de.csv")).find("1,0,Time,Zeit,Time,\r\n"), std::string::npos) << ReadFile(Path("de.csv"));
+    r = Run({"po-import", Path("de.po"), "--into", Path("app.csv")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the header's Language is \"de_DE\": name its position with --lang, or give --ini"),
+              std::string::npos)
+        << r.err;
+}
+
+// A translation that adds a placeholder to a text without one is found, as
+// pofilter finds it; the flags of a PO file become the source's formats.
+TEST_F(MigrationTest, AddedPlaceholdersAreFoundAndFormatFlagsCarriedOver) {
+    WriteFile(Path("app.csv"), Crlf("id,aux,English,Deutsch\n1,0,Delete the file?,Datei %s l\xC3\xB6schen?\n"
+                                    "2,0,Close,Schlie\xC3\x9F" "en\n3,0,100% done,100 % fertig\n"));
+    ASSERT_EQ(Run({"po-export", Path("app.csv"), "--lang", "1", "-o", Path("de.po")}).status, 0);
+    EXPECT_EQ(Pofilter({"-t", "printf"}, Path("de.po")), std::vector<std::string>{"Delete the file?"});
+    EXPECT_EQ(Findings({Path("app.csv")}, "placeholder-mismatch"), std::vector<long>{1});
+    Result c = Run({"check", Path("app.csv")});
+    EXPECT_NE(c.out.find("%s is not in the reference (printf, assumed from \"%s\" in the translation)"),
+              std::string::npos)
+        << c.out;
+
+    WriteFile(Path("src.csv"), Crlf("id,aux,English,Deutsch\n1,0,%(n)s files,\n2,0,%d of %d,\n3,0,Ready,\n"));
+    WriteFile(Path("up.po"), Po("\"Project-Id-Version: src\\n\"\n",
+                                "#, python-format\nmsgid \"%(n)s files\"\nmsgstr \"%(n)s Dateien\"\n\n"
+                                "#, c-format\nmsgid \"%d of %d\"\nmsgstr \"%d von %d\"\n\n"
+                                "msgid \"Ready\"\nmsgstr \"Bereit\"\n"));
+    Result i = Run({"po-import", Path("up.po"), "--into", Path("src.csv"), "--lang", "1"});
+    ASSERT_EQ(i.status, 0) << i.err;
+    EXPECT_EQ(ReadFile(Path("src.csv")), Crlf("id,aux,format,English,Deutsch,Deutsch:from\n"
+                                              "1,0,python,%(n)s files,%(n)s Dateien,%(n)s files\n"
+                                              "2,0,printf,%d of %d,%d von %d,%d of %d\n"
+                                              "3,0,,Ready,Bereit,Ready\n"));
+    // The next export carries the flags, which msgfmt -c then checks.
+    ASSERT_EQ(Run({"po-export", Path("src.csv"), "--lang", "1", "-o", Path("again.po")}).status, 0);
+    const std::string again = ReadFile(Path("again.po"));
+    EXPECT_NE(again.find("#, python-format\nmsgid \"%(n)s files\""), std::string::npos) << again;
+    EXPECT_EQ(Gettext("msgfmt", {"-c", "-o", "/dev/null", Path("again.po")}).status, 0);
+}
+
+// Qt's %L1 is argument 1 (in the locale's digits), as msgfmt -c reads a
+// qt-format entry: of "%L1" for "%1" it only remarks that the string is no
+// longer a simple one, while a %1 left out is a fault to both.
+TEST_F(MigrationTest, QtsLocalisedArgumentIsTheArgument) {
+    WriteFile(Path("qt.csv"), Crlf("id,aux,English,Deutsch\n1,0,%1 files,\n2,0,%1 of %2,\n"));
+    WriteFile(Path("qt.po"), Po("\"Project-Id-Version: qt\\n\"\n",
+                                "#, qt-format\nmsgid \"%1 files\"\nmsgstr \"%L1 Dateien\"\n\n"
+                                "#, qt-format\nmsgid \"%1 of %2\"\nmsgstr \"von %2\"\n"));
+    Result judge = Gettext("msgfmt", {"-c", "-o", "/dev/null", Path("qt.po")});
+    EXPECT_NE(judge.status, 0);
+    EXPECT_NE(judge.err.find(Path("qt.po") + ":9: 'msgid' is a simple format string"), std::string::npos)
+        << judge.err;
+    EXPECT_NE(judge.err.find(Path("qt.po") + ":13: a format specification for argument 1 doesn't exist"),
+              std::string::npos)
+        << judge.err;
+    ASSERT_EQ(Run({"po-import", Path("qt.po"), "--into", Path("qt.csv"), "--lang", "1"}).status, 0);
+    EXPECT_NE(ReadFile(Path("qt.csv")).find("1,0,numbered,%1 files,%L1 Dateien"), std::string::npos);
+    EXPECT_EQ(Findings({Path("qt.csv")}, "placeholder-mismatch"), std::vector<long>{2});
+}
+
+// XLIFF 1.2 as translate-toolkit counts it: current translations approved,
+// stale ones fuzzy, the others untranslated, as stats and the PO export say.
+TEST_F(MigrationTest, Xliff12StatesCountAsToolsCountThem) {
+    WriteFile(Path("app.csv"), Crlf("id,aux,English,Deutsch,Deutsch:from\n1,0,Open,Offen,Open\n"
+                                    "2,0,Save,Sichern,Sav\n3,0,Quit,,\n4,0,Close,Schlie\xC3\x9F" "en,\n"));
+    ASSERT_EQ(Run({"xliff-export", Path("app.csv"), "--lang", "1", "--version", "1.2", "-o", Path("de.xlf")}).status,
+              0);
+    Result count = Toolkit("pocount", {"--short-strings", Path("de.xlf")});
+    EXPECT_NE(count.out.find("strings: total: 4\t| 2t\t1f\t1u"), std::string::npos) << count.out;
+    ASSERT_EQ(Toolkit("xliff2po", {"-i", Path("de.xlf"), "-o", Path("from-xliff.po")}).status, 0);
+    ASSERT_EQ(Run({"po-export", Path("app.csv"), "--lang", "1", "-o", Path("de.po")}).status, 0);
+    for (const char *po : {"from-xliff.po", "de.po"}) {
+        Result s = Gettext("msgfmt", {"--statistics", "-o", "/dev/null", Path(po)});
+        EXPECT_NE(s.err.find("2 translated messages, 1 fuzzy translation, 1 untranslated message."), std::string::npos)
+            << po << ": " << s.err;
+    }
+    EXPECT_NE(Run({"stats", Path("app.csv")}).out.find("3 texts, 1 missing, 1 stale, 50.0% translated"),
+              std::string::npos);
+    // 2.0: translated, and initial for the stale and the missing ones.
+    ASSERT_EQ(Run({"xliff-export", Path("app.csv"), "--lang", "1", "-o", Path("de2.xlf")}).status, 0);
+    const std::string v2 = ReadFile(Path("de2.xlf"));
+    std::vector<std::string> states;
+    const std::regex state("<segment state=\"([a-z]+)\"");
+    for (std::sregex_iterator it(v2.begin(), v2.end(), state), end; it != end; ++it) states.push_back((*it)[1]);
+    EXPECT_EQ(states, (std::vector<std::string>{"translated", "initial", "initial", "translated"}));
+}
+
+// Each catalog checks by its own marker, as pofilter checks GNOME's and
+// OpenOffice's, and finds what they find.
+TEST_F(MigrationTest, AcceleratorMarkersOfOtherToolkits) {
+    struct Row {
+        const char *name;
+        const char *marker;            // the accelerator column
+        std::vector<std::string> pofilterArgs;
+        const char *texts;             // rows after id,aux,accelerator
+        std::vector<long> findings;
+    };
+    const Row rows[] = {
+        {"GTK", "_", {"--gnome", "-t", "accelerators"},
+         "1,0,_,_Open,\xC3\x96" "ffnen\n2,0,_,_Save,_Speichern\n3,0,_,file__name,Datei__name\n"
+         "4,0,_,Tom & Jerry,Tom & Jerry\n",
+         {1}},
+        {"LibreOffice", "~", {"--openoffice", "-t", "accelerators"},
+         // pofilter wants an ASCII letter after the marker: "~Aufmachen".
+         "1,0,~,~Open,~Aufmachen\n2,0,~,~Save,Speichern\n3,0,~,Save & close,Speichern & schlie\xC3\x9F" "en\n",
+         {2}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        WriteFile(Path("app.csv"), Crlf(std::string("id,aux,accelerator,English,Deutsch\n") + r.texts));
+        ASSERT_EQ(Run({"po-export", Path("app.csv"), "--lang", "1", "-o", Path("de.po")}).status, 0);
+        std::vector<std::string> judged = Pofilter(r.pofilterArgs, Path("de.po"));
+        std::vector<long> numbers = Findings({Path("app.csv")}, "accelerator-mismatch");
+        EXPECT_EQ(numbers, r.findings);
+        ASSERT_EQ(judged.size(), r.findings.size());
+        // The same entries: the export keeps the texts' order.
+        const std::string csv = ReadFile(Path("app.csv"));
+        for (size_t i = 0; i < judged.size(); ++i)
+            EXPECT_NE(csv.find(std::to_string(r.findings[i]) + ",0," + r.marker + "," + judged[i] + ","),
+                      std::string::npos)
+                << judged[i];
+        // Without the column, '&' is the marker, and these texts have none.
+        WriteFile(Path("plain.csv"), Crlf(std::string("id,aux,note,English,Deutsch\n") + r.texts));
+        EXPECT_TRUE(Findings({Path("plain.csv")}, "accelerator-mismatch").empty());
+        // check --accelerator gives the marker where the source gives none.
+        EXPECT_EQ(Findings({Path("plain.csv"), "--accelerator", r.marker}, "accelerator-mismatch"), r.findings);
+    }
+}
+
+// What passed without a word: each now has its message or its right
+// outcome.
+TEST_F(MigrationTest, NothingPassesInSilence) {
+    // build ships stale translations: counted, and left out on request.
+    WriteFile(Path("app.csv"), Crlf("id,aux,English,Deutsch,Deutsch:from\n1,0,Open,Offen,Open\n"
+                                    "2,0,Save files,Datei sichern,Save file\n"));
+    Result b = Run({"build", Path("app.csv"), "-o", Path("app.mlg")});
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_NE(b.err.find(Path("app.csv") + ": position 1 (Deutsch): 1 stale translation shipped"), std::string::npos)
+        << b.err;
+    EXPECT_EQ(Run({"get", Path("app.mlg"), "2", "--lang", "1"}).out, "Datei sichern\n");
+    b = Run({"build", Path("app.csv"), "-o", Path("fresh.mlg"), "--no-stale"});
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_NE(b.err.find("1 stale translation left out (--no-stale)"), std::string::npos) << b.err;
+    EXPECT_EQ(Run({"get", Path("fresh.mlg"), "2", "--lang", "1"}).status, 1);
+
+    // track --accept of a text that is not stale says so.
+    Result t = Run({"track", Path("app.csv"), "--accept", "1", "-o", Path("t.csv")});
+    EXPECT_EQ(t.status, 0);
+    EXPECT_NE(t.err.find(Path("app.csv") + ": warning: text 1 has no stale translation: nothing to accept"),
+              std::string::npos)
+        << t.err;
+
+    // --match number does not fall back to the English texts.
+    WriteFile(Path("plain.po"), Po("", "msgid \"Open\"\nmsgstr \"Auf\"\n"));
+    Result m = Run({"po-import", Path("plain.po"), "--into", Path("app.csv"), "--lang", "1", "--match", "number"});
+    EXPECT_EQ(m.status, 2);
+    EXPECT_NE(m.err.find("no entry names its text by an id: reference, and --match number takes only those"),
+              std::string::npos)
+        << m.err;
+
+    // A zero byte in a msgstr: msgfmt cuts the text there without a word
+    // (msgunfmt shows it); the import names its line.
+    WriteFile(Path("nul.po"), Po("", std::string("msgid \"Open\"\nmsgstr \"Of") + '\0' + "fen\"\n"));
+    ASSERT_EQ(Gettext("msgfmt", {"-o", Path("nul.mo"), Path("nul.po")}).status, 0);
+    EXPECT_NE(Gettext("msgunfmt", {Path("nul.mo")}).out.find("msgstr \"Of\"\n"), std::string::npos);
+    Result z = Run({"po-import", Path("nul.po"), "--into", Path("app.csv"), "--lang", "1"});
+    EXPECT_EQ(z.status, 2);
+    EXPECT_EQ(z.err, Path("nul.po") + ":7: error: a zero byte, which no PO string can hold (gettext would cut the "
+                                      "text there)\n");
+
+    // CR-only line ends: gettext reads nothing after the first comment.
+    ASSERT_EQ(Run({"po-export", Path("app.csv"), "--lang", "1", "-o", Path("lf.po")}).status, 0);
+    std::string cr = ReadFile(Path("lf.po"));
+    for (char &ch : cr)
+        if (ch == '\n') ch = '\r';
+    WriteFile(Path("cr.po"), cr);
+    EXPECT_NE(Gettext("msgfmt", {"--statistics", "-o", "/dev/null", Path("lf.po")}).err.find("1 translated message, 1 "
+                                                                                              "fuzzy translation"),
+              std::string::npos);
+    EXPECT_NE(Gettext("msgfmt", {"--statistics", "-o", "/dev/null", Path("cr.po")}).err.find("0 translated"),
+              std::string::npos);
+    Result c = Run({"po-import", Path("cr.po"), "--into", Path("app.csv")});
+    EXPECT_EQ(c.status, 2);
+    EXPECT_NE(c.err.find("the lines end with CR alone"), std::string::npos) << c.err;
+    EXPECT_EQ(ReadFile(Path("app.csv")), Crlf("id,aux,English,Deutsch,Deutsch:from\n1,0,Open,Offen,Open\n"
+                                              "2,0,Save files,Datei sichern,Save file\n"));
+}
+
+// An export of many texts is written in pieces; the file is the one
+// gettext itself writes of it (msgcat gives it back byte for byte), and its
+// imports give back the source.
+TEST_F(MigrationTest, ALargeExportIsTheFileGettextWrites) {
+    std::string csv = "id,aux,context,English,Deutsch\n";
+    for (int n = 0; n < 4500; ++n)
+        csv += std::to_string(n) + ",0," + (n % 3 ? "" : "Men\xC3\xBC") + ",Gr\xC3\xB6\xC3\x9F" "e " +
+               std::to_string(n % 4000) + (n % 7 ? "," : ",\xC3\x9C" "bersetzt " + std::to_string(n)) + "\n";
+    WriteFile(Path("big.csv"), Crlf(csv));
+    ASSERT_EQ(Run({"po-export", Path("big.csv"), "--lang", "1", "-o", Path("big.po")}).status, 0);
+    EXPECT_EQ(Gettext("msgfmt", {"-c", "-o", "/dev/null", Path("big.po")}).status, 0);
+    ASSERT_EQ(Gettext("msgcat", {"-o", Path("cat.po"), Path("big.po")}).status, 0);
+    EXPECT_TRUE(ReadFile(Path("cat.po")) == ReadFile(Path("big.po")));
+    Result i = Run({"po-import", Path("big.po"), "--into", Path("big.csv")});
+    ASSERT_EQ(i.status, 0) << i.err;
+    ASSERT_EQ(Run({"po-export", Path("big.csv"), "--lang", "1", "-o", Path("again.po")}).status, 0);
+    EXPECT_TRUE(ReadFile(Path("again.po")) == ReadFile(Path("big.po")));
+}
+
+// A CSV source over the input limit is named as such, by its size, unread
+// (a sparse file: it takes no disk space); check no longer takes it for an
+// MLG file the loader refuses.
+TEST_F(MigrationTest, InputsOverTheLimitAreRefusedByTheirSize) {
+    const std::string big = Path("big.csv");
+    WriteFile(big, std::string("id,aux,0\r\n"));
+    ASSERT_EQ(truncate(big.c_str(), (off_t{1} << 30) + 5), 0);
+    for (const char *command : {"check", "build", "stats"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {command, big};
+        if (std::string(command) == "build") args.insert(args.end(), {"-o", Path("big.mlg")});
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, big + ": error: CSV source of 1073741829 bytes: files of 1 GiB or more are refused unread "
+                               "(mlgtool holds what it reads in memory)\n");
+    }
+    EXPECT_FALSE(qvrtest::FileExists(Path("big.mlg")));
+}
+
+}  // namespace
