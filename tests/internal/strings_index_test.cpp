@@ -20,6 +20,8 @@
 #include "strings/mlg_loader.h"
 #include "test_support.h"
 
+using namespace qvrcore;
+
 namespace {
 
 using qvrtest::TempDir;

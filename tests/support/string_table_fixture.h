@@ -18,6 +18,12 @@
 
 namespace qvrtest {
 
+using qvrcore::StringEntry;
+using qvrcore::StringTable;
+using qvrcore::kEmptyStringPage;
+using qvrcore::kStringPageBits;
+using qvrcore::kStringPageSlots;
+
 struct TableText {
     uint16_t number;
     WString text;  // without a zero unit
