@@ -50,7 +50,7 @@ table.texts td.flagged { background: #fff8e1; }
 table.texts td.stale { background: #fff3cd; }
 table.texts td.filled { background: #e3f2fd; }
 table.texts tr.focus th { background: #ffe082; }
-.previous { display: block; color: #666; font-size: 0.85em; }
+.previous, .origin { display: block; color: #666; font-size: 0.85em; }
 .mark { display: inline-block; font-size: 0.75em; font-style: normal; background: #ffe082; border-radius: 3px;
         padding: 0 0.3em; margin: 0.15em 0.2em 0 0; white-space: nowrap; }
 .marks { display: block; }
@@ -90,7 +90,7 @@ const char kScript[] = R"(
     if (meta.positions.indexOf(p) < 0) return Promise.resolve(null);
     if (!languages[p]) languages[p] = block('data-lang-' + p).then(function (d) {
       d.staleAt = new Map((d.stale || []).map(function (s) { return [s[0], s[1]]; }));
-      d.filledAt = new Set(d.filled || []);
+      d.filledAt = new Map((d.filled || []).map(function (f) { return [f[0], f[1]]; }));
       return d;
     });
     return languages[p];
@@ -101,11 +101,16 @@ const char kScript[] = R"(
     if (d.filledAt.has(i)) return 'filled';
     return p === 0 ? 'reference' : 'translated';
   }
+  // A filled text says where it comes from: it is no translation.
   function textCell(cls, d, i) {
     var td = el('td', cls);
     td.dir = 'auto';
-    if (!d || i < 0 || d.texts[i] === null) { td.className += ' missing'; td.textContent = 'missing'; }
-    else td.textContent = d.texts[i];
+    if (!d || i < 0 || d.texts[i] === null) { td.className += ' missing'; td.textContent = 'missing'; return td; }
+    td.textContent = d.texts[i];
+    if (d.filledAt.has(i)) {
+      td.className += ' filled';
+      td.appendChild(el('span', 'origin', 'filled from ' + labels[d.filledAt.get(i)]));
+    }
     return td;
   }
   function pager(box, page, pages, go) {
@@ -218,7 +223,9 @@ const char kScript[] = R"(
       var rows = [];
       for (var i = 0; i < numbers.length; i++) {
         var s = stateOf(d, i, p);
-        if (want === 'flagged' ? !m.has(i) : want !== '' && want !== s) continue;
+        // A filled text is a missing translation: "missing" shows it too.
+        if (want === 'flagged' ? !m.has(i) : want === 'missing' ? s !== 'missing' && s !== 'filled'
+                                           : want !== '' && want !== s) continue;
         if (q && !((ref.texts[i] || '').toLowerCase().includes(q) || (d.texts[i] || '').toLowerCase().includes(q)))
           continue;
         rows.push(i);
@@ -350,6 +357,19 @@ void TextUtf8(const std::u16string &t, std::string &out) {
     TextUtf16ToUtf8(t.data() + start, t.size() - start, TextInvalid::kReplace, out);
 }
 
+// TextUtf8 of a column's text, from the UTF-8 the column keeps where it can.
+void EntryUtf8(const ColumnStore &column, const ColumnStore::Entry &e, std::string &out) {
+    std::string_view utf8;
+    if (!column.Utf8(e, utf8)) return TextUtf8(column.Text(e), out);
+    out.clear();
+    size_t start = 0;
+    for (size_t cr = utf8.find("\r\n"); cr != std::string_view::npos; cr = utf8.find("\r\n", start)) {
+        out.append(utf8.substr(start, cr - start));
+        start = cr + 1;
+    }
+    out.append(utf8.substr(start));
+}
+
 // "width:12.34%" of part in whole, by integers (the same on every platform).
 std::string Percent(size_t part, size_t whole) {
     const unsigned long long basis =
@@ -479,18 +499,14 @@ class DataBlocks {
     const size_t tail_;
 };
 
-// How a text of a language stands; the page shows each apart. Filled (from
-// another language, where the source records that) has a place already.
-enum class CellState { kTranslated, kStale, kMissing, kFilled };
-
 struct Language {
     size_t position = 0;
     std::string name;
     int32_t codePage = 0;
     bool hasCodePage = false;
-    LanguageStats stats;
-    size_t filled = 0;  // texts filled from another language
-    size_t losing = 0;  // texts with a codepage-loss finding
+    LanguageStats stats;  // filled texts count as missing
+    size_t filled = 0;    // of the missing texts, those filled from another language (the reference: all it has)
+    size_t losing = 0;    // texts with a codepage-loss finding
 };
 
 class Page {
@@ -588,12 +604,30 @@ class Page {
                 l.codePage = in_.ini->languages[p].codePage;
                 l.hasCodePage = true;
             }
+            // Its own texts: those it has that are not filled from another.
+            std::bitset<65536> own;
+            for (const ColumnStore::Entry &e : texts.texts.Store().Sorted()) own.set(e.number);
+            if (v.filled)
+                for (const auto &f : *v.filled) {
+                    own.reset(f.first);
+                    numbers_.set(f.first);
+                }
+            numbers_ |= own;
+            if (p == 0) referenceOwn_ = own;
+            // A filled text counts as missing, never as translated: the
+            // counts go by the own texts (stale ones as the source records).
             l.stats = StatsOf(*v.table, v.index);
+            l.stats.texts = own.count();
+            l.stats.reference = referenceOwn_.count();
+            l.stats.missing = (referenceOwn_ & ~own).count();
+            l.stats.extra = (own & ~referenceOwn_).count();
+            if (v.filled) {
+                anyFilled_ = true;
+                for (const auto &f : *v.filled) l.filled += p == 0 || referenceOwn_.test(f.first);
+            }
             auto lost = losing.find(static_cast<int>(p));
             l.losing = lost == losing.end() ? 0 : lost->second.size();
-            anyFilled_ = anyFilled_ || l.filled;
-            for (const auto &x : texts.texts) numbers_.set(x.first);
-            if (p == 0) referenceTexts_ = texts.texts.size();
+            if (p == 0) referenceTexts_ = l.stats.texts;
             languages_.push_back(std::move(l));
         }
     }
@@ -628,9 +662,12 @@ class Page {
             return;
         }
         out_ += "<p class=\"legend\">";
-        std::vector<std::pair<const char *, const char *>> legend = {
-            {"translated", "translated"}, {"stale", "stale"}, {"missing", "missing"}};
-        if (anyFilled_) legend.emplace_back("filled", "filled from another language");
+        // In the order of the bar: a filled text is a missing one that
+        // another language's text stands in for.
+        std::vector<std::pair<const char *, const char *>> legend = {{"translated", "translated"},
+                                                                     {"stale", "stale"}};
+        if (anyFilled_) legend.emplace_back("filled", "missing, filled from another language");
+        legend.emplace_back("missing", "missing");
         legend.emplace_back("loss", "losing characters in its code page");
         for (const auto &k : legend) {
             Open("span", k.first);
@@ -651,7 +688,7 @@ class Page {
     void SummaryRow(const Language &l) {
         const LanguageStats &s = l.stats;
         const bool reference = l.position == 0;
-        const size_t translated = reference ? s.texts : s.reference - s.missing - s.stale - l.filled;
+        const size_t translated = reference ? s.texts : s.reference - s.missing - s.stale;
         const std::string position = std::to_string(l.position);
         out_ += "<tr class=\"language\"";
         Attr("id", "lang-" + position);
@@ -668,13 +705,13 @@ class Page {
         } else {
             Attr("aria-label", std::to_string(translated) + " translated, " + std::to_string(s.stale) + " stale, " +
                                    std::to_string(s.missing) + " missing" +
-                                   (anyFilled_ ? ", " + std::to_string(l.filled) + " filled" : std::string()) +
+                                   (anyFilled_ ? " (" + std::to_string(l.filled) + " filled)" : std::string()) +
                                    " of " + std::to_string(s.reference));
             out_ += '>';
             BarPart("translated", translated, s.reference);
             BarPart("stale", s.stale, s.reference);
             if (anyFilled_) BarPart("filled", l.filled, s.reference);
-            BarPart("missing", s.missing, s.reference);
+            BarPart("missing", s.missing - l.filled, s.reference);
         }
         out_ += "</div><div class=\"lossbar\"";
         Attr("title", std::to_string(l.losing) + " texts lose characters in code page " +
@@ -686,7 +723,8 @@ class Page {
         Element("td", "count translated", reference ? std::string("reference") : std::to_string(translated));
         Element("td", "count stale", reference ? std::string() : std::to_string(s.stale));
         Element("td", "count missing", reference ? std::string() : std::to_string(s.missing));
-        if (anyFilled_) Element("td", "count filled", reference ? std::string() : std::to_string(l.filled));
+        if (anyFilled_)
+            Element("td", "count filled", reference && !l.filled ? std::string() : std::to_string(l.filled));
         Element("td", "count losing", l.hasCodePage ? std::to_string(l.losing) : std::string());
         Element("td", "count share", reference ? std::string() : Share(translated, s.reference));
         out_ += "</tr>\n";
@@ -744,8 +782,9 @@ class Page {
         out_ += "</select></label><label>Show <select id=\"pair-state\">";
         Option("", "all");
         std::vector<std::pair<const char *, const char *>> states = {
-            {"translated", "translated"}, {"stale", "stale"}, {"missing", "missing"}};
-        if (anyFilled_) states.emplace_back("filled", "filled");
+            {"translated", "translated"}, {"stale", "stale"},
+            {"missing", anyFilled_ ? "missing (filled ones too)" : "missing"}};
+        if (anyFilled_) states.emplace_back("filled", "filled from another language");
         states.emplace_back("flagged", "with findings");
         for (const auto &s : states) Option(s.first, s.second);
         out_ += "</select></label><label>Search <input id=\"pair-search\" type=\"search\"></label>"
@@ -832,52 +871,56 @@ class Page {
 
     // {"texts": [text or null, ...] by the numbers' order,
     //  "stale": [[index, the reference text it was made from, or null], ...],
-    //  "filled": [index, ...]}
+    //  "filled": [[index, the position it comes from], ...]}
     static std::string LanguageJson(const ReportCatalog::View &v, const std::vector<uint16_t> &numbers) {
         const TextTable &t = *v.table;
         const TableLanguage &lang = t.languages[v.index];
+        const ColumnStore &own = lang.texts.Store();
         std::string json = "{\"texts\":[", stale, filled, scratch;
-        auto text = lang.texts.begin();
+        const std::deque<ColumnStore::Entry> &entries = own.Sorted();
+        auto text = entries.begin();
+        auto fill = v.filled ? v.filled->begin() : std::map<uint16_t, FilledText>::const_iterator();
         for (size_t i = 0; i < numbers.size(); ++i) {
             if (i) json += ',';
-            while (text != lang.texts.end() && text->first < numbers[i]) ++text;
-            if (text == lang.texts.end() || text->first != numbers[i]) {
+            const uint16_t number = numbers[i];
+            while (text != entries.end() && text->number < number) ++text;
+            const bool has = text != entries.end() && text->number == number;
+            const FilledText *filledFrom = nullptr;
+            if (v.filled) {
+                while (fill != v.filled->end() && fill->first < number) ++fill;
+                if (fill != v.filled->end() && fill->first == number) filledFrom = &fill->second;
+            }
+            if (filledFrom) {
+                // The file's own text, or the one a build would take.
+                if (has) EntryUtf8(own, *text, scratch);
+                else TextUtf8(t.languages[filledFrom->from].texts.at(filledFrom->sourceNumber).text, scratch);
+                Json(json, scratch);
+                filled += (filled.empty() ? "[" : ",[") + std::to_string(i) + "," +
+                          std::to_string(filledFrom->from) + "]";
+                continue;
+            }
+            if (!has) {
                 json += "null";
                 continue;
             }
-            TextUtf8(text->second.text, scratch);
+            EntryUtf8(own, *text, scratch);
             Json(json, scratch);
-            const TranslationStatus status = lang.madeFrom.empty() ? TranslationStatus{TranslationState::Current, std::nullopt}
-                                                                   : StatusOf(t, v.index, numbers[i]);
-            switch (StateOf(status)) {
-            case CellState::kStale:
-                stale += (stale.empty() ? "[" : ",[") + std::to_string(i) + ",";
-                if (status.previous) {
-                    TextUtf8(*status.previous, scratch);
-                    Json(stale, scratch);
-                } else {
-                    stale += "null";
-                }
-                stale += "]";
-                break;
-            case CellState::kFilled: filled += (filled.empty() ? "" : ",") + std::to_string(i); break;
-            case CellState::kTranslated:
-            case CellState::kMissing: break;
+            if (lang.madeFrom.empty()) continue;
+            const TranslationStatus status = StatusOf(t, v.index, number);
+            if (status.state != TranslationState::Stale) continue;
+            stale += (stale.empty() ? "[" : ",[") + std::to_string(i) + ",";
+            if (status.previous) {
+                TextUtf8(*status.previous, scratch);
+                Json(stale, scratch);
+            } else {
+                stale += "null";
             }
+            stale += "]";
         }
         json += "]";
         if (!stale.empty()) json += ",\"stale\":[" + stale + "]";
         if (!filled.empty()) json += ",\"filled\":[" + filled + "]";
         return json + "}";
-    }
-
-    static CellState StateOf(const TranslationStatus &s) {
-        switch (s.state) {
-        case TranslationState::Missing: return CellState::kMissing;
-        case TranslationState::Stale: return CellState::kStale;
-        case TranslationState::Current: return CellState::kTranslated;
-        }
-        return CellState::kTranslated;
     }
 
     const ReportInput &in_;
@@ -886,7 +929,8 @@ class Page {
     std::set<int> findingPositions_;
     std::map<std::string, size_t> codes_;  // code -> its index in the page's list, in order of appearance
     bool anyFilled_ = false;
-    std::bitset<65536> numbers_;  // of every language
+    std::bitset<65536> numbers_;       // of every language, filled ones too
+    std::bitset<65536> referenceOwn_;  // the reference's texts that are not filled
     size_t referenceTexts_ = 0;
 };
 
@@ -894,17 +938,31 @@ class Page {
 
 MlgCatalog::MlgCatalog(MlgTableReader &reader, Diagnostics &diagnostics) : reader_(reader), diagnostics_(diagnostics) {
     pair_.languages.resize(reader.Languages() ? 1 : 0);
-    if (!pair_.languages.empty()) pair_.languages[0] = reader.Read(0, true, diagnostics);
+    if (!pair_.languages.empty()) {
+        pair_.languages[0] = reader.Read(0, true, diagnostics);
+        Viewed(0);
+    }
+}
+
+// The texts the file lists as filled that the block holds (a list that
+// names a text the block lacks changes nothing: that text is missing).
+ReportCatalog::View MlgCatalog::Viewed(size_t index) {
+    const TableLanguage &l = pair_.languages[index];
+    std::map<uint16_t, FilledText> &filled = filled_[index];
+    filled.clear();
+    for (const auto &f : l.filled)
+        if (l.texts.count(f.first)) filled.emplace_hint(filled.end(), f.first, FilledText{f.second, f.first});
+    return {&pair_, index, filled.empty() ? nullptr : &filled};
 }
 
 ReportCatalog::View MlgCatalog::Language(size_t position, bool texts) {
-    if (position == 0) return {&pair_, 0};
+    if (position == 0) return {&pair_, 0, filled_[0].empty() ? nullptr : &filled_[0]};
     pair_.languages.resize(2);
     pair_.languages[1] = TableLanguage();  // the last block goes before the next comes
     // Its warnings once, when its texts are read.
     Diagnostics quiet([](const std::string &) {});
     pair_.languages[1] = reader_.Read(position, texts, texts ? diagnostics_ : quiet);
-    return {&pair_, 1};
+    return Viewed(1);
 }
 
 std::string FormatReportHtml(const ReportInput &input) { return Page(input).Build(); }
