@@ -7,8 +7,10 @@
 #include <deque>
 #include <future>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -397,106 +399,222 @@ void AppendBase64(std::string &out, const unsigned char *b, size_t n) {
 }
 
 // Raw deflate (what the browser's DecompressionStream("deflate-raw")
-// takes) of `data`, appended to `out` in base64.
-void AppendDeflated(std::string &out, const std::string &data) {
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-    std::vector<unsigned char> chunk(size_t{1} << 18);
-    size_t carry = 0;  // bytes of chunk not yet in base64 (fewer than 3)
-    size_t fed = 0;
-    int status = Z_OK;
-    do {
-        if (z.avail_in == 0 && fed < data.size()) {
-            const size_t n = std::min<size_t>(data.size() - fed, size_t{1} << 30);
-            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data() + fed));
-            z.avail_in = static_cast<uInt>(n);
-            fed += n;
+// takes) of what it is fed, appended to `out` in base64 as it comes.
+class Deflater {
+  public:
+    explicit Deflater(std::string &out) : out_(out), chunk_(size_t{1} << 18) {
+        if (deflateInit2(&z_, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&z_); }
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+
+    void Feed(std::string_view data) {
+        while (!data.empty()) {
+            const size_t n = std::min<size_t>(data.size(), size_t{1} << 30);
+            z_.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+            z_.avail_in = static_cast<uInt>(n);
+            data.remove_prefix(n);
+            while (z_.avail_in > 0) Step(Z_NO_FLUSH);
         }
-        z.next_out = chunk.data() + carry;
-        z.avail_out = static_cast<uInt>(chunk.size() - carry);
-        status = deflate(&z, fed == data.size() ? Z_FINISH : Z_NO_FLUSH);
-        if (status == Z_STREAM_ERROR) break;
-        const size_t have = chunk.size() - z.avail_out;
+    }
+
+    void Finish() {
+        while (Step(Z_FINISH) != Z_STREAM_END) {
+        }
+    }
+
+  private:
+    int Step(int flush) {
+        z_.next_out = chunk_.data() + carry_;
+        z_.avail_out = static_cast<uInt>(chunk_.size() - carry_);
+        const int status = deflate(&z_, flush);
+        if (status == Z_STREAM_ERROR) throw std::bad_alloc();  // only memory can fail here
+        const size_t have = chunk_.size() - z_.avail_out;
         const size_t whole = status == Z_STREAM_END ? have : have - have % 3;
-        AppendBase64(out, chunk.data(), whole);
-        std::copy(chunk.begin() + static_cast<std::ptrdiff_t>(whole), chunk.begin() + static_cast<std::ptrdiff_t>(have),
-                  chunk.begin());
-        carry = have - whole;
-    } while (status != Z_STREAM_END);
-    deflateEnd(&z);
-    if (status != Z_STREAM_END) throw std::bad_alloc();  // only memory can fail here
-}
+        AppendBase64(out_, chunk_.data(), whole);
+        std::copy(chunk_.begin() + static_cast<std::ptrdiff_t>(whole),
+                  chunk_.begin() + static_cast<std::ptrdiff_t>(have), chunk_.begin());
+        carry_ = have - whole;  // bytes of chunk_ not yet in base64 (fewer than 3)
+        return status;
+    }
+
+    std::string &out_;
+    z_stream z_{};
+    std::vector<unsigned char> chunk_;
+    size_t carry_ = 0;
+};
+
+// The page's bytes, handed on in pieces of some size.
+class PageOut {
+  public:
+    explicit PageOut(const ReportSink &sink) : sink_(sink) {}
+    void Write(std::string_view bytes) {
+        if (buffer_.size() + bytes.size() > kPiece) Flush();
+        if (bytes.size() >= kPiece) sink_(bytes);
+        else buffer_.append(bytes);
+    }
+    void Flush() {
+        if (!buffer_.empty()) sink_(buffer_);
+        buffer_.clear();
+    }
+
+  private:
+    static constexpr size_t kPiece = size_t{1} << 20;
+    const ReportSink &sink_;
+    std::string buffer_;
+};
 
 // The data blocks: each as it is until they come to more than the limit
-// (kAuto), then each compressed; a block waits until that is known. Blocks
-// are compressed a few at once (each on its own, so the bytes are the same
-// however many), and go into the page in the order they came, at the end
-// and all at once, so that the page grows once to its size rather than by
-// doubling (which holds a copy of it for a moment).
+// (kAuto), then each compressed; a block waits until that is known, never
+// longer. Blocks are compressed a few at once (each on its own, so the bytes
+// are the same however many), and go into the page in the order they came,
+// each as soon as it and those before it are done: the page is never held
+// whole. A block made in pieces (Begin, Append, End) is compressed as its
+// pieces come once it is to be compressed, so that it is never held whole
+// either.
 class DataBlocks {
   public:
-    DataBlocks(std::string &page, ReportCompression mode, size_t tail) : page_(page), mode_(mode), tail_(tail) {}
+    DataBlocks(PageOut &page, ReportCompression mode) : page_(page), mode_(mode) {}
 
     void Add(const std::string &id, std::string &&json) {
         if (mode_ == ReportCompression::kAlways || compress_) return Compress(id, std::move(json));
-        if (mode_ == ReportCompression::kNever) return WritePlain(id, std::move(json));
+        if (mode_ == ReportCompression::kNever) return WritePlain(id, {std::move(json)});
         held_ += json.size();
-        pending_.emplace_back(id, std::move(json));
-        if (held_ <= kReportPlainLimit) return;
-        compress_ = true;
-        for (auto &b : pending_) Compress(b.first, std::move(b.second));
-        pending_.clear();
+        pending_.push_back({id, {}});
+        pending_.back().second.push_back(std::move(json));
+        if (held_ > kReportPlainLimit) CompressPending();
     }
 
-    // Puts the blocks into the page, with room for `tail` bytes after them.
+    // A block whose JSON comes in pieces, `size` bytes of them in all.
+    void Begin(const std::string &id, size_t size) {
+        streamId_ = id;
+        if (mode_ == ReportCompression::kAuto && !compress_ && held_ + size > kReportPlainLimit) CompressPending();
+        if (mode_ == ReportCompression::kAlways || compress_) StartDeflating();
+        else if (mode_ == ReportCompression::kNever) page_.Write(PlainHead(id));
+        else pending_.push_back({id, {}});
+    }
+
+    void Append(std::string_view piece) {
+        if (deflater_) return Deflate(piece);
+        if (mode_ == ReportCompression::kNever) return page_.Write(piece);
+        held_ += piece.size();
+        pending_.back().second.emplace_back(piece);
+        if (held_ <= kReportPlainLimit) return;
+        // Now known to be compressed: the blocks before it as ever, this one
+        // from what it has so far on.
+        std::vector<std::string> mine = std::move(pending_.back().second);
+        pending_.pop_back();
+        CompressPending();
+        StartDeflating();
+        for (std::string &p : mine) {
+            Deflate(p);
+            std::string().swap(p);
+        }
+    }
+
+    void End() {
+        if (deflater_ && direct_) {
+            deflater_->Finish();
+            deflater_.reset();
+            page_.Write(deflated_);
+            std::string().swap(deflated_);
+            page_.Write("</script>\n");
+        } else if (deflater_) {
+            deflater_->Finish();
+            deflater_.reset();
+            std::promise<std::string> made;
+            made.set_value(std::move(deflated_));
+            deflated_.clear();
+            jobs_.emplace_back(streamId_, made.get_future());
+            while (jobs_.size() > Workers()) WriteFirstJob();
+        } else if (mode_ == ReportCompression::kNever) {
+            page_.Write("</script>\n");
+        }
+    }
+
     void Finish() {
         for (auto &b : pending_) WritePlain(b.first, std::move(b.second));
         pending_.clear();
         while (!jobs_.empty()) WriteFirstJob();
-        size_t size = page_.size() + tail_;
-        for (const std::string &d : done_) size += d.size();
-        page_.reserve(size);
-        for (std::string &d : done_) {
-            page_ += d;
-            std::string().swap(d);
-        }
-        done_.clear();
     }
 
   private:
-    void WritePlain(const std::string &id, std::string &&json) {
-        done_.push_back("<script type=\"application/json\" id=\"" + id + "\">");
-        done_.push_back(std::move(json));
-        done_.push_back("</script>\n");
+    static std::string PlainHead(const std::string &id) {
+        return "<script type=\"application/json\" id=\"" + id + "\">";
+    }
+
+    void WritePlain(const std::string &id, std::vector<std::string> &&pieces) {
+        page_.Write(PlainHead(id));
+        for (std::string &p : pieces) {
+            page_.Write(p);
+            std::string().swap(p);
+        }
+        page_.Write("</script>\n");
+    }
+
+    void CompressPending() {
+        compress_ = true;
+        for (auto &b : pending_) {
+            std::string json;
+            for (const std::string &p : b.second) json += p;
+            b.second.clear();
+            Compress(b.first, std::move(json));
+        }
+        pending_.clear();
+    }
+
+    // With no block before it still to come, the block goes into the page
+    // as it is compressed; else it waits for them.
+    void StartDeflating() {
+        compress_ = true;
+        deflated_.clear();
+        deflater_.reset(new Deflater(deflated_));
+        direct_ = jobs_.empty() && pending_.empty();
+        if (direct_) page_.Write(CompressedHead(streamId_));
+    }
+
+    void Deflate(std::string_view piece) {
+        deflater_->Feed(piece);
+        if (!direct_) return;
+        page_.Write(deflated_);
+        deflated_.clear();
+    }
+
+    static std::string CompressedHead(const std::string &id) {
+        return "<script type=\"application/octet-stream\" data-encoding=\"deflate-raw\" id=\"" + id + "\">";
     }
 
     void Compress(const std::string &id, std::string &&json) {
         jobs_.emplace_back(id, std::async(std::launch::async, [json = std::move(json)] {
                                std::string base64;
-                               AppendDeflated(base64, json);
+                               Deflater d(base64);
+                               d.Feed(json);
+                               d.Finish();
                                return base64;
                            }));
         while (jobs_.size() > Workers()) WriteFirstJob();
     }
 
     void WriteFirstJob() {
-        done_.push_back("<script type=\"application/octet-stream\" data-encoding=\"deflate-raw\" id=\"" +
-                        jobs_.front().first + "\">");
-        done_.push_back(jobs_.front().second.get());
-        done_.push_back("</script>\n");
+        page_.Write(CompressedHead(jobs_.front().first));
+        page_.Write(jobs_.front().second.get());
+        page_.Write("</script>\n");
         jobs_.pop_front();
     }
 
     static size_t Workers() { return std::max(1u, std::min(4u, std::thread::hardware_concurrency())); }
 
-    std::string &page_;
+    PageOut &page_;
     const ReportCompression mode_;
     bool compress_ = false;
     size_t held_ = 0;
-    std::vector<std::pair<std::string, std::string>> pending_;
+    std::vector<std::pair<std::string, std::vector<std::string>>> pending_;  // plain, in pieces
     std::deque<std::pair<std::string, std::future<std::string>>> jobs_;
-    std::vector<std::string> done_;  // the page's next bytes, in order
-    const size_t tail_;
+    std::string streamId_;
+    std::string deflated_;  // of the block in pieces being compressed
+    std::unique_ptr<Deflater> deflater_;
+    bool direct_ = false;  // the block being compressed goes into the page as it comes
 };
 
 struct Language {
@@ -513,7 +631,7 @@ class Page {
   public:
     explicit Page(const ReportInput &in) : in_(in) {}
 
-    std::string Build() {
+    void Build(PageOut &page) {
         Collect();
         const std::string title = "Catalog report: " + in_.file;
         out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -534,11 +652,11 @@ class Page {
         Summary();
         Findings();
         TextsView();
-        Data();
-        out_ += "<script>";
-        out_ += kScript;
-        out_ += "</script>\n</body>\n</html>\n";
-        return std::move(out_);
+        Data(page);
+        page.Write("<script>");
+        page.Write(kScript);
+        page.Write("</script>\n</body>\n</html>\n");
+        page.Flush();
     }
 
   private:
@@ -803,7 +921,7 @@ class Page {
         return numbers;
     }
 
-    void Data() {
+    void Data(PageOut &page) {
         const std::vector<uint16_t> numbers = Numbers();
         std::string meta = "{\"file\":";
         Json(meta, in_.file);
@@ -837,36 +955,64 @@ class Page {
         meta += "]}";
         // The page's script reads this block first, always as it is.
         out_ += "<script type=\"application/json\" id=\"data-meta\">" + meta + "</script>\n";
+        page.Write(out_);
+        std::string().swap(out_);
 
-        DataBlocks blocks(out_, in_.compression, sizeof kScript + 64);
-        if (in_.check && !in_.check->items.empty()) blocks.Add("data-findings", FindingsJson());
+        DataBlocks blocks(page, in_.compression);
+        if (in_.check && !in_.check->items.empty()) {
+            FindingsJson(blocks);
+            std::vector<Diagnostic>().swap(in_.check->items);
+        }
         for (const Language &l : languages_)
             blocks.Add("data-lang-" + std::to_string(l.position),
                        LanguageJson(in_.catalog->Language(l.position, true), numbers));
         blocks.Finish();
     }
 
-    // [[error, code, position, number, message, where], ...]
-    std::string FindingsJson() const {
-        std::string json = "[";
-        for (const Diagnostic &d : in_.check->items) {
-            json += json.size() > 1 ? ",[" : "[";
-            json += d.severity == Severity::Error ? "1," : "0,";
-            json += std::to_string(codes_.at(d.code)) + "," + std::to_string(d.position) + "," +
-                    std::to_string(d.number) + ",";
-            Json(json, d.message);
-            // Where it stands: a line of the catalog, or "FILE:LINE" of another file (the INI file).
-            if (d.line == 0) {
-                json += ",0]";
-            } else if (d.file.empty() || d.file == in_.file) {
-                json += "," + std::to_string(d.line) + "]";
-            } else {
-                json += ",";
-                Json(json, d.file + ":" + std::to_string(d.line));
-                json += "]";
-            }
+    // [[error, code, position, number, message, where], ...], in pieces: a
+    // catalog may have a finding for every text of every language. Its size
+    // is told first, so that a block to be compressed is compressed from
+    // its first piece on.
+    void FindingsJson(DataBlocks &blocks) const {
+        constexpr size_t kPiece = size_t{1} << 20;
+        const std::vector<Diagnostic> &items = in_.check->items;
+        std::string json;
+        size_t size = 2 + items.size() - 1;  // the brackets and commas between
+        for (const Diagnostic &d : items) {
+            json.clear();
+            FindingJson(json, d);
+            size += json.size();
         }
-        return json + "]";
+        blocks.Begin("data-findings", size);
+        json = "[";
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (json.size() >= kPiece) {
+                blocks.Append(json);
+                json.clear();
+            }
+            if (i) json += ',';
+            FindingJson(json, items[i]);
+        }
+        json += "]";
+        blocks.Append(json);
+        blocks.End();
+    }
+
+    void FindingJson(std::string &json, const Diagnostic &d) const {
+        json += d.severity == Severity::Error ? "[1," : "[0,";
+        json += std::to_string(codes_.at(d.code)) + "," + std::to_string(d.position) + "," +
+                std::to_string(d.number) + ",";
+        Json(json, d.message);
+        // Where it stands: a line of the catalog, or "FILE:LINE" of another file (the INI file).
+        if (d.line == 0) {
+            json += ",0]";
+        } else if (d.file.empty() || d.file == in_.file) {
+            json += "," + std::to_string(d.line) + "]";
+        } else {
+            json += ",";
+            Json(json, d.file + ":" + std::to_string(d.line));
+            json += "]";
+        }
     }
 
     // {"texts": [text or null, ...] by the numbers' order,
@@ -878,6 +1024,11 @@ class Page {
         const ColumnStore &own = lang.texts.Store();
         std::string json = "{\"texts\":[", stale, filled, scratch;
         const std::deque<ColumnStore::Entry> &entries = own.Sorted();
+        // Room for the texts and their quotes, so that the block seldom
+        // grows (a copy of it for a moment) for its escapes.
+        size_t room = json.size() + 8 * numbers.size() + 16;
+        for (const ColumnStore::Entry &e : entries) room += e.size & ~ColumnStore::kUtf16;
+        json.reserve(room + room / 16);
         auto text = entries.begin();
         auto fill = v.filled ? v.filled->begin() : std::map<uint16_t, FilledText>::const_iterator();
         for (size_t i = 0; i < numbers.size(); ++i) {
@@ -920,7 +1071,8 @@ class Page {
         json += "]";
         if (!stale.empty()) json += ",\"stale\":[" + stale + "]";
         if (!filled.empty()) json += ",\"filled\":[" + filled + "]";
-        return json + "}";
+        json += '}';
+        return json;
     }
 
     const ReportInput &in_;
@@ -965,6 +1117,15 @@ ReportCatalog::View MlgCatalog::Language(size_t position, bool texts) {
     return Viewed(1);
 }
 
-std::string FormatReportHtml(const ReportInput &input) { return Page(input).Build(); }
+void WriteReportHtml(const ReportInput &input, const ReportSink &sink) {
+    PageOut page(sink);
+    Page(input).Build(page);
+}
+
+std::string FormatReportHtml(const ReportInput &input) {
+    std::string html;
+    WriteReportHtml(input, [&html](std::string_view piece) { html += piece; });
+    return html;
+}
 
 }  // namespace mlgtool

@@ -35,8 +35,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "fallback.h"
@@ -116,11 +118,18 @@ struct ReportInput {
     ReportCatalog *catalog = nullptr;  // nullptr: its texts could not be read
     std::string unreadable;            // why not
     const IniConfig *ini = nullptr;
-    const CheckReport *check = nullptr;
+    // The findings; the page lets go of them (empties `items`) once they are
+    // in it, as they can be much of what it holds.
+    CheckReport *check = nullptr;
     ReportCompression compression = ReportCompression::kAuto;
 };
 
-// The HTML page, UTF-8.
+// The HTML page, UTF-8, handed to `sink` a piece at a time, front to back:
+// the page is never held whole (its data blocks are held until the page
+// knows whether to compress them, at most kReportPlainLimit bytes of them).
+using ReportSink = std::function<void(std::string_view piece)>;
+void WriteReportHtml(const ReportInput &input, const ReportSink &sink);
+// The same page in one string.
 std::string FormatReportHtml(const ReportInput &input);
 
 // Where an escaped text stands in the page.

@@ -84,7 +84,10 @@ int RunReport(const ReportOptions &o, Diagnostics &diagnostics) {
         }
     }
     input.check = &check;
-    WriteFileAtomically(o.output, FormatReportHtml(input));
+    // Into the file as it is made; a page that fails halfway leaves no file.
+    AtomicFile page(o.output);
+    WriteReportHtml(input, [&page](std::string_view piece) { page.Write(piece); });
+    page.Commit();
     return 0;
 }
 
