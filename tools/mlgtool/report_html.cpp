@@ -50,7 +50,7 @@ table.texts col.number { width: 5.5em; }
 table.texts td.missing, table.findings td.missing { background: #fdecea; color: #888; font-style: italic; }
 table.texts td.flagged { background: #fff8e1; }
 table.texts td.stale { background: #fff3cd; }
-table.texts td.filled { background: #e3f2fd; }
+table.texts td.filled, table.findings td.filled { background: #e3f2fd; }
 table.texts tr.focus th { background: #ffe082; }
 .previous, .origin { display: block; color: #666; font-size: 0.85em; }
 .mark { display: inline-block; font-size: 0.75em; font-style: normal; background: #ffe082; border-radius: 3px;
