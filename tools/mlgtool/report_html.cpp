@@ -585,13 +585,19 @@ class DataBlocks {
         return "<script type=\"application/octet-stream\" data-encoding=\"deflate-raw\" id=\"" + id + "\">";
     }
 
+    // The compressor and the room for its output are made here, not by the
+    // thread that runs it: memory a thread takes stays with that thread's
+    // heap, where the rest of the page cannot use it again.
     void Compress(const std::string &id, std::string &&json) {
-        jobs_.emplace_back(id, std::async(std::launch::async, [json = std::move(json)] {
-                               std::string base64;
-                               Deflater d(base64);
-                               d.Feed(json);
-                               d.Finish();
-                               return base64;
+        auto base64 = std::make_unique<std::string>();
+        base64->reserve(json.size() / 2);  // about twice what it comes to: room only, never touched
+        auto deflater = std::make_unique<Deflater>(*base64);
+        jobs_.emplace_back(id, std::async(std::launch::async, [json = std::move(json), base64 = std::move(base64),
+                                                               deflater = std::move(deflater)]() mutable {
+                               deflater->Feed(json);
+                               deflater->Finish();
+                               deflater.reset();
+                               return std::move(*base64);
                            }));
         while (jobs_.size() > Workers()) WriteFirstJob();
     }
@@ -704,13 +710,18 @@ class Page {
     }
 
     void Collect() {
-        std::map<int, std::set<long>> losing;
+        std::vector<std::pair<int, long>> losing;  // position, number
+        auto isLoss = [](const Diagnostic &d) { return d.code == "codepage-loss"; };
+        if (in_.check)
+            losing.reserve(static_cast<size_t>(std::count_if(in_.check->items.begin(), in_.check->items.end(), isLoss)));
         if (in_.check)
             for (const Diagnostic &d : in_.check->items) {
-                if (d.code == "codepage-loss") losing[d.position].insert(d.number);
+                if (isLoss(d)) losing.emplace_back(d.position, d.number);
                 if (d.position >= 0) findingPositions_.insert(d.position);
                 codes_.emplace(d.code, codes_.size());
             }
+        std::sort(losing.begin(), losing.end());
+        losing.erase(std::unique(losing.begin(), losing.end()), losing.end());
         if (!in_.catalog) return;
         for (size_t p = 0; p < in_.catalog->Languages(); ++p) {
             const ReportCatalog::View v = in_.catalog->Language(p, false);
@@ -743,8 +754,11 @@ class Page {
                 anyFilled_ = true;
                 for (const auto &f : *v.filled) l.filled += p == 0 || referenceOwn_.test(f.first);
             }
-            auto lost = losing.find(static_cast<int>(p));
-            l.losing = lost == losing.end() ? 0 : lost->second.size();
+            const auto at = std::equal_range(losing.begin(), losing.end(), std::make_pair(static_cast<int>(p), 0L),
+                                             [](const std::pair<int, long> &a, const std::pair<int, long> &b) {
+                                                 return a.first < b.first;
+                                             });
+            l.losing = static_cast<size_t>(at.second - at.first);
             if (p == 0) referenceTexts_ = l.stats.texts;
             languages_.push_back(std::move(l));
         }
@@ -974,8 +988,8 @@ class Page {
     // is told first, so that a block to be compressed is compressed from
     // its first piece on.
     void FindingsJson(DataBlocks &blocks) const {
-        constexpr size_t kPiece = size_t{1} << 20;
-        const std::vector<Diagnostic> &items = in_.check->items;
+        constexpr size_t kPiece = size_t{1} << 18;
+        std::vector<Diagnostic> &items = in_.check->items;
         std::string json;
         size_t size = 2 + items.size() - 1;  // the brackets and commas between
         for (const Diagnostic &d : items) {
@@ -992,6 +1006,7 @@ class Page {
             }
             if (i) json += ',';
             FindingJson(json, items[i]);
+            std::string().swap(items[i].message);  // in the page now: its room for the next pieces
         }
         json += "]";
         blocks.Append(json);
