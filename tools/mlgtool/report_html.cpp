@@ -470,9 +470,9 @@ class PageOut {
 // longer. Blocks are compressed a few at once (each on its own, so the bytes
 // are the same however many), and go into the page in the order they came,
 // each as soon as it and those before it are done: the page is never held
-// whole. A block made in pieces (Begin, Append, End) is compressed as its
-// pieces come once it is to be compressed, so that it is never held whole
-// either.
+// whole. A block made in pieces (Begin, Append, End), whose size is known
+// before, is compressed as its pieces come when it is to be compressed, so
+// that it is never held whole either.
 class DataBlocks {
   public:
     DataBlocks(PageOut &page, ReportCompression mode) : page_(page), mode_(mode) {}
@@ -498,19 +498,8 @@ class DataBlocks {
     void Append(std::string_view piece) {
         if (deflater_) return Deflate(piece);
         if (mode_ == ReportCompression::kNever) return page_.Write(piece);
-        held_ += piece.size();
+        held_ += piece.size();  // within the limit: Begin knew its size
         pending_.back().second.emplace_back(piece);
-        if (held_ <= kReportPlainLimit) return;
-        // Now known to be compressed: the blocks before it as ever, this one
-        // from what it has so far on.
-        std::vector<std::string> mine = std::move(pending_.back().second);
-        pending_.pop_back();
-        CompressPending();
-        StartDeflating();
-        for (std::string &p : mine) {
-            Deflate(p);
-            std::string().swap(p);
-        }
     }
 
     void End() {
