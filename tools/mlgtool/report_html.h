@@ -3,7 +3,7 @@
 // the style and the script are in the page, the fonts are the browser's own,
 // and the page's content security policy lets it load nothing else.
 //
-// The page is written front to back into one string, never held as a tree:
+// The page is written front to back, a piece at a time, never held as a tree:
 //  - a summary table with a bar per language (translated, stale, missing,
 //    of the missing those filled from another language, and the texts that
 //    lose characters in the language's code page), with the counts as
