@@ -12,7 +12,10 @@
 # 0 to 8 % (by language), stale with 2 %, a placeholder changed in 0.2 % and a
 # character its code page lacks in 0.3 %. `mlgtool build` makes the MLG file
 # from it (so the source is one the tool takes); the report is made from the
-# CSV source (which knows stale translations) and from the MLG file.
+# CSV source (which knows stale translations) and from the MLG file, and
+# ("fill") from the CSV source with an INI file whose FALLBACK chains send
+# Portuguese to Spanish, Ukrainian to Russian and Dutch to German (the page
+# then shows what a build with --fill-missing would fill, apart).
 #
 # Figures, each against a floor measured in the same run:
 #  - size: against the UTF-8 bytes of all the catalog's texts (what a page
@@ -49,10 +52,13 @@ SCRIPTS=(en latin1 latin1 latin1 latin1 latin1 latin2 latin2 cyrillic cyrillic g
          japanese chinese korean latin1)
 LANGS=${#NAMES[@]}
 
+# The INI file; with an argument, with the FALLBACK chains above.
+FALLBACKS=([5]=3 [9]=8 [19]=1)
 ini() {
   printf '\xEF\xBB\xBF[main]\r\nNumberLangs=%d\r\nDefaultLanguage=0\r\n' "$LANGS"
   for ((l = 0; l < LANGS; ++l)); do
     printf '[Lang%03d]\r\nNAME=%s\r\nID=%d\r\nACP=%d\r\n' $l "${NAMES[$l]}" "${IDS[$l]}" "${CODEPAGES[$l]}"
+    if [ -n "${1:-}" ] && [ -n "${FALLBACKS[$l]:-}" ]; then printf 'FALLBACK=%d\r\n' "${FALLBACKS[$l]}"; fi
   done
 }
 
@@ -165,6 +171,7 @@ chromium_open() {
 }
 
 ini >"$WORK/langs.ini"
+ini fill >"$WORK/fill.ini"
 generate >"$WORK/app.csv"
 measure "$TOOL" build "$WORK/app.csv" --ini "$WORK/langs.ini" -o "$WORK/app.mlg"
 [ "$status" = 0 ] || { cat "$WORK/err" >&2; exit 1; }
@@ -179,15 +186,16 @@ blank=$(chromium_open "$WORK/blank.html")
 echo "headless Chromium on an empty page: $blank s (taken off the figures below)"
 printf '%-6s %10s %8s %9s %9s %10s %10s %10s %10s %10s\n' input "page MiB" "x texts" "build s" "check s" "peak MiB" \
        "check MiB" "x budget" "usable s" "page ms"
-for input in app.csv app.mlg; do
-  measure "$TOOL" check "$WORK/$input" --ini "$WORK/langs.ini"  # 1: it finds the slips
+for run in csv:app.csv:langs.ini mlg:app.mlg:langs.ini fill:app.csv:fill.ini; do
+  IFS=: read -r label input inifile <<<"$run"
+  measure "$TOOL" check "$WORK/$input" --ini "$WORK/$inifile"  # 1: it finds the slips
   check_secs=$secs check_kib=$kib
-  measure "$TOOL" report "$WORK/$input" --ini "$WORK/langs.ini" -o "$WORK/$input.html"
+  measure "$TOOL" report "$WORK/$input" --ini "$WORK/$inifile" -o "$WORK/$label.html"
   [ "$status" = 0 ] || { cat "$WORK/err" >&2; exit 1; }
-  size=$(stat -c %s "$WORK/$input.html")
-  wall=$(chromium_open "$WORK/$input.html")
+  size=$(stat -c %s "$WORK/$label.html")
+  wall=$(chromium_open "$WORK/$label.html")
   ready=$(grep -o 'data-ready-ms="[0-9]*"' "$WORK/dom" | head -1 | tr -dc 0-9 || true)
-  awk -v input="${input#app.}" -v size="$size" -v floor="$floor" -v secs="$secs" -v check="$check_secs" \
+  awk -v input="$label" -v size="$size" -v floor="$floor" -v secs="$secs" -v check="$check_secs" \
       -v kib="$kib" -v check_kib="$check_kib" -v insize="$(stat -c %s "$WORK/$input")" -v wall="$wall" -v blank="$blank" -v ready="${ready:--}" \
       'BEGIN { printf "%-6s %10.1f %8.2f %9.2f %9.2f %10.1f %10.1f %10.2f %10.2f %10s\n", input, size / 1048576,
                size / floor, secs, check, kib / 1024, check_kib / 1024, kib * 1024 / (2 * insize + size), wall - blank,

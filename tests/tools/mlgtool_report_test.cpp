@@ -307,6 +307,132 @@ TEST_F(ReportTest, ADefectiveCatalogInChromium) {
     Screenshot(Path("report.html"), "report-defective.png");
 }
 
+// Fallback chains: Schwyzerdütsch falls back to German, the others (French
+// without FALLBACK) to English. The texts a build with --fill-missing fills
+// show apart from translations, with the language they come from, and
+// count as missing: from the source (what a build would fill) and from the
+// MLG file the build made (the texts it lists), alike.
+TEST_F(ReportTest, FilledTextsApartFromTranslations) {
+    // The INI file with a FALLBACK key per language as given ("": none).
+    auto ini = [this](const std::vector<std::string> &fallback) {
+        const char *languages[] = {"NAME=English\nID=1033\nACP=1252\n", "NAME=Deutsch\nID=1031\nACP=1252\n",
+                                   "NAME=Schwyzerd\xC3\xBCtsch\nID=2055\nACP=1252\n",
+                                   "NAME=Fran\xC3\xA7" "ais\nID=1036\nACP=1252\n"};
+        std::vector<std::string> sections;
+        for (size_t i = 0; i < 4; ++i)
+            sections.push_back(languages[i] + (fallback[i].empty() ? "" : "FALLBACK=" + fallback[i] + "\n"));
+        return Ini(sections);
+    };
+    WriteFile(Path("l.ini"), ini({"", "", "1", ""}));
+    WriteFile(Path("s.csv"), Crlf("id,aux,English,Deutsch,Schwyzerd\xC3\xBCtsch,Fran\xC3\xA7" "ais\n"
+                                  "1,0,Open,\xC3\x96" "ffnen,Uftue,Ouvrir\n"
+                                  "2,0,Save,Speichern,,Enregistrer\n"
+                                  "3,0,Quit,,,\n"
+                                  "4,0,Help,Hilfe,Hilf,\n"));
+    Result b = Run({"build", Path("s.csv"), "--ini", Path("l.ini"), "-o", Path("s.mlg"), "--fill-missing"});
+    ASSERT_EQ(b.status, 0) << b.err;
+
+    struct Input {
+        const char *file;
+        const char *finding;  // what check says of a filled text
+    };
+    for (const Input &in : {Input{"s.csv", "missing-text"}, Input{"s.mlg", "filled-text"}}) {
+        SCOPED_TRACE(in.file);
+        const std::string html = Path(std::string(in.file) + ".html");
+        Result r = Run({"report", Path(in.file), "--ini", Path("l.ini"), "-o", html});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ExpectSelfContained(html, 4);
+
+        Page p(Dom(html, "#lang=2"));
+        struct Row {
+            int position;
+            const char *texts, *translated, *missing, *filled, *share, *barFilled, *barMissing;
+        };
+        const Row rows[] = {
+            {1, "3", "3", "1", "1", "75.0%", "width:25.00%", "width:0.00%"},
+            {2, "2", "2", "2", "2", "50.0%", "width:50.00%", "width:0.00%"},
+            {3, "2", "2", "2", "2", "50.0%", "width:50.00%", "width:0.00%"},
+        };
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.position);
+            EXPECT_EQ(SummaryCell(p, row.position, "texts"), row.texts);
+            EXPECT_EQ(SummaryCell(p, row.position, "translated"), row.translated);
+            EXPECT_EQ(SummaryCell(p, row.position, "missing"), row.missing);
+            EXPECT_EQ(SummaryCell(p, row.position, "filled"), row.filled);
+            EXPECT_EQ(SummaryCell(p, row.position, "share"), row.share);
+            EXPECT_EQ(BarWidth(p, row.position, "filled"), row.barFilled);
+            EXPECT_EQ(BarWidth(p, row.position, "missing"), row.barMissing);
+        }
+        EXPECT_EQ(SummaryCell(p, 0, "texts"), "4");
+        EXPECT_EQ(p.Find("//table[@class='summary']/thead//th[.='Filled']").size(), 1u);
+        EXPECT_NE(p.Text("//tr[@id='lang-1']//div[@class='bar']/@aria-label").find("1 missing (1 filled)"),
+                  std::string::npos);
+        // Schwyzerdütsch beside English: text 2 is German's, text 3 English's
+        // (German's own gap filled first), each said so; its own texts are
+        // translations.
+        EXPECT_EQ(p.Text("//th[@id='pair-target']"), "2 Schwyzerd\xC3\xBCtsch");
+        struct Cell {
+            int number;
+            const char *text, *state, *origin;
+        };
+        const Cell cells[] = {
+            {1, "Uftue", "translated", "<none>"},
+            {2, "Speichern", "filled", "filled from 1 Deutsch"},
+            {3, "Quit", "filled", "filled from 0 English"},
+            {4, "Hilf", "translated", "<none>"},
+        };
+        for (const Cell &c : cells) {
+            SCOPED_TRACE(c.number);
+            EXPECT_EQ(CellText(p, CellPath(c.number, 2)), c.text);
+            EXPECT_NE((" " + p.Text(CellPath(c.number, 2) + "/@class") + " ").find(std::string(" ") + c.state + " "),
+                      std::string::npos);
+            EXPECT_EQ(p.Text(CellPath(c.number, 2) + "/span[@class='origin']"), c.origin);
+        }
+        // What check says of it, with the text that stands in.
+        const std::string finding = FindingPath(in.finding) + "[@data-position='2'][td[@class='number']='2']";
+        ASSERT_EQ(p.Find(finding).size(), 1u);
+        EXPECT_NE(p.Text(finding + "/td[@class='message']").find("position 1 (Deutsch)"), std::string::npos);
+        EXPECT_EQ(p.Text(finding + "/td[contains(@class, 'translation')]/text()"), "Speichern");
+        EXPECT_NE(p.Text(finding + "/td[contains(@class, 'translation')]/@class").find("filled"), std::string::npos);
+        EXPECT_EQ(p.Text(CellPath(2, 2) + "//span[@class='mark']"), in.finding);
+
+        // The filter: filled texts alone, and with the missing ones (which
+        // they are), never with the translations. The filter is the page's
+        // own: one of them for the MLG file.
+        struct Filter {
+            const char *show;
+            std::vector<std::string> rows;
+        };
+        std::vector<Filter> filters = {{"filled", {"t3", "t4"}}};
+        if (std::string(in.file) == "s.csv")
+            filters.insert(filters.end(), {{"missing", {"t3", "t4"}}, {"translated", {"t1", "t2"}}});
+        for (const Filter &f : filters) {
+            SCOPED_TRACE(f.show);
+            Page q(Dom(html, std::string("#lang=3&show=") + f.show));
+            EXPECT_EQ(q.Text("//output[@id='pair-shown']"), "2 of 4 texts shown");
+            std::vector<std::string> rows;
+            for (xmlNodePtr row : q.Find("//table[@id='texts-table']/tbody/tr")) {
+                xmlChar *id = xmlGetProp(row, BAD_CAST "id");
+                rows.push_back(id ? reinterpret_cast<const char *>(id) : "");
+                xmlFree(id);
+            }
+            EXPECT_EQ(rows, f.rows);
+        }
+    }
+    Screenshot(Path("s.csv.html"), "report-filled.png", "#lang=2");
+
+    // A FALLBACK the chains cannot be read from: the page is written all
+    // the same, with check's finding, and fills nothing.
+    WriteFile(Path("loop.ini"), ini({"", "2", "1", ""}));
+    Result r = Run({"report", Path("s.csv"), "--ini", Path("loop.ini"), "-o", Path("loop.html")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Page raw(ReadFile(Path("loop.html")));
+    EXPECT_EQ(raw.Text("//table[@id='findings-by-code']//tr[@data-code='ini-fallback']/td[@class='count']"), "1");
+    EXPECT_TRUE(raw.Find("//td[contains(@class, 'filled')] | //th[.='Filled']").empty());
+    EXPECT_EQ(SummaryCell(raw, 2, "missing"), "2");
+    EXPECT_EQ(SummaryCell(raw, 2, "translated"), "2");
+}
+
 // Hebrew and Arabic beside English, 250 texts (three pages): the counts,
 // a finding with its texts, the pages, and the direction Chromium gives
 // each cell.

@@ -141,6 +141,9 @@ set(steps
   "check|bad.csv"
   "dump|fill.mlg|--ini|fill.ini"
   "po-export|fill.mlg|--lang|2|--ini|fill.ini|-o|fill-fr.po"
+  "report|fill.csv|--ini|fill.ini|-o|fill-report.html"
+  "report|fill.mlg|--ini|fill.ini|--compress|always|-o|fill-mlg-report.html"
+  "report|fill.csv|--ini|loop.ini|-o|loop-report.html"
   "build|fill.csv|--ini|loop.ini|-o|never.mlg|--fill-missing"
   "header|fill.csv|-o|fill.h"
   "header|fill.csv|-o|fill.hpp|--form|constexpr|--namespace|app::texts|--prefix|T_"
@@ -187,7 +190,7 @@ endif()
 foreach(name sample.mlg edge.mlg sample-back.csv de.po sample-de.mlg sample-de.csv pseudo.csv pseudo.mlg ja.xlf
              edge12.xlf sample-ja.mlg edge-back.mlg report.html ctx.mlg ctx-fresh.mlg ctx.po ctx-up.csv
              ctx-forced.csv ctx12.xlf ctx20.xlf ctx-tracked.csv ctx-pseudo.csv many.po many-back.csv edge-report.html fill.mlg fill-fr.po fill.h fill.hpp
-             texts.h)
+             texts.h fill-report.html fill-mlg-report.html loop-report.html)
   if(NOT name IN_LIST made)
     string(APPEND failures "${name} was not made\n")
   endif()

@@ -7,8 +7,10 @@
 #include <deque>
 #include <future>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -48,9 +50,9 @@ table.texts col.number { width: 5.5em; }
 table.texts td.missing, table.findings td.missing { background: #fdecea; color: #888; font-style: italic; }
 table.texts td.flagged { background: #fff8e1; }
 table.texts td.stale { background: #fff3cd; }
-table.texts td.filled { background: #e3f2fd; }
+table.texts td.filled, table.findings td.filled { background: #e3f2fd; }
 table.texts tr.focus th { background: #ffe082; }
-.previous { display: block; color: #666; font-size: 0.85em; }
+.previous, .origin { display: block; color: #666; font-size: 0.85em; }
 .mark { display: inline-block; font-size: 0.75em; font-style: normal; background: #ffe082; border-radius: 3px;
         padding: 0 0.3em; margin: 0.15em 0.2em 0 0; white-space: nowrap; }
 .marks { display: block; }
@@ -90,7 +92,7 @@ const char kScript[] = R"(
     if (meta.positions.indexOf(p) < 0) return Promise.resolve(null);
     if (!languages[p]) languages[p] = block('data-lang-' + p).then(function (d) {
       d.staleAt = new Map((d.stale || []).map(function (s) { return [s[0], s[1]]; }));
-      d.filledAt = new Set(d.filled || []);
+      d.filledAt = new Map((d.filled || []).map(function (f) { return [f[0], f[1]]; }));
       return d;
     });
     return languages[p];
@@ -101,11 +103,16 @@ const char kScript[] = R"(
     if (d.filledAt.has(i)) return 'filled';
     return p === 0 ? 'reference' : 'translated';
   }
+  // A filled text says where it comes from: it is no translation.
   function textCell(cls, d, i) {
     var td = el('td', cls);
     td.dir = 'auto';
-    if (!d || i < 0 || d.texts[i] === null) { td.className += ' missing'; td.textContent = 'missing'; }
-    else td.textContent = d.texts[i];
+    if (!d || i < 0 || d.texts[i] === null) { td.className += ' missing'; td.textContent = 'missing'; return td; }
+    td.textContent = d.texts[i];
+    if (d.filledAt.has(i)) {
+      td.className += ' filled';
+      td.appendChild(el('span', 'origin', 'filled from ' + labels[d.filledAt.get(i)]));
+    }
     return td;
   }
   function pager(box, page, pages, go) {
@@ -218,7 +225,9 @@ const char kScript[] = R"(
       var rows = [];
       for (var i = 0; i < numbers.length; i++) {
         var s = stateOf(d, i, p);
-        if (want === 'flagged' ? !m.has(i) : want !== '' && want !== s) continue;
+        // A filled text is a missing translation: "missing" shows it too.
+        if (want === 'flagged' ? !m.has(i) : want === 'missing' ? s !== 'missing' && s !== 'filled'
+                                           : want !== '' && want !== s) continue;
         if (q && !((ref.texts[i] || '').toLowerCase().includes(q) || (d.texts[i] || '').toLowerCase().includes(q)))
           continue;
         rows.push(i);
@@ -350,6 +359,19 @@ void TextUtf8(const std::u16string &t, std::string &out) {
     TextUtf16ToUtf8(t.data() + start, t.size() - start, TextInvalid::kReplace, out);
 }
 
+// TextUtf8 of a column's text, from the UTF-8 the column keeps where it can.
+void EntryUtf8(const ColumnStore &column, const ColumnStore::Entry &e, std::string &out) {
+    std::string_view utf8;
+    if (!column.Utf8(e, utf8)) return TextUtf8(column.Text(e), out);
+    out.clear();
+    size_t start = 0;
+    for (size_t cr = utf8.find("\r\n"); cr != std::string_view::npos; cr = utf8.find("\r\n", start)) {
+        out.append(utf8.substr(start, cr - start));
+        start = cr + 1;
+    }
+    out.append(utf8.substr(start));
+}
+
 // "width:12.34%" of part in whole, by integers (the same on every platform).
 std::string Percent(size_t part, size_t whole) {
     const unsigned long long basis =
@@ -377,127 +399,234 @@ void AppendBase64(std::string &out, const unsigned char *b, size_t n) {
 }
 
 // Raw deflate (what the browser's DecompressionStream("deflate-raw")
-// takes) of `data`, appended to `out` in base64.
-void AppendDeflated(std::string &out, const std::string &data) {
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-    std::vector<unsigned char> chunk(size_t{1} << 18);
-    size_t carry = 0;  // bytes of chunk not yet in base64 (fewer than 3)
-    size_t fed = 0;
-    int status = Z_OK;
-    do {
-        if (z.avail_in == 0 && fed < data.size()) {
-            const size_t n = std::min<size_t>(data.size() - fed, size_t{1} << 30);
-            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data() + fed));
-            z.avail_in = static_cast<uInt>(n);
-            fed += n;
+// takes) of what it is fed, appended to `out` in base64 as it comes.
+class Deflater {
+  public:
+    explicit Deflater(std::string &out) : out_(out), chunk_(size_t{1} << 18) {
+        if (deflateInit2(&z_, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&z_); }
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+
+    void Feed(std::string_view data) {
+        while (!data.empty()) {
+            const size_t n = std::min<size_t>(data.size(), size_t{1} << 30);
+            z_.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+            z_.avail_in = static_cast<uInt>(n);
+            data.remove_prefix(n);
+            while (z_.avail_in > 0) Step(Z_NO_FLUSH);
         }
-        z.next_out = chunk.data() + carry;
-        z.avail_out = static_cast<uInt>(chunk.size() - carry);
-        status = deflate(&z, fed == data.size() ? Z_FINISH : Z_NO_FLUSH);
-        if (status == Z_STREAM_ERROR) break;
-        const size_t have = chunk.size() - z.avail_out;
+    }
+
+    void Finish() {
+        while (Step(Z_FINISH) != Z_STREAM_END) {
+        }
+    }
+
+  private:
+    int Step(int flush) {
+        z_.next_out = chunk_.data() + carry_;
+        z_.avail_out = static_cast<uInt>(chunk_.size() - carry_);
+        const int status = deflate(&z_, flush);
+        if (status == Z_STREAM_ERROR) throw std::bad_alloc();  // only memory can fail here
+        const size_t have = chunk_.size() - z_.avail_out;
         const size_t whole = status == Z_STREAM_END ? have : have - have % 3;
-        AppendBase64(out, chunk.data(), whole);
-        std::copy(chunk.begin() + static_cast<std::ptrdiff_t>(whole), chunk.begin() + static_cast<std::ptrdiff_t>(have),
-                  chunk.begin());
-        carry = have - whole;
-    } while (status != Z_STREAM_END);
-    deflateEnd(&z);
-    if (status != Z_STREAM_END) throw std::bad_alloc();  // only memory can fail here
-}
+        AppendBase64(out_, chunk_.data(), whole);
+        std::copy(chunk_.begin() + static_cast<std::ptrdiff_t>(whole),
+                  chunk_.begin() + static_cast<std::ptrdiff_t>(have), chunk_.begin());
+        carry_ = have - whole;  // bytes of chunk_ not yet in base64 (fewer than 3)
+        return status;
+    }
+
+    std::string &out_;
+    z_stream z_{};
+    std::vector<unsigned char> chunk_;
+    size_t carry_ = 0;
+};
+
+// The page's bytes, handed on in pieces of some size.
+class PageOut {
+  public:
+    explicit PageOut(const ReportSink &sink) : sink_(sink) {}
+    void Write(std::string_view bytes) {
+        if (buffer_.size() + bytes.size() > kPiece) Flush();
+        if (bytes.size() >= kPiece) sink_(bytes);
+        else buffer_.append(bytes);
+    }
+    void Flush() {
+        if (!buffer_.empty()) sink_(buffer_);
+        buffer_.clear();
+    }
+
+  private:
+    static constexpr size_t kPiece = size_t{1} << 20;
+    const ReportSink &sink_;
+    std::string buffer_;
+};
 
 // The data blocks: each as it is until they come to more than the limit
-// (kAuto), then each compressed; a block waits until that is known. Blocks
-// are compressed a few at once (each on its own, so the bytes are the same
-// however many), and go into the page in the order they came, at the end
-// and all at once, so that the page grows once to its size rather than by
-// doubling (which holds a copy of it for a moment).
+// (kAuto), then each compressed; a block waits until that is known, never
+// longer. Blocks are compressed a few at once (each on its own, so the bytes
+// are the same however many), and go into the page in the order they came,
+// each as soon as it and those before it are done: the page is never held
+// whole. A block made in pieces (Begin, Append, End), whose size is known
+// before, is compressed as its pieces come when it is to be compressed, so
+// that it is never held whole either.
 class DataBlocks {
   public:
-    DataBlocks(std::string &page, ReportCompression mode, size_t tail) : page_(page), mode_(mode), tail_(tail) {}
+    DataBlocks(PageOut &page, ReportCompression mode) : page_(page), mode_(mode) {}
 
     void Add(const std::string &id, std::string &&json) {
         if (mode_ == ReportCompression::kAlways || compress_) return Compress(id, std::move(json));
-        if (mode_ == ReportCompression::kNever) return WritePlain(id, std::move(json));
+        if (mode_ == ReportCompression::kNever) return WritePlain(id, {std::move(json)});
         held_ += json.size();
-        pending_.emplace_back(id, std::move(json));
-        if (held_ <= kReportPlainLimit) return;
-        compress_ = true;
-        for (auto &b : pending_) Compress(b.first, std::move(b.second));
-        pending_.clear();
+        pending_.push_back({id, {}});
+        pending_.back().second.push_back(std::move(json));
+        if (held_ > kReportPlainLimit) CompressPending();
     }
 
-    // Puts the blocks into the page, with room for `tail` bytes after them.
+    // A block whose JSON comes in pieces, `size` bytes of them in all.
+    void Begin(const std::string &id, size_t size) {
+        streamId_ = id;
+        if (mode_ == ReportCompression::kAuto && !compress_ && held_ + size > kReportPlainLimit) CompressPending();
+        if (mode_ == ReportCompression::kAlways || compress_) StartDeflating();
+        else if (mode_ == ReportCompression::kNever) page_.Write(PlainHead(id));
+        else pending_.push_back({id, {}});
+    }
+
+    void Append(std::string_view piece) {
+        if (deflater_) return Deflate(piece);
+        if (mode_ == ReportCompression::kNever) return page_.Write(piece);
+        held_ += piece.size();  // within the limit: Begin knew its size
+        pending_.back().second.emplace_back(piece);
+    }
+
+    void End() {
+        if (deflater_ && direct_) {
+            deflater_->Finish();
+            deflater_.reset();
+            page_.Write(deflated_);
+            std::string().swap(deflated_);
+            page_.Write("</script>\n");
+        } else if (deflater_) {
+            deflater_->Finish();
+            deflater_.reset();
+            std::promise<std::string> made;
+            made.set_value(std::move(deflated_));
+            deflated_.clear();
+            jobs_.emplace_back(streamId_, made.get_future());
+            while (jobs_.size() > Workers()) WriteFirstJob();
+        } else if (mode_ == ReportCompression::kNever) {
+            page_.Write("</script>\n");
+        }
+    }
+
     void Finish() {
         for (auto &b : pending_) WritePlain(b.first, std::move(b.second));
         pending_.clear();
         while (!jobs_.empty()) WriteFirstJob();
-        size_t size = page_.size() + tail_;
-        for (const std::string &d : done_) size += d.size();
-        page_.reserve(size);
-        for (std::string &d : done_) {
-            page_ += d;
-            std::string().swap(d);
-        }
-        done_.clear();
     }
 
   private:
-    void WritePlain(const std::string &id, std::string &&json) {
-        done_.push_back("<script type=\"application/json\" id=\"" + id + "\">");
-        done_.push_back(std::move(json));
-        done_.push_back("</script>\n");
+    static std::string PlainHead(const std::string &id) {
+        return "<script type=\"application/json\" id=\"" + id + "\">";
     }
 
+    void WritePlain(const std::string &id, std::vector<std::string> &&pieces) {
+        page_.Write(PlainHead(id));
+        for (std::string &p : pieces) {
+            page_.Write(p);
+            std::string().swap(p);
+        }
+        page_.Write("</script>\n");
+    }
+
+    void CompressPending() {
+        compress_ = true;
+        for (auto &b : pending_) {
+            std::string json;
+            for (const std::string &p : b.second) json += p;
+            b.second.clear();
+            Compress(b.first, std::move(json));
+        }
+        pending_.clear();
+    }
+
+    // With no block before it still to come, the block goes into the page
+    // as it is compressed; else it waits for them.
+    void StartDeflating() {
+        compress_ = true;
+        deflated_.clear();
+        deflater_.reset(new Deflater(deflated_));
+        direct_ = jobs_.empty() && pending_.empty();
+        if (direct_) page_.Write(CompressedHead(streamId_));
+    }
+
+    void Deflate(std::string_view piece) {
+        deflater_->Feed(piece);
+        if (!direct_) return;
+        page_.Write(deflated_);
+        deflated_.clear();
+    }
+
+    static std::string CompressedHead(const std::string &id) {
+        return "<script type=\"application/octet-stream\" data-encoding=\"deflate-raw\" id=\"" + id + "\">";
+    }
+
+    // The compressor and the room for its output are made here, not by the
+    // thread that runs it: memory a thread takes stays with that thread's
+    // heap, where the rest of the page cannot use it again.
     void Compress(const std::string &id, std::string &&json) {
-        jobs_.emplace_back(id, std::async(std::launch::async, [json = std::move(json)] {
-                               std::string base64;
-                               AppendDeflated(base64, json);
-                               return base64;
+        auto base64 = std::make_unique<std::string>();
+        base64->reserve(json.size() / 2);  // about twice what it comes to: room only, never touched
+        auto deflater = std::make_unique<Deflater>(*base64);
+        jobs_.emplace_back(id, std::async(std::launch::async, [json = std::move(json), base64 = std::move(base64),
+                                                               deflater = std::move(deflater)]() mutable {
+                               deflater->Feed(json);
+                               deflater->Finish();
+                               deflater.reset();
+                               return std::move(*base64);
                            }));
         while (jobs_.size() > Workers()) WriteFirstJob();
     }
 
     void WriteFirstJob() {
-        done_.push_back("<script type=\"application/octet-stream\" data-encoding=\"deflate-raw\" id=\"" +
-                        jobs_.front().first + "\">");
-        done_.push_back(jobs_.front().second.get());
-        done_.push_back("</script>\n");
+        page_.Write(CompressedHead(jobs_.front().first));
+        page_.Write(jobs_.front().second.get());
+        page_.Write("</script>\n");
         jobs_.pop_front();
     }
 
     static size_t Workers() { return std::max(1u, std::min(4u, std::thread::hardware_concurrency())); }
 
-    std::string &page_;
+    PageOut &page_;
     const ReportCompression mode_;
     bool compress_ = false;
     size_t held_ = 0;
-    std::vector<std::pair<std::string, std::string>> pending_;
+    std::vector<std::pair<std::string, std::vector<std::string>>> pending_;  // plain, in pieces
     std::deque<std::pair<std::string, std::future<std::string>>> jobs_;
-    std::vector<std::string> done_;  // the page's next bytes, in order
-    const size_t tail_;
+    std::string streamId_;
+    std::string deflated_;  // of the block in pieces being compressed
+    std::unique_ptr<Deflater> deflater_;
+    bool direct_ = false;  // the block being compressed goes into the page as it comes
 };
-
-// How a text of a language stands; the page shows each apart. Filled (from
-// another language, where the source records that) has a place already.
-enum class CellState { kTranslated, kStale, kMissing, kFilled };
 
 struct Language {
     size_t position = 0;
     std::string name;
     int32_t codePage = 0;
     bool hasCodePage = false;
-    LanguageStats stats;
-    size_t filled = 0;  // texts filled from another language
-    size_t losing = 0;  // texts with a codepage-loss finding
+    LanguageStats stats;  // filled texts count as missing
+    size_t filled = 0;    // of the missing texts, those filled from another language (the reference: all it has)
+    size_t losing = 0;    // texts with a codepage-loss finding
 };
 
 class Page {
   public:
     explicit Page(const ReportInput &in) : in_(in) {}
 
-    std::string Build() {
+    void Build(PageOut &page) {
         Collect();
         const std::string title = "Catalog report: " + in_.file;
         out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -518,11 +647,11 @@ class Page {
         Summary();
         Findings();
         TextsView();
-        Data();
-        out_ += "<script>";
-        out_ += kScript;
-        out_ += "</script>\n</body>\n</html>\n";
-        return std::move(out_);
+        Data(page);
+        page.Write("<script>");
+        page.Write(kScript);
+        page.Write("</script>\n</body>\n</html>\n");
+        page.Flush();
     }
 
   private:
@@ -570,13 +699,18 @@ class Page {
     }
 
     void Collect() {
-        std::map<int, std::set<long>> losing;
+        std::vector<std::pair<int, long>> losing;  // position, number
+        auto isLoss = [](const Diagnostic &d) { return d.code == "codepage-loss"; };
+        if (in_.check)
+            losing.reserve(static_cast<size_t>(std::count_if(in_.check->items.begin(), in_.check->items.end(), isLoss)));
         if (in_.check)
             for (const Diagnostic &d : in_.check->items) {
-                if (d.code == "codepage-loss") losing[d.position].insert(d.number);
+                if (isLoss(d)) losing.emplace_back(d.position, d.number);
                 if (d.position >= 0) findingPositions_.insert(d.position);
                 codes_.emplace(d.code, codes_.size());
             }
+        std::sort(losing.begin(), losing.end());
+        losing.erase(std::unique(losing.begin(), losing.end()), losing.end());
         if (!in_.catalog) return;
         for (size_t p = 0; p < in_.catalog->Languages(); ++p) {
             const ReportCatalog::View v = in_.catalog->Language(p, false);
@@ -588,12 +722,33 @@ class Page {
                 l.codePage = in_.ini->languages[p].codePage;
                 l.hasCodePage = true;
             }
+            // Its own texts: those it has that are not filled from another.
+            std::bitset<65536> own;
+            for (const ColumnStore::Entry &e : texts.texts.Store().Sorted()) own.set(e.number);
+            if (v.filled)
+                for (const auto &f : *v.filled) {
+                    own.reset(f.first);
+                    numbers_.set(f.first);
+                }
+            numbers_ |= own;
+            if (p == 0) referenceOwn_ = own;
+            // A filled text counts as missing, never as translated: the
+            // counts go by the own texts (stale ones as the source records).
             l.stats = StatsOf(*v.table, v.index);
-            auto lost = losing.find(static_cast<int>(p));
-            l.losing = lost == losing.end() ? 0 : lost->second.size();
-            anyFilled_ = anyFilled_ || l.filled;
-            for (const auto &x : texts.texts) numbers_.set(x.first);
-            if (p == 0) referenceTexts_ = texts.texts.size();
+            l.stats.texts = own.count();
+            l.stats.reference = referenceOwn_.count();
+            l.stats.missing = (referenceOwn_ & ~own).count();
+            l.stats.extra = (own & ~referenceOwn_).count();
+            if (v.filled) {
+                anyFilled_ = true;
+                for (const auto &f : *v.filled) l.filled += p == 0 || referenceOwn_.test(f.first);
+            }
+            const auto at = std::equal_range(losing.begin(), losing.end(), std::make_pair(static_cast<int>(p), 0L),
+                                             [](const std::pair<int, long> &a, const std::pair<int, long> &b) {
+                                                 return a.first < b.first;
+                                             });
+            l.losing = static_cast<size_t>(at.second - at.first);
+            if (p == 0) referenceTexts_ = l.stats.texts;
             languages_.push_back(std::move(l));
         }
     }
@@ -628,9 +783,12 @@ class Page {
             return;
         }
         out_ += "<p class=\"legend\">";
-        std::vector<std::pair<const char *, const char *>> legend = {
-            {"translated", "translated"}, {"stale", "stale"}, {"missing", "missing"}};
-        if (anyFilled_) legend.emplace_back("filled", "filled from another language");
+        // In the order of the bar: a filled text is a missing one that
+        // another language's text stands in for.
+        std::vector<std::pair<const char *, const char *>> legend = {{"translated", "translated"},
+                                                                     {"stale", "stale"}};
+        if (anyFilled_) legend.emplace_back("filled", "missing, filled from another language");
+        legend.emplace_back("missing", "missing");
         legend.emplace_back("loss", "losing characters in its code page");
         for (const auto &k : legend) {
             Open("span", k.first);
@@ -651,7 +809,7 @@ class Page {
     void SummaryRow(const Language &l) {
         const LanguageStats &s = l.stats;
         const bool reference = l.position == 0;
-        const size_t translated = reference ? s.texts : s.reference - s.missing - s.stale - l.filled;
+        const size_t translated = reference ? s.texts : s.reference - s.missing - s.stale;
         const std::string position = std::to_string(l.position);
         out_ += "<tr class=\"language\"";
         Attr("id", "lang-" + position);
@@ -668,13 +826,13 @@ class Page {
         } else {
             Attr("aria-label", std::to_string(translated) + " translated, " + std::to_string(s.stale) + " stale, " +
                                    std::to_string(s.missing) + " missing" +
-                                   (anyFilled_ ? ", " + std::to_string(l.filled) + " filled" : std::string()) +
+                                   (anyFilled_ ? " (" + std::to_string(l.filled) + " filled)" : std::string()) +
                                    " of " + std::to_string(s.reference));
             out_ += '>';
             BarPart("translated", translated, s.reference);
             BarPart("stale", s.stale, s.reference);
             if (anyFilled_) BarPart("filled", l.filled, s.reference);
-            BarPart("missing", s.missing, s.reference);
+            BarPart("missing", s.missing - l.filled, s.reference);
         }
         out_ += "</div><div class=\"lossbar\"";
         Attr("title", std::to_string(l.losing) + " texts lose characters in code page " +
@@ -686,7 +844,8 @@ class Page {
         Element("td", "count translated", reference ? std::string("reference") : std::to_string(translated));
         Element("td", "count stale", reference ? std::string() : std::to_string(s.stale));
         Element("td", "count missing", reference ? std::string() : std::to_string(s.missing));
-        if (anyFilled_) Element("td", "count filled", reference ? std::string() : std::to_string(l.filled));
+        if (anyFilled_)
+            Element("td", "count filled", reference && !l.filled ? std::string() : std::to_string(l.filled));
         Element("td", "count losing", l.hasCodePage ? std::to_string(l.losing) : std::string());
         Element("td", "count share", reference ? std::string() : Share(translated, s.reference));
         out_ += "</tr>\n";
@@ -744,8 +903,9 @@ class Page {
         out_ += "</select></label><label>Show <select id=\"pair-state\">";
         Option("", "all");
         std::vector<std::pair<const char *, const char *>> states = {
-            {"translated", "translated"}, {"stale", "stale"}, {"missing", "missing"}};
-        if (anyFilled_) states.emplace_back("filled", "filled");
+            {"translated", "translated"}, {"stale", "stale"},
+            {"missing", anyFilled_ ? "missing (filled ones too)" : "missing"}};
+        if (anyFilled_) states.emplace_back("filled", "filled from another language");
         states.emplace_back("flagged", "with findings");
         for (const auto &s : states) Option(s.first, s.second);
         out_ += "</select></label><label>Search <input id=\"pair-search\" type=\"search\"></label>"
@@ -764,7 +924,7 @@ class Page {
         return numbers;
     }
 
-    void Data() {
+    void Data(PageOut &page) {
         const std::vector<uint16_t> numbers = Numbers();
         std::string meta = "{\"file\":";
         Json(meta, in_.file);
@@ -798,86 +958,125 @@ class Page {
         meta += "]}";
         // The page's script reads this block first, always as it is.
         out_ += "<script type=\"application/json\" id=\"data-meta\">" + meta + "</script>\n";
+        page.Write(out_);
+        std::string().swap(out_);
 
-        DataBlocks blocks(out_, in_.compression, sizeof kScript + 64);
-        if (in_.check && !in_.check->items.empty()) blocks.Add("data-findings", FindingsJson());
+        DataBlocks blocks(page, in_.compression);
+        if (in_.check && !in_.check->items.empty()) {
+            FindingsJson(blocks);
+            std::vector<Diagnostic>().swap(in_.check->items);
+        }
         for (const Language &l : languages_)
             blocks.Add("data-lang-" + std::to_string(l.position),
                        LanguageJson(in_.catalog->Language(l.position, true), numbers));
         blocks.Finish();
     }
 
-    // [[error, code, position, number, message, where], ...]
-    std::string FindingsJson() const {
-        std::string json = "[";
-        for (const Diagnostic &d : in_.check->items) {
-            json += json.size() > 1 ? ",[" : "[";
-            json += d.severity == Severity::Error ? "1," : "0,";
-            json += std::to_string(codes_.at(d.code)) + "," + std::to_string(d.position) + "," +
-                    std::to_string(d.number) + ",";
-            Json(json, d.message);
-            // Where it stands: a line of the catalog, or "FILE:LINE" of another file (the INI file).
-            if (d.line == 0) {
-                json += ",0]";
-            } else if (d.file.empty() || d.file == in_.file) {
-                json += "," + std::to_string(d.line) + "]";
-            } else {
-                json += ",";
-                Json(json, d.file + ":" + std::to_string(d.line));
-                json += "]";
-            }
+    // [[error, code, position, number, message, where], ...], in pieces: a
+    // catalog may have a finding for every text of every language. Its size
+    // is told first, so that a block to be compressed is compressed from
+    // its first piece on.
+    void FindingsJson(DataBlocks &blocks) const {
+        constexpr size_t kPiece = size_t{1} << 18;
+        std::vector<Diagnostic> &items = in_.check->items;
+        std::string json;
+        size_t size = 2 + items.size() - 1;  // the brackets and commas between
+        for (const Diagnostic &d : items) {
+            json.clear();
+            FindingJson(json, d);
+            size += json.size();
         }
-        return json + "]";
+        blocks.Begin("data-findings", size);
+        json = "[";
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (json.size() >= kPiece) {
+                blocks.Append(json);
+                json.clear();
+            }
+            if (i) json += ',';
+            FindingJson(json, items[i]);
+            std::string().swap(items[i].message);  // in the page now: its room for the next pieces
+        }
+        json += "]";
+        blocks.Append(json);
+        blocks.End();
+    }
+
+    void FindingJson(std::string &json, const Diagnostic &d) const {
+        json += d.severity == Severity::Error ? "[1," : "[0,";
+        json += std::to_string(codes_.at(d.code)) + "," + std::to_string(d.position) + "," +
+                std::to_string(d.number) + ",";
+        Json(json, d.message);
+        // Where it stands: a line of the catalog, or "FILE:LINE" of another file (the INI file).
+        if (d.line == 0) {
+            json += ",0]";
+        } else if (d.file.empty() || d.file == in_.file) {
+            json += "," + std::to_string(d.line) + "]";
+        } else {
+            json += ",";
+            Json(json, d.file + ":" + std::to_string(d.line));
+            json += "]";
+        }
     }
 
     // {"texts": [text or null, ...] by the numbers' order,
     //  "stale": [[index, the reference text it was made from, or null], ...],
-    //  "filled": [index, ...]}
+    //  "filled": [[index, the position it comes from], ...]}
     static std::string LanguageJson(const ReportCatalog::View &v, const std::vector<uint16_t> &numbers) {
         const TextTable &t = *v.table;
         const TableLanguage &lang = t.languages[v.index];
+        const ColumnStore &own = lang.texts.Store();
         std::string json = "{\"texts\":[", stale, filled, scratch;
-        auto text = lang.texts.begin();
+        const std::deque<ColumnStore::Entry> &entries = own.Sorted();
+        // Room for the texts and their quotes, so that the block seldom
+        // grows (a copy of it for a moment) for its escapes.
+        size_t room = json.size() + 8 * numbers.size() + 16;
+        for (const ColumnStore::Entry &e : entries) room += e.size & ~ColumnStore::kUtf16;
+        json.reserve(room + room / 16);
+        auto text = entries.begin();
+        auto fill = v.filled ? v.filled->begin() : std::map<uint16_t, FilledText>::const_iterator();
         for (size_t i = 0; i < numbers.size(); ++i) {
             if (i) json += ',';
-            while (text != lang.texts.end() && text->first < numbers[i]) ++text;
-            if (text == lang.texts.end() || text->first != numbers[i]) {
+            const uint16_t number = numbers[i];
+            while (text != entries.end() && text->number < number) ++text;
+            const bool has = text != entries.end() && text->number == number;
+            const FilledText *filledFrom = nullptr;
+            if (v.filled) {
+                while (fill != v.filled->end() && fill->first < number) ++fill;
+                if (fill != v.filled->end() && fill->first == number) filledFrom = &fill->second;
+            }
+            if (filledFrom) {
+                // The file's own text, or the one a build would take.
+                if (has) EntryUtf8(own, *text, scratch);
+                else TextUtf8(t.languages[filledFrom->from].texts.at(filledFrom->sourceNumber).text, scratch);
+                Json(json, scratch);
+                filled += (filled.empty() ? "[" : ",[") + std::to_string(i) + "," +
+                          std::to_string(filledFrom->from) + "]";
+                continue;
+            }
+            if (!has) {
                 json += "null";
                 continue;
             }
-            TextUtf8(text->second.text, scratch);
+            EntryUtf8(own, *text, scratch);
             Json(json, scratch);
-            const TranslationStatus status = lang.madeFrom.empty() ? TranslationStatus{TranslationState::Current, std::nullopt}
-                                                                   : StatusOf(t, v.index, numbers[i]);
-            switch (StateOf(status)) {
-            case CellState::kStale:
-                stale += (stale.empty() ? "[" : ",[") + std::to_string(i) + ",";
-                if (status.previous) {
-                    TextUtf8(*status.previous, scratch);
-                    Json(stale, scratch);
-                } else {
-                    stale += "null";
-                }
-                stale += "]";
-                break;
-            case CellState::kFilled: filled += (filled.empty() ? "" : ",") + std::to_string(i); break;
-            case CellState::kTranslated:
-            case CellState::kMissing: break;
+            if (lang.madeFrom.empty()) continue;
+            const TranslationStatus status = StatusOf(t, v.index, number);
+            if (status.state != TranslationState::Stale) continue;
+            stale += (stale.empty() ? "[" : ",[") + std::to_string(i) + ",";
+            if (status.previous) {
+                TextUtf8(*status.previous, scratch);
+                Json(stale, scratch);
+            } else {
+                stale += "null";
             }
+            stale += "]";
         }
         json += "]";
         if (!stale.empty()) json += ",\"stale\":[" + stale + "]";
         if (!filled.empty()) json += ",\"filled\":[" + filled + "]";
-        return json + "}";
-    }
-
-    static CellState StateOf(const TranslationStatus &s) {
-        switch (s.state) {
-        case TranslationState::Missing: return CellState::kMissing;
-        case TranslationState::Stale: return CellState::kStale;
-        case TranslationState::Current: return CellState::kTranslated;
-        }
-        return CellState::kTranslated;
+        json += '}';
+        return json;
     }
 
     const ReportInput &in_;
@@ -886,7 +1085,8 @@ class Page {
     std::set<int> findingPositions_;
     std::map<std::string, size_t> codes_;  // code -> its index in the page's list, in order of appearance
     bool anyFilled_ = false;
-    std::bitset<65536> numbers_;  // of every language
+    std::bitset<65536> numbers_;       // of every language, filled ones too
+    std::bitset<65536> referenceOwn_;  // the reference's texts that are not filled
     size_t referenceTexts_ = 0;
 };
 
@@ -894,19 +1094,42 @@ class Page {
 
 MlgCatalog::MlgCatalog(MlgTableReader &reader, Diagnostics &diagnostics) : reader_(reader), diagnostics_(diagnostics) {
     pair_.languages.resize(reader.Languages() ? 1 : 0);
-    if (!pair_.languages.empty()) pair_.languages[0] = reader.Read(0, true, diagnostics);
+    if (!pair_.languages.empty()) {
+        pair_.languages[0] = reader.Read(0, true, diagnostics);
+        Viewed(0);
+    }
+}
+
+// The texts the file lists as filled that the block holds (a list that
+// names a text the block lacks changes nothing: that text is missing).
+ReportCatalog::View MlgCatalog::Viewed(size_t index) {
+    const TableLanguage &l = pair_.languages[index];
+    std::map<uint16_t, FilledText> &filled = filled_[index];
+    filled.clear();
+    for (const auto &f : l.filled)
+        if (l.texts.count(f.first)) filled.emplace_hint(filled.end(), f.first, FilledText{f.second, f.first});
+    return {&pair_, index, filled.empty() ? nullptr : &filled};
 }
 
 ReportCatalog::View MlgCatalog::Language(size_t position, bool texts) {
-    if (position == 0) return {&pair_, 0};
+    if (position == 0) return {&pair_, 0, filled_[0].empty() ? nullptr : &filled_[0]};
     pair_.languages.resize(2);
     pair_.languages[1] = TableLanguage();  // the last block goes before the next comes
     // Its warnings once, when its texts are read.
     Diagnostics quiet([](const std::string &) {});
     pair_.languages[1] = reader_.Read(position, texts, texts ? diagnostics_ : quiet);
-    return {&pair_, 1};
+    return Viewed(1);
 }
 
-std::string FormatReportHtml(const ReportInput &input) { return Page(input).Build(); }
+void WriteReportHtml(const ReportInput &input, const ReportSink &sink) {
+    PageOut page(sink);
+    Page(input).Build(page);
+}
+
+std::string FormatReportHtml(const ReportInput &input) {
+    std::string html;
+    WriteReportHtml(input, [&html](std::string_view piece) { html += piece; });
+    return html;
+}
 
 }  // namespace mlgtool

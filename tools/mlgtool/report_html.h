@@ -3,11 +3,11 @@
 // the style and the script are in the page, the fonts are the browser's own,
 // and the page's content security policy lets it load nothing else.
 //
-// The page is written front to back into one string, never held as a tree:
+// The page is written front to back, a piece at a time, never held as a tree:
 //  - a summary table with a bar per language (translated, stale, missing,
-//    filled from another language, and the texts that lose characters in the
-//    language's code page), with the counts as numbers beside it; plain
-//    HTML, it needs no script;
+//    of the missing those filled from another language, and the texts that
+//    lose characters in the language's code page), with the counts as
+//    numbers beside it; plain HTML, it needs no script;
 //  - the count of each finding code, also plain HTML;
 //  - the check findings (mlg_check.h), each with the reference text (its
 //    source) and the language's text, in pages; a language and a finding
@@ -17,6 +17,10 @@
 //    of text N), in pages, with a filter by state ("#show=missing") and a
 //    search ("#search=WORDS"); a text with findings carries a mark per
 //    finding (its code, the message as title).
+// A filled text (fallback.h) is no translation: it counts as missing and
+// shows as filled, with the language it comes from. Those of an MLG file are
+// the ones it lists; those of a source, the ones a build with --fill-missing
+// would fill (TextsABuildFills), where the INI file gives FALLBACK chains.
 // The findings and the texts are data in the page (JSON in script elements
 // of their own, UTF-8 as they are, one block per language), which the page's
 // script shows. Past a size they are compressed (deflate, base64), so that a
@@ -30,8 +34,14 @@
 #define MLGTOOL_REPORT_HTML_H
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "fallback.h"
 #include "ini_file.h"
 #include "mlg_check.h"
 #include "text_table.h"
@@ -57,22 +67,33 @@ class ReportCatalog {
     // Position `position` of the catalog as `table->languages[index]`, in a
     // table whose position 0 is the reference; good until the next call.
     // Without `texts`, only the numbers of its texts need be there.
+    // `filled`: the language's texts that are filled from another language
+    // (fallback.h), no translations; nullptr when none. A number the
+    // language has a text for is that text (an MLG file made by build
+    // --fill-missing holds it); a number it lacks is the text of position
+    // `from` at `sourceNumber` in `table` (what a build would fill).
     struct View {
         const TextTable *table;
         size_t index;
+        const std::map<uint16_t, FilledText> *filled = nullptr;
     };
     virtual View Language(size_t position, bool texts) = 0;
 };
 
-// A table held whole (a CSV source).
+// A table held whole (a CSV source), with the texts a build with
+// --fill-missing would fill (TextsABuildFills), when it is given them.
 class TableCatalog : public ReportCatalog {
   public:
-    explicit TableCatalog(const TextTable &table) : table_(table) {}
+    explicit TableCatalog(const TextTable &table, FillPlan fill = FillPlan())
+        : table_(table), fill_(std::move(fill)) {}
     size_t Languages() override { return table_.languages.size(); }
-    View Language(size_t position, bool) override { return {&table_, position}; }
+    View Language(size_t position, bool) override {
+        return {&table_, position, position < fill_.size() && !fill_[position].empty() ? &fill_[position] : nullptr};
+    }
 
   private:
     const TextTable &table_;
+    const FillPlan fill_;
 };
 
 // An MLG file, a block at a time; warnings of the reader go to `diagnostics`
@@ -84,9 +105,12 @@ class MlgCatalog : public ReportCatalog {
     View Language(size_t position, bool texts) override;
 
   private:
+    View Viewed(size_t index);
+
     MlgTableReader &reader_;
     Diagnostics &diagnostics_;
     TextTable pair_;  // the reference and the block last read
+    std::map<uint16_t, FilledText> filled_[2];  // the texts of each the file lists as filled
 };
 
 struct ReportInput {
@@ -94,11 +118,18 @@ struct ReportInput {
     ReportCatalog *catalog = nullptr;  // nullptr: its texts could not be read
     std::string unreadable;            // why not
     const IniConfig *ini = nullptr;
-    const CheckReport *check = nullptr;
+    // The findings; the page lets go of them (empties `items`) once they are
+    // in it, as they can be much of what it holds.
+    CheckReport *check = nullptr;
     ReportCompression compression = ReportCompression::kAuto;
 };
 
-// The HTML page, UTF-8.
+// The HTML page, UTF-8, handed to `sink` a piece at a time, front to back:
+// the page is never held whole (its data blocks are held until the page
+// knows whether to compress them, at most kReportPlainLimit bytes of them).
+using ReportSink = std::function<void(std::string_view piece)>;
+void WriteReportHtml(const ReportInput &input, const ReportSink &sink);
+// The same page in one string.
 std::string FormatReportHtml(const ReportInput &input);
 
 // Where an escaped text stands in the page.

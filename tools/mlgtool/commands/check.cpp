@@ -92,6 +92,12 @@ void CheckFillMarks(mlgw::MlgBytes &file, uint32_t reserved, const IniConfig *in
 
 }  // namespace
 
+CheckReport CheckSourceTable(const TextTable &table, const IniConfig *ini, const CheckSettings &settings) {
+    CheckReport report = CheckSource(table, ini, settings);
+    CheckSourceNamesAndFill(table, ini, report);
+    return report;
+}
+
 CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *size, const CheckSettings &settings) {
     MlgFile file(path);
     if (size) *size = file.Size();
@@ -99,10 +105,7 @@ CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *s
     // source too large to read is no MLG file the loader refuses.
     const size_t head = static_cast<size_t>(std::min<uint64_t>(file.Size(), 8));
     if (LooksLikeCsvSource(std::string(reinterpret_cast<const char *>(file.Read(0, head)), head))) {
-        const TextTable table = ReadCsvSourceFile(path, ini);
-        CheckReport report = CheckSource(table, ini, settings);
-        CheckSourceNamesAndFill(table, ini, report);
-        return report;
+        return CheckSourceTable(ReadCsvSourceFile(path, ini), ini, settings);
     }
     if (file.TooLarge()) return CheckMlg(TooLargeImage(file.Size()), ini);
     mlgw::MlgScanner scanner(file);

@@ -9,6 +9,7 @@
 #include "diag.h"
 #include "ini_file.h"
 #include "mlg_check.h"
+#include "text_table.h"
 
 namespace mlgtool {
 
@@ -32,6 +33,10 @@ int RunCheck(const CheckOptions &options, Diagnostics &diagnostics);
 // the size limit of sources (text_table.h) is a ToolError, read no further.
 CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *size = nullptr,
                       const CheckSettings &settings = {});
+
+// Every finding `check` makes of a CSV source already read (CheckFile's
+// for a source), for a command that shows them beside its texts.
+CheckReport CheckSourceTable(const TextTable &table, const IniConfig *ini, const CheckSettings &settings = {});
 
 // Puts the command and its options on the command line.
 void WireCheck(CommandLine &line);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "commands/check.h"
+#include "fallback.h"
 #include "fileio.h"
 #include "ini_file.h"
 #include "mlg_file.h"
@@ -20,6 +21,21 @@ bool IsCsvSource(const std::string &path) {
     uint8_t head[8] = {};
     const size_t n = file.ReadAt(0, head, static_cast<size_t>(std::min<uint64_t>(file.Size(), sizeof head)));
     return LooksLikeCsvSource(std::string(reinterpret_cast<const char *>(head), n));
+}
+
+// What a build with --fill-missing would fill in a source, shown apart from
+// its translations, where the INI file gives fallback chains (without any,
+// every missing text would pass for filled from position 0, and nothing
+// asks for that). A FALLBACK key the chains cannot be read from is a
+// finding of check's (ini-fallback): then nothing is filled.
+FillPlan FillOf(const TextTable &table, const IniConfig *ini) {
+    if (!ini) return {};
+    try {
+        if (!AnyChainGiven(ReadFallbackChains(*ini))) return {};
+        return TextsABuildFills(table, ini);
+    } catch (const ToolError &) {
+        return {};
+    }
 }
 
 ReportCompression CompressionOf(const std::string &name) {
@@ -47,8 +63,8 @@ int RunReport(const ReportOptions &o, Diagnostics &diagnostics) {
         // Read once, for the texts and their check; a source with an error
         // of its own is refused as `check` refuses it.
         table = ReadTableFile(o.input, iniPtr, diagnostics);
-        check = CheckSource(*table, iniPtr);
-        input.catalog = &tableCatalog.emplace(*table);
+        check = CheckSourceTable(*table, iniPtr);
+        input.catalog = &tableCatalog.emplace(*table, FillOf(*table, iniPtr));
     } else {
         check = CheckFile(o.input, iniPtr);
         // An MLG file is read a block at a time as the page is written. A
@@ -68,7 +84,10 @@ int RunReport(const ReportOptions &o, Diagnostics &diagnostics) {
         }
     }
     input.check = &check;
-    WriteFileAtomically(o.output, FormatReportHtml(input));
+    // Into the file as it is made; a page that fails halfway leaves no file.
+    AtomicFile page(o.output);
+    WriteReportHtml(input, [&page](std::string_view piece) { page.Write(piece); });
+    page.Commit();
     return 0;
 }
 
