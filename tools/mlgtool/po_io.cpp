@@ -388,7 +388,11 @@ PoImportResult ImportPo(const std::string &poPath, const ImportPoSettings &o, Te
     const PoFile po = ReadPoFile(poPath, diagnostics);
     po_file_t file = po.get();
 
-    const char *header = po_file_domain_header(file, nullptr);
+    // libgettextpo hands out a copy of the header, the caller's to free.
+    char *headerCopy = const_cast<char *>(po_file_domain_header(file, nullptr));
+    const std::string headerText = headerCopy ? headerCopy : "";
+    const char *header = headerCopy ? headerText.c_str() : nullptr;
+    std::free(headerCopy);
     auto field = [&](const char *name) -> std::string {
         if (!header) return "";
         char *v = po_header_field(header, name);

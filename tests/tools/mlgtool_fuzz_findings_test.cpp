@@ -1,0 +1,70 @@
+// Faults of mlgtool that its fuzz targets found (fuzz/*_fuzz.cpp), each on
+// the smallest file that shows it; the inputs themselves stay in the fuzz
+// corpora, whose replays run them too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "commands/check.h"
+#include "ini_file.h"
+#include "mlg_writer.h"
+#include "test_support.h"
+
+using namespace mlgtool;
+
+namespace {
+
+const char kThreeLanguages[] =
+    "[main]\r\nNumberLangs=3\r\nDefaultLanguage=0\r\n"
+    "[Lang000]\r\nNAME=English\r\nID=1033\r\nACP=1252\r\n"
+    "[Lang001]\r\nNAME=Deutsch\r\nID=1031\r\nACP=1252\r\n"
+    "[Lang002]\r\nNAME=Nihongo\r\nID=1041\r\nACP=932\r\n";
+
+size_t CountOf(const CheckReport &report, const std::string &code) {
+    return static_cast<size_t>(std::count_if(report.items.begin(), report.items.end(),
+                                              [&](const Diagnostic &d) { return d.code == code; }));
+}
+
+// check with an INI file warned of an "extra block" for every position of a
+// file's language bound past the INI's languages, also where the offset
+// table ends long before: a 15-byte file with bound 40488 got 40,486 such
+// warnings at offsets past its end. A position whose table entry lies past
+// the end has no block; the offset-entry-past-end error covers them all.
+TEST(CheckFuzzFindings, NoExtraBlockWarningsPastTheEndOfTheFile) {
+    qvrtest::TempDir dir;
+    const std::string ini = dir.Path("app.ini");
+    qvrtest::WriteFile(ini, std::string(kThreeLanguages));
+    const IniConfig config = ReadIniConfig(ini);
+
+    struct Row {
+        const char *name;
+        std::vector<uint8_t> file;
+        size_t extraBlocks;
+    };
+    std::vector<mlgw::MlgBlock> four(4, mlgw::MlgBlock({mlgw::MlgRecord(0, 1, u"a")}));
+    std::vector<uint8_t> fourBlocks = mlgw::WriteMlg(four);
+    const std::vector<uint8_t> found = {0xff, 0x7e, 0xff, 0x0e, 0x5b, 0x2f, 0x9e, 0x28,
+                                        0x24, 0x56, 0x00, 0x00, 0x00, 0x00, 0x00};
+    std::vector<uint8_t> cut = fourBlocks;
+    cut.resize(8 + 4 * 3);  // the entries of positions 0-2, not that of 3
+    const Row rows[] = {
+        {"four blocks, three languages", fourBlocks, 1},
+        {"the fuzz input: bound 40488 in 15 bytes", found, 0},
+        {"the fourth entry cut off", cut, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string path = dir.Path("t.mlg");
+        qvrtest::WriteFile(path, r.file);
+        const CheckReport report = CheckFile(path, &config);
+        EXPECT_EQ(CountOf(report, "extra-block"), r.extraBlocks);
+        for (const Diagnostic &d : report.items) {
+            if (!d.offset) continue;
+            EXPECT_LT(*d.offset, std::max<uint64_t>(r.file.size(), 8)) << d.code << ": " << d.message;
+        }
+    }
+}
+
+}  // namespace
