@@ -67,4 +67,23 @@ TEST(CheckFuzzFindings, NoExtraBlockWarningsPastTheEndOfTheFile) {
     }
 }
 
+// check told a CSV source from an MLG file by its first 8 bytes, which had
+// to start with "id": a source with a blank line before its header row,
+// which the CSV reader skips and build takes, was checked as an MLG file
+// ("bad-magic"). Found by csv_build, whose source builds.
+TEST(CheckFuzzFindings, BlankLinesBeforeTheHeaderRowMakeNoMlgFile) {
+    qvrtest::TempDir dir;
+    const std::string rows = "id,aux,English\n1,0,One\n";
+    const std::string sources[] = {"\r\n" + rows, "\xEF\xBB\xBF\n\n" + rows, std::string(3000, '\n') + rows,
+                                   std::string(1000, '\r') + std::string(1000, '\n') + rows};
+    for (const std::string &source : sources) {
+        SCOPED_TRACE(source.size());
+        const std::string path = dir.Path("app.csv");
+        qvrtest::WriteFile(path, source);
+        const CheckReport report = CheckFile(path, nullptr);
+        EXPECT_EQ(report.errors, 0u);
+        for (const Diagnostic &d : report.items) EXPECT_FALSE(d.offset.has_value()) << d.code << ": " << d.message;
+    }
+}
+
 }  // namespace

@@ -13,7 +13,7 @@ namespace mlgtool {
 CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *size) {
     MlgFile file(path);
     if (size) *size = file.Size();
-    const size_t head = static_cast<size_t>(std::min<uint64_t>(file.Size(), 8));
+    const size_t head = static_cast<size_t>(std::min<uint64_t>(file.Size(), kCsvSniffBytes));
     if (file.TooLarge()) return CheckMlg(TooLargeImage(file.Size()), ini);
     if (LooksLikeCsvSource(std::string(reinterpret_cast<const char *>(file.Read(0, head)), head)))
         return CheckSource(ReadCsvSource(ReadWholeFile(path), path, ini), ini);
