@@ -33,7 +33,7 @@ if [ "${1:-}" = "--long" ]; then
   SECONDS_EACH="${2:-600}"
   ONLY=("${@:3}")
 elif [ -n "${1:-}" ]; then
-  echo "usage: $0 [--long [seconds]]" >&2
+  echo "usage: $0 [--long [seconds [job...]]]" >&2
   exit 2
 fi
 

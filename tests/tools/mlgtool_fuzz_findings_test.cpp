@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/build.h"
 #include "commands/check.h"
 #include "ini_file.h"
 #include "mlg_writer.h"
@@ -83,6 +84,37 @@ TEST(CheckFuzzFindings, BlankLinesBeforeTheHeaderRowMakeNoMlgFile) {
         const CheckReport report = CheckFile(path, nullptr);
         EXPECT_EQ(report.errors, 0u);
         for (const Diagnostic &d : report.items) EXPECT_FALSE(d.offset.has_value()) << d.code << ": " << d.message;
+    }
+}
+
+// build took a source whose header row names no language column and wrote
+// an 8-byte MLG file, bound 0 and no offset table, which the loader refuses
+// and check reports as broken: a failure reported as success. Found by
+// csv_build, whose output must load.
+TEST(BuildFuzzFindings, ASourceWithoutLanguagesIsRefused) {
+    qvrtest::TempDir dir;
+    struct Row {
+        const char *source;
+        bool builds;
+    };
+    const Row rows[] = {{"id,aux\n\n", false}, {"id,aux\n1,0\n", false}, {"id,aux,English\n", true},
+                        {"id,aux,English\n1,0,One\n", true}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.source);
+        const std::string source = dir.Path("app.csv"), output = dir.Path("app.mlg");
+        qvrtest::RemoveFile(output);
+        qvrtest::WriteFile(source, std::string(r.source));
+        BuildOptions o;
+        o.source = source;
+        o.output = output;
+        Diagnostics quiet([](const std::string &) {});
+        if (!r.builds) {
+            EXPECT_THROW(RunBuild(o, quiet), ToolError);
+            EXPECT_FALSE(qvrtest::FileExists(output));
+            continue;
+        }
+        EXPECT_EQ(RunBuild(o, quiet), 0);
+        EXPECT_EQ(CheckFile(output, nullptr).errors, 0u);
     }
 }
 
