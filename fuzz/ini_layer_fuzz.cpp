@@ -17,12 +17,12 @@
 //   - a file without write permission refuses the write and stays the same.
 // The choice of key, value and read-only case comes from a hash of the input.
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "target_files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -46,8 +46,8 @@ struct Setup {
 } g;
 
 void Cleanup() {
-    qvrfuzz::RemovePath(g.path);
-    qvrfuzz::RemoveDir(g.dir);
+    qvrfuzz::DropFile(g.path);
+    qvrfuzz::DropTargetDirectory(g.dir);
 }
 
 // Names as the layer compares them: blanks trimmed, ASCII case folded.
@@ -111,14 +111,14 @@ WText MakeValue(uint64_t h) {
 
 std::string FileBytes() {
     std::string bytes;
-    FUZZ_CHECK(qvrfuzz::ReadBytes(g.path, bytes), "cannot read " + g.path);
+    FUZZ_CHECK(qvrfuzz::GetFile(g.path, bytes), "cannot read " + g.path);
     return bytes;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    g.dir = qvrfuzz::MakeWorkDirectory("ini");
+    g.dir = qvrfuzz::TargetDirectory("ini");
     g.path = qvrfuzz::Join(g.dir, "fuzz.ini");
     g.pathText = qvrfuzz::PathText(g.path);
     atexit(Cleanup);
@@ -126,8 +126,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FUZZ_CHECK(qvrfuzz::WriteBytes(g.path, data, size), "cannot write " + g.path);
-    chmod(g.path.c_str(), 0644);
+    FUZZ_CHECK(qvrfuzz::PutFile(g.path, data, size), "cannot write " + g.path);
     // Every value is at most as long as the file has units.
     const uint32_t whole = uint32_t(size) + 8;
     const uint64_t h = Hash(data, size);
@@ -180,15 +179,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         } else {
             FUZZ_CHECK(FileBytes() == original, "a replace of a missing key changed the file");
         }
-        FUZZ_CHECK(qvrfuzz::WriteBytes(g.path, data, size), "cannot write " + g.path);
+        FUZZ_CHECK(qvrfuzz::PutFile(g.path, data, size), "cannot write " + g.path);
     }
 
     if ((h & 0x8000000000000000ull) != 0) {
-        FUZZ_CHECK(chmod(g.path.c_str(), 0444) == 0, std::string("chmod"));
+        FUZZ_CHECK(qvrfuzz::SetWritable(g.path, false), std::string("chmod"));
         int r = PlatIniWrite(g.pathText.c_str(), section.c_str(), key.c_str(), value.c_str());
         FUZZ_CHECK(r == 0, "a read-only file took the write of " + Name(ws, wk));
         FUZZ_CHECK(FileBytes() == original, "a refused write changed the file");
-        FUZZ_CHECK(chmod(g.path.c_str(), 0644) == 0, std::string("chmod"));
+        FUZZ_CHECK(qvrfuzz::SetWritable(g.path, true), std::string("chmod"));
     }
 
     int r = PlatIniWrite(g.pathText.c_str(), section.c_str(), key.c_str(), value.c_str());

@@ -31,6 +31,7 @@
 #include "config/ini_override.h"
 #include "base/wide.h"
 #include "fuzz_support.h"
+#include "target_files.h"
 #include "mlg_reader.h"
 #include "platform/platform.h"
 #include "strings/mlg_format.h"
@@ -85,9 +86,9 @@ void Cleanup() {
     QvrWChar inForce[kOverridePathCapacity];
     if (!g.noIni && ReadIniOverride(inForce) == 1 && WideCompare(inForce, g.iniText.c_str()) == 0)
         ClearIniOverride();
-    qvrfuzz::RemovePath(g.iniPath);
-    qvrfuzz::RemovePath(g.mlgPath);
-    qvrfuzz::RemoveDir(g.dir);
+    qvrfuzz::DropFile(g.iniPath);
+    qvrfuzz::DropFile(g.mlgPath);
+    qvrfuzz::DropTargetDirectory(g.dir);
 }
 
 // ---- Reference reader ----------------------------------------------------------
@@ -133,11 +134,18 @@ bool RefLoad(const uint8_t *f, size_t n, int32_t position, std::vector<RefEntry>
 
 // The second oracle: whether mlgwriter's reader says the block of
 // `position` loads, and its records then, each text up to its first zero.
+// Only that block is read: a block's verdict depends on the header and
+// itself alone, and a file's bound may name 65536 of them.
 bool ToolLoad(const uint8_t *f, size_t n, int32_t position, std::vector<RefEntry> &out) {
     out.clear();
-    const mlgw::MlgImage image = mlgw::ParseMlg(f, n);
-    if (position < 0 || size_t(position) >= image.blocks.size() || !image.blocks[size_t(position)].loads) return false;
-    for (const mlgw::MlgReadRecord &r : image.blocks[size_t(position)].records) {
+    mlgw::MlgMemoryBytes bytes(f, n);
+    mlgw::MlgScanner scanner(bytes);
+    const mlgw::MlgImage &header = scanner.Header();
+    if (!header.hasBound || position < 0 || position > header.bound) return false;
+    std::vector<mlgw::MlgFault> faults;
+    const mlgw::MlgReadBlock block = scanner.Block(static_cast<uint16_t>(position), true, faults);
+    if (!block.loads) return false;
+    for (const mlgw::MlgReadRecord &r : block.records) {
         const std::u16string shown = r.text.substr(0, r.text.find(u'\0'));
         out.push_back({r.number, WText(shown.begin(), shown.end())});
     }
@@ -261,7 +269,7 @@ WText WideNow(TlsHandle h, uint32_t number) {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     const char *noIni = getenv("QVR_FUZZ_NO_INI");
     g.noIni = noIni != nullptr && strcmp(noIni, "1") == 0;
-    g.dir = qvrfuzz::MakeWorkDirectory("mlg");
+    g.dir = qvrfuzz::TargetDirectory("mlg");
     g.iniPath = qvrfuzz::Join(g.dir, "fuzz.ini");
     g.mlgPath = qvrfuzz::Join(g.dir, "input.mlg");
     g.iniText = qvrfuzz::PathText(g.iniPath);
@@ -279,7 +287,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
         FUZZ_CHECK(id == -77, std::string("QVR_FUZZ_NO_INI=1, but an INI file lies beside the program"));
     } else {
         std::string ini = IniContents(0);
-        FUZZ_CHECK(qvrfuzz::WriteBytes(g.iniPath, ini.data(), ini.size()), g.iniPath);
+        FUZZ_CHECK(qvrfuzz::PutFile(g.iniPath, ini.data(), ini.size()), g.iniPath);
         FUZZ_CHECK(SetInitQVRlagIniFileW(h, g.iniText.c_str()) == 1, "SetInitQVRlagIniFileW refused " + g.iniPath);
     }
     FUZZ_CHECK(UnInitializeQVRlagTls(h) == 1, std::string("release refused"));
@@ -296,9 +304,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!g.noIni) {
         position = kDefaults[selector & 7];
         std::string ini = IniContents(position);
-        FUZZ_CHECK(qvrfuzz::WriteBytes(g.iniPath, ini.data(), ini.size()), g.iniPath);
+        FUZZ_CHECK(qvrfuzz::PutFile(g.iniPath, ini.data(), ini.size()), g.iniPath);
     }
-    FUZZ_CHECK(qvrfuzz::WriteBytes(g.mlgPath, file, fileSize), g.mlgPath);
+    FUZZ_CHECK(qvrfuzz::PutFile(g.mlgPath, file, fileSize), g.mlgPath);
 
     TlsHandle h = InitializeQVRlagTls();
     FUZZ_CHECK(h != QVRLANGW_INVALID_HANDLE, std::string("no handle"));

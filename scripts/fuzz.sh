@@ -4,89 +4,118 @@
 #   scripts/fuzz.sh                 short run: a fixed number of inputs per
 #                                   target from the checked-in seeds (part of
 #                                   scripts/test.sh)
-#   scripts/fuzz.sh --long [secs]   every target for secs seconds (default
-#                                   600), all at once, each growing its own
-#                                   corpus in $BUILD/fuzz/corpus/<target>;
-#                                   prints the figures at the end
+#   scripts/fuzz.sh --long [secs [job...]]
+#                                   every target (or the jobs named) for secs
+#                                   seconds (default 600), all at once, each
+#                                   growing its own corpus in
+#                                   $BUILD/fuzz/corpus/<job>; prints the
+#                                   figures and the machine's load at the end
 #
 # Crashing inputs land in $BUILD/fuzz/artifacts/; replay one with
 #   $BUILD/fuzz/bin/fuzz_<target> <file>
 # and add it to fuzz/corpus/<target>/ once the fault is fixed, so that the
 # suite replays it from then on.
 #
-# The MLG target names its INI file through the per-user shared override. When
-# the machine allows it (root, or unprivileged user namespaces), every target
-# runs with a private /dev/shm, so that its override stays out of the way of
-# other programs of the same user, and the MLG target also runs without INI.
+# The targets of the library run on the in-memory file layer (its shared
+# block too is the process's own), except ini_layer_files, which fuzzes the
+# INI layer over real files in a private directory of /dev/shm; mlgtool's
+# targets keep their files there too. No target reaches the shared state of
+# other programs.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
 MODE=short
 SECONDS_EACH=600
 RUNS="${QVR_FUZZ_RUNS:-20000}"
+ONLY=()
 if [ "${1:-}" = "--long" ]; then
   MODE=long
   SECONDS_EACH="${2:-600}"
+  ONLY=("${@:3}")
 elif [ -n "${1:-}" ]; then
-  echo "usage: $0 [--long [seconds]]" >&2
+  echo "usage: $0 [--long [seconds [job...]]]" >&2
   exit 2
 fi
 
 DIR="$BUILD/fuzz"
-TARGETS=(value_parse mlg_exports ini_layer)
+# job name, target, short-run inputs as a share of RUNS (1 = all, 10 = a
+# tenth: the targets whose inputs cost milliseconds), extra environment
+JOB_LIST=(
+  "value_parse value_parse 1"
+  "mlg_exports mlg_exports 1"
+  "mlg_exports_no_ini mlg_exports 1 QVR_FUZZ_NO_INI=1"
+  "ini_layer ini_layer 1"
+  "ini_layer_files ini_layer_files 10"
+  "po_import po_import 10"
+  "xliff_import xliff_import 10"
+  "csv_build csv_build 10"
+  "check_mlg check_mlg 10"
+)
+if [ ${#ONLY[@]} -ne 0 ]; then
+  chosen=()
+  for job in "${JOB_LIST[@]}"; do
+    [[ " ${ONLY[*]} " == *" ${job%% *} "* ]] && chosen+=("$job")
+  done
+  JOB_LIST=("${chosen[@]}")
+fi
+TARGETS=()
+for job in "${JOB_LIST[@]}"; do
+  read -r name target share env <<<"$job"
+  [[ " ${TARGETS[*]} " == *" fuzz_$target "* ]] || TARGETS+=("fuzz_$target")
+done
 configure_native "$DIR" -DQVRLANGW_FUZZ=ON -DQVRLANGW_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQVRLANGW_TESTS=OFF -DQVRLANGW_TOOLS=OFF -DQVRLANGW_EXAMPLES=OFF
-cmake --build "$DIR" -j "$JOBS" --target "${TARGETS[@]/#/fuzz_}"
+  -DQVRLANGW_TESTS=OFF -DQVRLANGW_TOOLS=ON -DQVRLANGW_EXAMPLES=OFF
+cmake --build "$DIR" -j "$JOBS" --target "${TARGETS[@]}"
 mkdir -p "$DIR/artifacts"
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-
-# Runs "$@" with a private /dev/shm when possible (see above).
-ISOLATE=()
-if unshare -m true 2>/dev/null; then
-  ISOLATE=(unshare -m)
-elif unshare -rm true 2>/dev/null; then
-  ISOLATE=(unshare -rm)
-fi
-isolated() {
-  if [ ${#ISOLATE[@]} -eq 0 ]; then "$@"; return; fi
-  "${ISOLATE[@]}" sh -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$@"' sh "$@"
-}
+# libgettextpo keeps some of what it allocates (fuzz/lsan_fuzz.supp).
+export LSAN_OPTIONS="suppressions=$ROOT/fuzz/lsan_fuzz.supp:print_suppressions=0"
 
 # The seed directories of a target: the INI layer's seeds are the INI probe
-# files, stored once with the probe; fuzz/corpus/<target> holds the others and
-# any input found by fuzzing.
-seed_dirs() {  # target
-  [ "$1" = ini_layer ] && echo "$ROOT/tests/posix/data/ini-probe/corpus"
+# files, stored once with the probe, and check_mlg starts from the MLG
+# target's files (the same layout); fuzz/corpus/<target> holds the others
+# and any input found by fuzzing.
+seed_dirs() {  # job name
+  case "$1" in
+    ini_layer|ini_layer_files) echo "$ROOT/tests/posix/data/ini-probe/corpus" ;;
+    mlg_exports_no_ini|check_mlg) echo "$ROOT/fuzz/corpus/mlg_exports" ;;
+  esac
   [ -d "$ROOT/fuzz/corpus/$1" ] && echo "$ROOT/fuzz/corpus/$1"
   return 0
 }
 
-# job name, target, extra environment (VAR=value or empty)
-JOB_LIST=("value_parse value_parse" "mlg_exports mlg_exports" "ini_layer ini_layer")
-if [ ${#ISOLATE[@]} -ne 0 ]; then
-  JOB_LIST+=("mlg_exports_no_ini mlg_exports QVR_FUZZ_NO_INI=1")
-fi
+# libFuzzer arguments of a target: its dictionary, if it has one; and for
+# po_import no leak check after each input, since every reading of a PO file
+# leaves what libgettextpo never frees, and a check of the whole heap after
+# each input would set the pace (LeakSanitizer still checks at the end of the
+# run, and the suite's replays after each input of the corpus).
+target_args() {  # target
+  local dict="$ROOT/fuzz/dict/${1%_files}.dict"
+  [ -f "$dict" ] && echo "-dict=$dict"
+  [ "$1" = po_import ] && echo "-detect_leaks=0"
+  return 0
+}
 
 run_job() {  # name target [env] -- libFuzzer arguments...
   local name="$1" target="$2" env="$3"; shift 3
   local -a envs=()
   [ -n "$env" ] && envs=("$env")
-  isolated env "${envs[@]}" "$DIR/bin/fuzz_$target" -artifact_prefix="$DIR/artifacts/$name-" \
-    -print_final_stats=1 "$@"
+  env "${envs[@]}" "$DIR/bin/fuzz_$target" -artifact_prefix="$DIR/artifacts/$name-" \
+    -print_final_stats=1 $(target_args "$target") "$@"
 }
 
 if [ "$MODE" = short ]; then
   # The targets run side by side; each log is shown when its run fails.
   names=() pids=()
   for job in "${JOB_LIST[@]}"; do
-    read -r name target env <<<"$job"
+    read -r name target share env <<<"$job"
     scratch="$DIR/short/$name"
     rm -rf "$scratch"; mkdir -p "$scratch"
-    mapfile -t seeds < <(seed_dirs "$target")
-    run_job "$name" "$target" "${env:-}" -runs="$RUNS" -seed=1 "$scratch" "${seeds[@]}" \
+    mapfile -t seeds < <(seed_dirs "$name")
+    run_job "$name" "$target" "${env:-}" -runs="$((RUNS / share))" -seed=1 "$scratch" "${seeds[@]}" \
       >"$DIR/short-$name.log" 2>&1 &
     names+=("$name"); pids+=($!)
   done
@@ -109,12 +138,13 @@ fi
 
 stamp="$DIR/long-start.stamp"
 touch "$stamp"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 pids=()
 for job in "${JOB_LIST[@]}"; do
-  read -r name target env <<<"$job"
+  read -r name target share env <<<"$job"
   corpus="$DIR/corpus/$name"
   mkdir -p "$corpus"
-  while read -r seeds; do cp -n "$seeds/"* "$corpus/" 2>/dev/null || true; done < <(seed_dirs "$target")
+  while read -r seeds; do cp -n "$seeds/"* "$corpus/" 2>/dev/null || true; done < <(seed_dirs "$name")
   echo "$name: $SECONDS_EACH s, log $DIR/long-$name.log"
   run_job "$name" "$target" "${env:-}" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=4096 \
     "$corpus" >"$DIR/long-$name.log" 2>&1 &
@@ -122,10 +152,11 @@ for job in "${JOB_LIST[@]}"; do
 done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (these ${#JOB_LIST[@]} jobs included)"
 
 printf '\n%-20s %12s %8s %8s %8s %8s\n' target executions exec/s cov ft crashes
 for job in "${JOB_LIST[@]}"; do
-  read -r name target env <<<"$job"
+  read -r name target share env <<<"$job"
   log="$DIR/long-$name.log"
   execs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -n 1)
   rate=$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -n 1)

@@ -296,9 +296,13 @@ class Checker {
             }
         }
         if (image_ && image_->hasBound)
-            for (size_t p = n; p <= image_->bound; ++p)
+            for (size_t p = n; p <= image_->bound; ++p) {
+                // A position whose table entry lies past the end of the file
+                // has no block to warn about (its error says so once).
+                if (MlgTableEntryOffset(static_cast<uint32_t>(p)) + kMlgTableEntrySize > image_->size) break;
                 BlockWarning("extra-block", 8 + 4 * uint64_t{p}, static_cast<int>(p),
                              "block of position " + std::to_string(p) + " belongs to no language of " + ini_->file);
+            }
     }
 
     // first[n]: index of the first text of number n in `b`, or -1.

@@ -498,7 +498,8 @@ void WriteCsvFile(const TextTable &table, const std::string &path, Diagnostics &
 
 bool LooksLikeCsvSource(const std::string &b) {
     if (b.compare(0, 2, "\xFF\xFE") == 0 || b.compare(0, 2, "\xFE\xFF") == 0) return true;
-    const size_t s = b.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t s = b.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (s < b.size() && (b[s] == '\r' || b[s] == '\n')) ++s;  // blank lines, which the reader skips
     const size_t q = s < b.size() && b[s] == '"' ? 1 : 0;
     if (b.size() < s + q + 3 || Lower(b.substr(s + q, 2)) != "id") return false;
     const char next = b[s + q + 2];

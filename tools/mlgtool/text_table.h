@@ -168,7 +168,10 @@ std::string DescribeColumnPlaces(const TextTable &table);
 
 // Whether a file that `check` gets is a CSV source rather than an MLG file,
 // even a defective one: it starts with an "id" column (after an optional
-// byte order mark), or with the byte order mark of UTF-16.
+// byte order mark and the blank lines that the CSV reader skips), or with
+// the byte order mark of UTF-16. `bytes` are the file's first
+// kCsvSniffBytes bytes (or all of a shorter file).
+constexpr size_t kCsvSniffBytes = 4096;
 bool LooksLikeCsvSource(const std::string &bytes);
 
 // Reads a CSV source or an MLG file (told apart by the MLG magic).

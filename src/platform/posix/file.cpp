@@ -17,7 +17,6 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_layer.h"
 #include "platform/posix/posix_text.h"
-#include "text/utf8.h"
 
 struct PlatFile {
     FILE *stream;
@@ -50,14 +49,6 @@ PlatFile *OpenBytes(const char *path) {
 }
 
 }  // namespace
-
-bool PosixPathBytes(const QvrWChar *path, std::string &out) {
-    size_t n = 0;
-    while (n <= kPosixMaxPathUnits && path[n] != 0) ++n;
-    if (n == 0 || n > kPosixMaxPathUnits) return false;
-    out.clear();
-    return TextUtf16ToUtf8(path, n, TextInvalid::kBytes, out);
-}
 
 PlatFile *PlatFileOpenWide(const QvrWChar *path) {
     try {

@@ -16,6 +16,10 @@ int RunBuild(const BuildOptions &o, Diagnostics &diagnostics) {
         if (!places.empty())
             diagnostics.Note(o.source, 0, "without --ini the language columns go by their place: " + places);
     }
+    // An MLG file holds a block for each position from 0 on: a source without
+    // a language column would make a file that the loader refuses.
+    if (table.languages.empty())
+        throw ToolError(o.source, 0, "the header row names no language column (id,aux,<language>...)");
     for (size_t p = 1; p < table.languages.size(); ++p) {
         std::vector<uint16_t> stale;
         for (const auto &t : table.languages[p].texts)

@@ -103,7 +103,7 @@ CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *s
     if (size) *size = file.Size();
     // What the file is goes by its first bytes, whatever its size: a CSV
     // source too large to read is no MLG file the loader refuses.
-    const size_t head = static_cast<size_t>(std::min<uint64_t>(file.Size(), 8));
+    const size_t head = static_cast<size_t>(std::min<uint64_t>(file.Size(), kCsvSniffBytes));
     if (LooksLikeCsvSource(std::string(reinterpret_cast<const char *>(file.Read(0, head)), head))) {
         return CheckSourceTable(ReadCsvSourceFile(path, ini), ini, settings);
     }

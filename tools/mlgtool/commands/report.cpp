@@ -18,9 +18,9 @@ namespace {
 // Whether `check` takes the file for a CSV source (its first bytes tell).
 bool IsCsvSource(const std::string &path) {
     InputFile file(path);
-    uint8_t head[8] = {};
-    const size_t n = file.ReadAt(0, head, static_cast<size_t>(std::min<uint64_t>(file.Size(), sizeof head)));
-    return LooksLikeCsvSource(std::string(reinterpret_cast<const char *>(head), n));
+    std::string head(static_cast<size_t>(std::min<uint64_t>(file.Size(), kCsvSniffBytes)), '\0');
+    head.resize(file.ReadAt(0, reinterpret_cast<uint8_t *>(&head[0]), head.size()));
+    return LooksLikeCsvSource(head);
 }
 
 // What a build with --fill-missing would fill in a source, shown apart from

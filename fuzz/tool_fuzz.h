@@ -1,0 +1,131 @@
+// What the targets of mlgtool share (po_import, xliff_import, csv_build,
+// check_mlg). Each harnesses a command at the interface the command line
+// calls it by (RunPoImport with its options, and so on, or the reader a
+// command calls), so that a change of how mlgtool wires its commands leaves
+// the targets alone. The files lie in a private directory of /dev/shm
+// (tmpfs) when it can be used: the fixture's catalog (tool_fixture.h), the
+// input, and the command's output.
+//
+// Every target checks what the tool promises of any input: the command
+// returns or throws ToolError (a message for the user), nothing else; the
+// files it reads stay as they were; a failed command leaves no output and
+// no temporary file; what a command wrote reads back. LeakSanitizer checks
+// that nothing leaks, on the error paths above all.
+#ifndef QVR_FUZZ_TOOL_FUZZ_H
+#define QVR_FUZZ_TOOL_FUZZ_H
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <exception>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commands/build.h"
+#include "diag.h"
+#include "fuzz_support.h"
+#include "tool_fixture.h"
+
+namespace qvrfuzz {
+
+struct ToolFiles {
+    std::string dir;
+    std::string ini;     // the fixture's INI file
+    std::string csv;     // the fixture's CSV source
+    std::string mlg;     // the MLG file built from it
+    std::string input;   // the input of one run
+    std::string output;  // what the command writes
+    std::string csvBytes, mlgBytes;
+};
+
+inline std::set<std::string> DirectoryNames(const std::string &dir) {
+    std::set<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (struct dirent *e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") names.insert(name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+inline std::string FileOrEmpty(const std::string &path) {
+    std::string bytes;
+    return ReadBytes(path, bytes) ? bytes : std::string("(none)");
+}
+
+// Quiet: the targets judge by results, and a line per input would set the
+// pace.
+inline mlgtool::Diagnostics QuietDiagnostics() {
+    return mlgtool::Diagnostics([](const std::string &) {});
+}
+
+// Writes the fixture into a new directory; the MLG file by mlgtool build.
+inline ToolFiles MakeToolFiles(const char *tag) {
+    ToolFiles f;
+    f.dir = MakeWorkDirectory(tag);
+    f.ini = Join(f.dir, "app.ini");
+    f.csv = Join(f.dir, "app.csv");
+    f.mlg = Join(f.dir, "app.mlg");
+    f.input = Join(f.dir, "input");
+    f.output = Join(f.dir, "output");
+    const std::string ini = ToolFixtureIni(), csv = ToolFixtureCsv();
+    FUZZ_CHECK(WriteBytes(f.ini, ini.data(), ini.size()), f.ini);
+    FUZZ_CHECK(WriteBytes(f.csv, csv.data(), csv.size()), f.csv);
+    mlgtool::BuildOptions build;
+    build.source = f.csv;
+    build.output = f.mlg;
+    build.ini = f.ini;
+    mlgtool::Diagnostics quiet = QuietDiagnostics();
+    FUZZ_CHECK(mlgtool::RunBuild(build, quiet) == 0, std::string("the fixture does not build"));
+    f.csvBytes = FileOrEmpty(f.csv);
+    f.mlgBytes = FileOrEmpty(f.mlg);
+    return f;
+}
+
+inline void RemoveToolFiles(const ToolFiles &f) {
+    for (const std::string &name : DirectoryNames(f.dir)) RemovePath(Join(f.dir, name.c_str()));
+    RemoveDir(f.dir);
+}
+
+// Runs `command`: true when it returned, false when it threw ToolError
+// (whose message goes into `*error`). Anything else it throws is a fault.
+template <typename Command>
+bool RunTool(Command command, std::string *error) {
+    try {
+        command();
+        return true;
+    } catch (const mlgtool::ToolError &e) {
+        *error = e.what();
+        return false;
+    } catch (const std::exception &e) {
+        Fail(__FILE__, __LINE__, "the command threw something else than ToolError", e.what());
+    }
+}
+
+// After a command: the fixture's files are as they were, and besides them
+// lie the input and, when the command succeeded, its output, nothing else
+// (no temporary file).
+inline void CheckFilesAfter(const ToolFiles &f, bool succeeded, const std::string &error) {
+    FUZZ_CHECK(FileOrEmpty(f.csv) == f.csvBytes, "the command changed " + f.csv);
+    FUZZ_CHECK(FileOrEmpty(f.mlg) == f.mlgBytes, "the command changed " + f.mlg);
+    std::set<std::string> expected = {"app.ini", "app.csv", "app.mlg", "input"};
+    if (succeeded) expected.insert("output");
+    const std::set<std::string> names = DirectoryNames(f.dir);
+    std::string listed;
+    for (const std::string &name : names) listed += " " + name;
+    FUZZ_CHECK(names == expected, std::string(succeeded ? "after success" : "after the error \"" + error + "\"") +
+                                      " the directory holds" + listed);
+}
+
+inline uint64_t Fnv(const uint8_t *data, size_t size) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
+
+}  // namespace qvrfuzz
+
+#endif
