@@ -16,6 +16,7 @@
 #include "mlg_text.h"
 #include "os.h"
 #include "placeholders.h"
+#include "QVRlangW_plural.h"
 
 namespace mlgtool {
 
@@ -266,17 +267,28 @@ void WritePoFile(const PoFile &file, const std::string &path, Diagnostics &diagn
 }
 
 std::string LocaleForLanguageId(int32_t id) {
-    static const std::map<int32_t, const char *> table = {
-        {1025, "ar_SA"}, {1026, "bg_BG"}, {1027, "ca_ES"}, {1028, "zh_TW"}, {1029, "cs_CZ"}, {1030, "da_DK"},
-        {1031, "de_DE"}, {1032, "el_GR"}, {1033, "en_US"}, {1034, "es_ES"}, {1035, "fi_FI"}, {1036, "fr_FR"},
-        {1037, "he_IL"}, {1038, "hu_HU"}, {1039, "is_IS"}, {1040, "it_IT"}, {1041, "ja_JP"}, {1042, "ko_KR"},
-        {1043, "nl_NL"}, {1044, "nb_NO"}, {1045, "pl_PL"}, {1046, "pt_BR"}, {1048, "ro_RO"}, {1049, "ru_RU"},
-        {1050, "hr_HR"}, {1051, "sk_SK"}, {1053, "sv_SE"}, {1054, "th_TH"}, {1055, "tr_TR"}, {1057, "id_ID"},
-        {1058, "uk_UA"}, {1060, "sl_SI"}, {1061, "et_EE"}, {1062, "lv_LV"}, {1063, "lt_LT"}, {1066, "vi_VN"},
-        {2052, "zh_CN"}, {2057, "en_GB"}, {2070, "pt_PT"}, {3082, "es_ES"}, {3084, "fr_CA"}, {2055, "de_CH"},
-        {3079, "de_AT"}};
-    auto it = table.find(id);
-    return it == table.end() ? "" : it->second;
+    // Windows' name, in gettext's spelling: "sr-Latn-RS" is sr_RS@latin,
+    // "de-DE" de_DE; a sort order ("de-DE_phoneb") is no part of it.
+    std::string name = id < 0 ? "" : qvr::LocaleNameOf(static_cast<uint32_t>(id));
+    name = name.substr(0, name.find('_'));
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= name.size() && !name.empty();) {
+        const size_t dash = std::min(name.find('-', at), name.size());
+        parts.push_back(name.substr(at, dash - at));
+        at = dash + 1;
+    }
+    if (parts.empty()) return "";
+    std::string locale = parts[0], modifier;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const std::string &p = parts[i];
+        if (p.size() == 4 && std::isalpha(static_cast<unsigned char>(p[0]))) {
+            modifier = p == "Latn" ? "latin" : p == "Cyrl" ? "cyrillic" : "";
+            if (modifier.empty()) locale += "_" + p;
+        } else {
+            locale += "_" + p;
+        }
+    }
+    return modifier.empty() ? locale : locale + "@" + modifier;
 }
 
 std::vector<size_t> PoEntryLines(const std::string &text) {

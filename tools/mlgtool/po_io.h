@@ -121,7 +121,9 @@ PoImportResult ImportPoUnits(const PoUnits &units, const ImportPoSettings &setti
 // msgid), in file order, the header and obsolete entries included.
 std::vector<size_t> PoEntryLines(const std::string &poText);
 
-// A POSIX locale name for a Windows language ID ("de_DE" for 1031), or "".
+// gettext's locale name for a Windows language ID, from the name Windows
+// gives it (QVRlangW_plural.h): "de_DE" for 1031, "de" for 7, "sr_RS@latin"
+// for 2074; "" for an ID that names no locale.
 std::string LocaleForLanguageId(int32_t id);
 
 }  // namespace mlgtool

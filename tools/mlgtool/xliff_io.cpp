@@ -9,6 +9,7 @@
 #include "placeholders.h"
 #include "po_io.h"
 #include "xml_doc.h"
+#include "QVRlangW_plural.h"
 
 namespace mlgtool {
 
@@ -362,9 +363,9 @@ struct UnitReader {
 }  // namespace
 
 std::string LanguageTagForId(int32_t id) {
-    std::string tag = LocaleForLanguageId(id);
-    for (char &c : tag)
-        if (c == '_') c = '-';
+    // Windows' name is a BCP 47 tag already, but for a sort order after it.
+    std::string tag = id < 0 ? "" : qvr::LocaleNameOf(static_cast<uint32_t>(id));
+    tag = tag.substr(0, tag.find('_'));
     return tag.empty() ? "und" : tag;
 }
 

@@ -98,8 +98,9 @@ XliffUnits ReadXliffUnits(const std::string &path, const ImportXliffSettings &se
 XliffImportResult ImportXliffUnits(const XliffUnits &units, const ImportXliffSettings &settings, TextTable &table,
                                    Diagnostics &diagnostics);
 
-// The BCP 47 tag of a Windows language ID ("de-DE" for 1031), "und" when
-// unknown.
+// The BCP 47 tag of a Windows language ID, the name Windows gives it
+// (QVRlangW_plural.h: "de-DE" for 1031, "sr-Latn-RS" for 2074), "und" for an
+// ID that names no locale.
 std::string LanguageTagForId(int32_t id);
 
 }  // namespace mlgtool
