@@ -32,11 +32,14 @@ bool PluralFormOf(const TextTable &table, uint16_t number, uint16_t *first, qvr:
     return false;
 }
 
+uint32_t PluralIdOfPosition(const IniConfig *ini, size_t position) {
+    if (ini && position < ini->languages.size() && ini->languages[position].id >= 0)
+        return static_cast<uint32_t>(ini->languages[position].id);
+    return 0x0009;  // "en"
+}
+
 qvr::PluralCategorySet CategoriesOfPosition(const IniConfig *ini, size_t position) {
-    if (ini && position < ini->languages.size())
-        return qvr::PluralCategoriesFor(static_cast<uint32_t>(ini->languages[position].id));
-    return static_cast<qvr::PluralCategorySet>(qvr::PluralBit(qvr::PluralCategory::one) |
-                                               qvr::PluralBit(qvr::PluralCategory::other));
+    return qvr::PluralCategoriesFor(PluralIdOfPosition(ini, position));
 }
 
 PluralForms PluralFormsOf(const TextTable &table, const IniConfig *ini) {

@@ -45,7 +45,11 @@ std::map<uint16_t, qvr::PluralCategorySet> PluralTextsOf(const TextTable &table)
 // and category.
 bool PluralFormOf(const TextTable &table, uint16_t number, uint16_t *first, qvr::PluralCategory *category);
 
-// The categories of position `p`: by its ID in `ini`, else one and other.
+// The language ID whose plural rules position `p` follows: its ID in `ini`,
+// else English's (one and other).
+uint32_t PluralIdOfPosition(const IniConfig *ini, size_t position);
+
+// The categories of position `p`, by PluralIdOfPosition.
 qvr::PluralCategorySet CategoriesOfPosition(const IniConfig *ini, size_t position);
 
 // What PlanFill needs to fill plural texts form by form: their first

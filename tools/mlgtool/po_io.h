@@ -112,6 +112,9 @@ struct PoUnits {
     std::string position, reference, language, project;  // header fields, "" for none
     bool ours = false;                                    // an mlgtool export (X-MLG-Position)
     std::vector<IncomingUnit> units;
+    // The header's Plural-Forms ("" for none) and its line in the file.
+    std::string pluralForms;
+    size_t pluralFormsLine = 0;
 };
 PoUnits ReadPoUnits(const std::string &poPath, const ImportPoSettings &settings, Diagnostics &diagnostics);
 PoImportResult ImportPoUnits(const PoUnits &units, const ImportPoSettings &settings, TextTable &table,

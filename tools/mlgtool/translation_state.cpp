@@ -1,5 +1,7 @@
 #include "translation_state.h"
 
+#include "plural_texts.h"
+
 namespace mlgtool {
 
 TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t number) {
@@ -12,6 +14,12 @@ TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t num
     if (position == 0 || table.languages.empty()) return s;
     const auto &ref = table.languages[0].texts;
     auto r = ref.find(number);
+    // A form of a plural text that the reference has no text for (Russian
+    // "few") is made from the reference's "other" form.
+    uint16_t first = 0;
+    qvr::PluralCategory category;
+    if (r == ref.end() && PluralFormOf(table, number, &first, &category) && first < 65535)
+        r = ref.find(static_cast<uint16_t>(first + 1));
     auto from = lang.madeFrom.find(number);
     if (r == ref.end() || from == lang.madeFrom.end() || from->second == r->second.text) return s;
     s.state = TranslationState::Stale;
@@ -52,6 +60,12 @@ FormatChoice FormatOfText(const TextTable &table, uint16_t number) {
     }
     if (table.languages.empty()) return c;
     auto r = table.languages[0].texts.find(number);
+    uint16_t first = 0;
+    qvr::PluralCategory category;
+    if (r == table.languages[0].texts.end() && PluralFormOf(table, number, &first, &category)) {
+        // A form the reference lacks takes the format of the text's "other" form.
+        if (first < 65535 && number != first + 1) return FormatOfText(table, static_cast<uint16_t>(first + 1));
+    }
     if (r == table.languages[0].texts.end()) return c;
     FormatGuess g = DetectFormat(r->second.text);
     c.format = g.format;

@@ -30,7 +30,8 @@ struct TranslationStatus {
 };
 
 // The status of text `number` in `position`. Position 0 and a number the
-// reference lacks never give Stale.
+// reference lacks never give Stale (a form of a plural text that the
+// reference lacks is compared with its "other" form).
 TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t number);
 
 struct LanguageStats {
