@@ -65,6 +65,25 @@ std::string SampleCount(uint32_t languageId, qvr::PluralCategory category) {
     return std::to_string(ranges[0].first);
 }
 
+bool PluralCategoryTakesOneCount(uint32_t languageId, qvr::PluralCategory category) {
+    const unsigned ruleSet = qvr::PluralRuleSetOf(languageId);
+    const qvr::PluralSampleRange *ranges = nullptr;
+    const size_t runs = qvr::PluralSamplesIn(ruleSet, category, &ranges);
+    if (runs != 1 || ranges[0].first != ranges[0].last) return false;
+    // The samples show one count; the rule must reach no other (gettext
+    // looks at the counts up to 1000 for the same reason).
+    for (uint64_t n = 0; n <= 100000; ++n)
+        if (n != ranges[0].first && qvr::PluralCategoryIn(ruleSet, n) == category) return false;
+    return true;
+}
+
+PlaceholderLeeway CountLeeway(std::u16string_view reference, TextFormat format) {
+    PlaceholderLeeway leeway;
+    for (const Placeholder &p : FindPlaceholders(reference, format).items)
+        if (p.type.empty() || p.type.back() == 'd' || p.type.back() == 'u') leeway.mayOmit.insert(p.argument);
+    return leeway;
+}
+
 // ---- gettext's plural expressions ------------------------------------------
 
 struct PluralExpression::Node {

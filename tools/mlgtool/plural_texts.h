@@ -29,11 +29,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QVRlangW_plural.h"
 #include "fallback.h"
 #include "ini_file.h"
+#include "placeholders.h"
 #include "text_table.h"
 
 namespace mlgtool {
@@ -62,6 +64,16 @@ std::string CategoryList(qvr::PluralCategorySet set);
 // The first of CLDR's sample counts of `category` in `languageId`'s rules
 // ("2" for Russian few); "" for a category outside its set.
 std::string SampleCount(uint32_t languageId, qvr::PluralCategory category);
+
+// Whether `category` is taken by one count alone in the rules of
+// `languageId` (English "one": 1; Arabic "two": 2; not Russian "one": 1, 21,
+// 31, ...): then a form may leave out the count, as msgfmt -c allows.
+bool PluralCategoryTakesOneCount(uint32_t languageId, qvr::PluralCategory category);
+
+// The leeway of such a form against the reference text: it may leave out
+// the reference's arguments that can be the count (integer conversions, and
+// every argument of a format without types).
+PlaceholderLeeway CountLeeway(std::u16string_view reference, TextFormat format);
 
 // A gettext plural expression, parsed once and evaluated for counts as
 // gettext does (unsigned long arithmetic, C's operators and precedence).

@@ -495,6 +495,15 @@ void RefuseUnreadableText(const std::string &text, const std::string &path) {
                                  "ends to LF or CR LF first");
 }
 
+// The gettext format flag of an entry as the source's format column.
+std::optional<TextFormat> FormatFlag(po_message_t m) {
+    if (po_message_is_format(m, "c-format")) return TextFormat::Printf;
+    if (po_message_is_format(m, "python-format")) return TextFormat::Python;
+    if (po_message_is_format(m, "python-brace-format")) return TextFormat::Brace;
+    if (po_message_is_format(m, "qt-format")) return TextFormat::Numbered;
+    return std::nullopt;
+}
+
 // A field of the header; "" when there is none.
 std::string HeaderField(const std::string &header, const char *name) {
     char *v = po_header_field(header.c_str(), name);
@@ -724,15 +733,6 @@ class PoImport {
         return s;
     }
 
-    // The gettext format flag of an entry as the source's format column.
-    static std::optional<TextFormat> FormatFlag(po_message_t m) {
-        if (po_message_is_format(m, "c-format")) return TextFormat::Printf;
-        if (po_message_is_format(m, "python-format")) return TextFormat::Python;
-        if (po_message_is_format(m, "python-brace-format")) return TextFormat::Brace;
-        if (po_message_is_format(m, "qt-format")) return TextFormat::Numbered;
-        return std::nullopt;
-    }
-
     std::vector<IncomingUnit> Units(const PoFile &po, const std::vector<size_t> &lines) const {
         std::vector<IncomingUnit> units;
         po_message_iterator_t it = po_message_iterator(po.get(), nullptr);
@@ -785,6 +785,56 @@ class PoImport {
 };
 
 }  // namespace
+
+std::vector<TemplateEntry> ReadPoTemplate(const std::string &path, Diagnostics &diagnostics) {
+    std::vector<size_t> lines;
+    {
+        const std::string text = ReadInputFile(path, "PO template");
+        RefuseUnreadableText(text, path);
+        lines = PoEntryLines(text);
+    }
+    const PoFile po = ReadPoFile(path, diagnostics);
+    char *copy = const_cast<char *>(po_file_domain_header(po.get(), nullptr));
+    const std::string header = copy ? copy : "";
+    std::free(copy);
+    std::string contentType = HeaderField(header, "Content-Type");
+    for (char &c : contentType) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t cs = contentType.find("charset=");
+    if (cs != std::string::npos) {
+        std::string charset = contentType.substr(cs + 8);
+        charset = charset.substr(0, charset.find_first_of("; \t"));
+        // A fresh template says "CHARSET" until a translator chooses one.
+        static const std::set<std::string> utf8 = {"utf-8", "utf8", "charset", "ascii", "us-ascii"};
+        if (!utf8.count(charset))
+            throw ToolError(path, 0, "charset \"" + charset + "\": convert it first (msgconv --to-code=UTF-8)");
+    }
+    std::vector<TemplateEntry> entries;
+    po_message_iterator_t it = po_message_iterator(po.get(), nullptr);
+    struct ItGuard {
+        po_message_iterator_t i;
+        ~ItGuard() { po_message_iterator_free(i); }
+    } itGuard{it};
+    std::vector<po_message_t> messages;
+    for (po_message_t m; (m = po_next_message(it)) != nullptr;) messages.push_back(m);
+    const bool linesKnown = lines.size() == messages.size();
+    for (size_t index = 0; index < messages.size(); ++index) {
+        po_message_t m = messages[index];
+        const char *ctxt = po_message_msgctxt(m);
+        const char *msgid = po_message_msgid(m);
+        if (!ctxt && msgid && !*msgid) continue;  // the header
+        if (po_message_is_obsolete(m)) continue;
+        TemplateEntry e;
+        e.line = linesKnown ? lines[index] : 0;
+        if (ctxt) e.context = ctxt;
+        e.id = msgid ? msgid : "";
+        if (const char *plural = po_message_msgid_plural(m)) e.idPlural = plural;
+        e.note = ExtractedComments(m);
+        while (!e.note.empty() && e.note.back() == '\n') e.note.pop_back();
+        e.format = FormatFlag(m);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
 
 PoUnits ReadPoUnits(const std::string &poPath, const ImportPoSettings &settings, Diagnostics &diagnostics) {
     return PoImport(poPath, settings, diagnostics).Read();
