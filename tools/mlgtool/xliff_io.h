@@ -70,6 +70,9 @@ struct ImportXliffSettings {
     bool useFuzzy = false;   // take fuzzy units as finished
     bool keepStates = true;  // the table is a CSV source (exchange.h)
     bool verbose = false;    // a note for each unit that matches no text
+    // The catalog's languages: a plural text takes the forms of its
+    // language's categories (without, one and other).
+    const IniConfig *ini = nullptr;
 };
 
 struct XliffImportResult {
