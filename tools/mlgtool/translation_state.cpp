@@ -13,19 +13,24 @@ TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t num
     s.state = TranslationState::Current;
     if (position == 0 || table.languages.empty()) return s;
     const auto &ref = table.languages[0].texts;
-    auto r = ref.find(number);
-    // A form of a plural text that the reference has no text for (Russian
-    // "few") is made from the reference's "other" form.
-    uint16_t first = 0;
-    qvr::PluralCategory category;
-    if (r == ref.end() && PluralFormOf(table, number, &first, &category) && first < 65535)
-        r = ref.find(static_cast<uint16_t>(first + 1));
+    auto r = ref.find(ReferenceNumberOf(table, number));
     auto from = lang.madeFrom.find(number);
     if (r == ref.end() || from == lang.madeFrom.end() || from->second == r->second.text) return s;
     s.state = TranslationState::Stale;
     std::u16string previous = from->second;
     if (!previous.empty()) s.previous = std::move(previous);
     return s;
+}
+
+uint16_t ReferenceNumberOf(const TextTable &table, uint16_t number) {
+    // A form of a plural text that the reference has no text for (Russian
+    // "few") is made from the reference's "other" form.
+    uint16_t first = 0;
+    qvr::PluralCategory category;
+    if (!table.languages.empty() && !table.languages[0].texts.count(number) &&
+        PluralFormOf(table, number, &first, &category) && first < 65535)
+        return static_cast<uint16_t>(first + 1);
+    return number;
 }
 
 double LanguageStats::TranslatedShare() const {

@@ -34,6 +34,11 @@ struct TranslationStatus {
 // reference lacks is compared with its "other" form).
 TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t number);
 
+// The number of the reference text a translation of `number` is made from:
+// `number`, but for a form of a plural text that the reference has no text
+// for, the reference's "other" form (F+1).
+uint16_t ReferenceNumberOf(const TextTable &table, uint16_t number);
+
 struct LanguageStats {
     size_t texts = 0;      // texts the language holds
     size_t reference = 0;  // texts of the reference (position 0)
