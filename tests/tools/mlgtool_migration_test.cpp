@@ -559,3 +559,80 @@ TEST_F(MigrationTest, ABrokenTemplateOrPluralExpressionIsRefusedWithItsLine) {
         << r.err;
     EXPECT_EQ(ReadFile(Path("app.csv")), source);
 }
+
+namespace {
+
+// PO files with gettext's own Plural-Forms (msginit's table), which differs
+// from CLDR's rules by design for some languages: French, Portuguese,
+// Spanish and Italian put whole millions (CLDR's "many") in their plural
+// form, Irish has three forms where CLDR has five, Hebrew two where CLDR has
+// four, Latvian gives 0 a form of its own, Romanian takes 101, 201, ... for
+// "few". Such a file comes in all the same, its forms mapped by CLDR's
+// samples, with a warning that names counts where the two differ; the built
+// file gives what ngettext gives from the PO file for 1 and 2, and differs
+// only in a file so reported.
+TEST_F(MigrationTest, GettextsOwnPluralRulesImportByTheSamples) {
+    struct Language {
+        const char *locale;
+        int id;
+        bool differs;  // gettext's rule and CLDR's tell some whole numbers apart otherwise
+    };
+    const Language languages[] = {{"fr", 1036, true}, {"pt", 1046, true},  {"pt_PT", 2070, true},
+                                  {"es", 3082, true}, {"it", 1040, true},  {"ga", 2108, true},
+                                  {"he", 1037, true}, {"lv", 1062, true},  {"ro", 1048, true},
+                                  {"ru", 1049, false}, {"pl", 1045, false}, {"cs", 1029, false}};
+    WriteFile(Path("t.pot"), std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                                         "\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n\n"
+                                         "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                         "msgstr[0] \"\"\nmsgstr[1] \"\"\n"));
+    const std::vector<uint64_t> counts = {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 19, 20, 21, 22, 100, 101, 102, 111,
+                                          1000, 1000000, 2000000, 1000001};
+    for (const Language &l : languages) {
+        SCOPED_TRACE(l.locale);
+        const std::string ini = Path(std::string(l.locale) + ".ini"), po = Path(std::string(l.locale) + ".po"),
+                          csv = Path(std::string(l.locale) + ".csv"), mlg = Path(std::string(l.locale) + ".mlg");
+        WriteFile(ini, "[main]\nNumberLangs=2\nDefaultLanguage=0\n[Lang000]\nNAME=English\nID=1033\nACP=1252\n"
+                       "[Lang001]\nNAME=L\nID=" + std::to_string(l.id) + "\nACP=1252\n");
+        Result m = Gettext("msginit", {"--no-translator", "-l", l.locale, "-i", Path("t.pot"), "-o", po});
+        ASSERT_EQ(m.status, 0) << m.err;
+        // A translation of every form: "%d form i".
+        std::string text = ReadFile(po);
+        for (int i = 0; i < 6; ++i) {
+            const std::string empty = "msgstr[" + std::to_string(i) + "] \"\"";
+            const size_t at = text.find(empty);
+            if (at != std::string::npos)
+                text.replace(at, empty.size(), "msgstr[" + std::to_string(i) + "] \"%d form " + std::to_string(i) + "\"");
+        }
+        WriteFile(po, text);
+        ASSERT_EQ(Gettext("msgfmt", {"-c", "-o", Path("t.mo"), po}).status, 0);
+        ASSERT_EQ(Run({"init", csv, "--from", Path("t.pot"), "--ini", ini}).status, 0);
+        Result i = Run({"po-import", po, "--into", csv, "--ini", ini});
+        ASSERT_EQ(i.status, 0) << i.err;
+        const size_t warned = i.err.find("differs from CLDR's rule");
+        if (l.differs) EXPECT_NE(warned, std::string::npos) << i.err;
+        if (std::string(l.locale) == "ru" || std::string(l.locale) == "pl" || std::string(l.locale) == "cs")
+            EXPECT_EQ(warned, std::string::npos) << i.err;
+        ASSERT_EQ(Run({"build", csv, "--ini", ini, "-o", mlg}).status, 0);
+        const std::string dir = Path(std::string("locale/") + l.locale + "/LC_MESSAGES");
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(Path("t.mo"), dir + "/t.mo", std::filesystem::copy_options::overwrite_existing);
+        for (uint64_t n : counts) {
+            const std::string count = std::to_string(n);
+            const Result g = qvrtest::RunProgram("env", {"-i", "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8",
+                                                         std::string("LANGUAGE=") + l.locale,
+                                                         "TEXTDOMAINDIR=" + Path("locale"), "ngettext", "-d", "t",
+                                                         "%d file", "%d files", count},
+                                                 capture_);
+            const Result t = Run({"get", mlg, "0", "--lang", "1", "--count", count, "--ini", ini});
+            ASSERT_EQ(t.status, 0) << t.err;
+            ASSERT_NE(g.out.find("form"), std::string::npos) << "ngettext found no translation: " << g.out;
+            if (n == 1 || n == 2 || !l.differs)
+                EXPECT_EQ(t.out, g.out + "\n") << count;
+            else if (t.out != g.out + "\n" && n <= 1000)
+                EXPECT_NE(i.err.find(" " + count + " (msgstr["), std::string::npos)
+                    << count << ": ngettext " << g.out << ", the MLG file " << t.out << "; " << i.err;
+        }
+    }
+}
+
+}  // namespace

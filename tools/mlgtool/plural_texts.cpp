@@ -343,24 +343,27 @@ PluralFormMap MapPluralForms(const PoPluralForms &forms, uint32_t languageId, co
     };
     PluralFormMap map;
     std::vector<std::string> differences;
-    // Each category takes the form most of its samples take (the first
-    // sample's on a tie).
+    // Each category takes the form most of its samples take; on a tie, the
+    // form of its smallest sample above 0, the count it is named for (pt's
+    // "one" is 0 and 1, and gettext's pt gives 0 its plural: 1 decides).
     for (unsigned rank = 0; rank < qvr::kPluralCategoryCount; ++rank) {
         const qvr::PluralCategory c = qvr::PluralCategoryInCldrOrder(rank);
         if (!(set & qvr::PluralBit(c))) continue;
         const qvr::PluralSampleRange *ranges = nullptr;
         const size_t runs = qvr::PluralSamplesIn(ruleSet, c, &ranges);
         std::map<unsigned, size_t> votes;
-        std::vector<unsigned> order;
+        std::optional<unsigned> first, firstAboveZero;
         for (size_t r = 0; r < runs; ++r)
             for (uint64_t n = ranges[r].first; n <= ranges[r].last && n < uint64_t{ranges[r].first} + 1000; ++n) {
                 const unsigned f = formFor(n);
-                if (votes[f]++ == 0) order.push_back(f);
+                ++votes[f];
+                if (!first) first = f;
+                if (!firstAboveZero && n > 0) firstAboveZero = f;
             }
-        if (order.empty()) continue;
-        unsigned best = order[0];
-        for (unsigned f : order)
-            if (votes[f] > votes[best]) best = f;
+        if (!first) continue;
+        unsigned best = firstAboveZero ? *firstAboveZero : *first;
+        for (const auto &v : votes)
+            if (v.second > votes[best]) best = v.first;
         map.formOf[c] = best;
     }
     // Where the file's expression chooses another form than CLDR's rule
