@@ -838,7 +838,7 @@ inline PluralCategorySet PluralCategoriesFor(uint32_t languageId) {
 inline const char *PluralFormsFor(uint32_t languageId) { return PluralFormsIn(PluralRuleSetOf(languageId)); }
 
 // The locale name Windows gives the ID (LCIDToLocaleName, neutral names
-// allowed: "de-DE" for 1031, "de" for 7, "sr-Latn-RS" for 2074), the one
+// allowed: "de-DE" for 1031, "de" for 7, "sr-Latn-RS" for 9242), the one
 // the rules above are found by; "" for an ID that names no locale and for
 // those that stand for the running system's choice.
 inline const char *LocaleNameOf(uint32_t languageId) {

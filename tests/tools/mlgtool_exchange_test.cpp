@@ -7,6 +7,7 @@
 #include "mlg_text.h"
 #include "mlgtool_parts.h"
 #include "po_io.h"
+#include "xliff_io.h"
 #include "test_support.h"
 #include "text_table.h"
 
@@ -329,6 +330,29 @@ TEST(PoPlurals, ExpressionsEvaluateAsGettextsAndMapByTheSamples) {
                     "x.po", 3, "gives the count 2 form 2, but nplurals is 2");
     ExpectToolError([] { MapPluralForms(ParsePoPluralForms("nplurals=2; plural=1/n;", "x.po", 3), 1031, "x.po", 3); },
                     "x.po", 3, "divides by zero for the count 0");
+}
+
+}  // namespace
+
+namespace {
+
+// The names files carry for a language come from the ID mapping of
+// QVRlangW_plural.h (the one the plural rules are found by): PO's Language
+// in gettext's spelling, XLIFF's in BCP 47.
+TEST(LanguageNames, FromTheIdMappingInEachFilesSpelling) {
+    struct Case {
+        int32_t id;
+        const char *po, *xliff;
+    } cases[] = {
+        {1031, "de_DE", "de-DE"},        {7, "de", "de"},          {2070, "pt_PT", "pt-PT"},
+        {0x241A, "sr_RS@latin", "sr-Latn-RS"}, {0x281A, "sr_RS@cyrillic", "sr-Cyrl-RS"}, {0x7C04, "zh_Hant", "zh-Hant"},
+        {1106, "cy_GB", "cy-GB"},        {2108, "ga_IE", "ga-IE"}, {0x10407, "de_DE", "de-DE"},
+        {0, "", "und"},                  {0x0400, "", "und"},      {-1, "", "und"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(LocaleForLanguageId(c.id), c.po) << c.id;
+        EXPECT_EQ(LanguageTagForId(c.id), c.xliff) << c.id;
+    }
 }
 
 }  // namespace

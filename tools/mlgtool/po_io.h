@@ -146,7 +146,7 @@ std::vector<size_t> PoEntryLines(const std::string &poText);
 
 // gettext's locale name for a Windows language ID, from the name Windows
 // gives it (QVRlangW_plural.h): "de_DE" for 1031, "de" for 7, "sr_RS@latin"
-// for 2074; "" for an ID that names no locale.
+// for 9242; "" for an ID that names no locale.
 std::string LocaleForLanguageId(int32_t id);
 
 }  // namespace mlgtool

@@ -102,7 +102,7 @@ XliffImportResult ImportXliffUnits(const XliffUnits &units, const ImportXliffSet
                                    Diagnostics &diagnostics);
 
 // The BCP 47 tag of a Windows language ID, the name Windows gives it
-// (QVRlangW_plural.h: "de-DE" for 1031, "sr-Latn-RS" for 2074), "und" for an
+// (QVRlangW_plural.h: "de-DE" for 1031, "sr-Latn-RS" for 9242), "und" for an
 // ID that names no locale.
 std::string LanguageTagForId(int32_t id);
 
