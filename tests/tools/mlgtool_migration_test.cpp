@@ -437,6 +437,14 @@ TEST_F(MigrationTest, AGettextProjectMigratesByInitImportAndBuildAsGettextReadsI
     EXPECT_TRUE(Findings({Path("filer.csv"), "--ini", Path("QVRLANG.INI")}, "missing-form").empty());
     EXPECT_EQ(Findings({Path("filer.csv"), "--ini", Path("QVRLANG.INI")}, "missing-text").size(), 2u)
         << "\"Saved %(name)s\" in French and Polish";
+    // stats counts a plural text as the forms of each language's categories.
+    const Result stats = Run({"stats", Path("filer.csv"), "--ini", Path("QVRLANG.INI")});
+    EXPECT_NE(stats.out.find("position 3 (Русский): 20 texts, 0 missing, 0 stale, 100.0% translated\n"),
+              std::string::npos)
+        << stats.out;
+    EXPECT_NE(stats.out.find("position 4 (Polski): 19 texts, 1 missing, 1 stale, 90.0% translated\n"),
+              std::string::npos)
+        << stats.out;
 
     // The template's entries in order: the numbers init gives them (a
     // plural text takes six).

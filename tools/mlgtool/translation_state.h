@@ -51,7 +51,9 @@ struct LanguageStats {
     double TranslatedShare() const;
 };
 
-LanguageStats StatsOf(const TextTable &table, size_t position);
+// With `ini` (the languages' IDs), a plural text counts as the forms of the
+// position's categories (plural_texts.h), not as the reference's rows.
+LanguageStats StatsOf(const TextTable &table, size_t position, const IniConfig *ini = nullptr);
 
 struct FormatChoice {
     TextFormat format = TextFormat::None;

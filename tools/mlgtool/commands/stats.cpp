@@ -46,7 +46,7 @@ int RunStats(const StatsOptions &o, Diagnostics &diagnostics) {
             out += ", reference\n";
             continue;
         }
-        const LanguageStats st = StatsOf(table, p);
+        const LanguageStats st = StatsOf(table, p, ini ? &*ini : nullptr);
         char share[32];
         std::snprintf(share, sizeof share, "%.1f%%", 100.0 * st.TranslatedShare());
         out += ", " + std::to_string(st.missing) + " missing";
