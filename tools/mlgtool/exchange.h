@@ -75,7 +75,7 @@ struct IncomingUnit {
     bool plural = false;
     std::string sourcePlural;
     std::vector<std::string> forms;
-    std::vector<std::string> formSources;  // a reader's own, per form (XLIFF 1.2)
+    bool formsByIndex = false;  // a reader's own: `forms` by gettext's form number, not yet by slot (XLIFF 1.2)
 };
 
 struct ImportSettings {

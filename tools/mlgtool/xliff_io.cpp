@@ -360,13 +360,17 @@ struct UnitReader {
     // forms by slot, each unit named by the number of its form.
     IncomingUnit ReadPlural(const xmlNode *group) const {
         const bool v2 = version == XliffVersion::V2_0;
-        std::string id = Attribute(group, "id");
-        if (v2 && !id.empty() && id[0] == 'g') id.erase(0, 1);
+        const std::string id = Attribute(group, "id");
+        std::string numberText = id;
+        if (v2 && !numberText.empty() && numberText[0] == 'g') numberText.erase(0, 1);
         uint16_t first = 0;
-        if (!ParseU16(id, first)) Fail(group, "plural group \"" + Attribute(group, "id") + "\" names no text number");
+        const bool numbered = ParseU16(numberText, first);
+        // A 1.2 group of another tool's making (po2xliff: "de.po__%04__4")
+        // is matched by its texts, as its units would be.
+        if (!numbered && v2) Fail(group, "plural group \"" + id + "\" names no text number");
         IncomingUnit plural;
         plural.line = LineOf(group);
-        plural.number = first;
+        if (numbered) plural.number = first;
         plural.plural = true;
         plural.forms.assign(qvr::kPluralCategoryCount, std::string());
         bool named = false;
@@ -403,16 +407,19 @@ struct UnitReader {
             plural.forms[static_cast<size_t>(slot)] = form.target;
             plural.fuzzy = plural.fuzzy || form.fuzzy;
             if (!v2) {
-                plural.formSources.resize(qvr::kPluralCategoryCount);
-                plural.formSources[static_cast<size_t>(slot)] = form.source;
-                sources[0] = true;
+                // 1.2: the singular in the first unit, the plural in the others.
+                plural.formsByIndex = true;
+                if (slot == 0) plural.source = form.source, sources[0] = true;
+                else if (!sources[1]) plural.sourcePlural = form.source, sources[1] = true;
             } else if (slot == 0 && !sources[0]) {
                 plural.source = form.source, sources[0] = true;
             } else if (slot > 0 && !sources[1]) {
                 plural.sourcePlural = form.source, sources[1] = true;
             }
         }
-        if (!sources[0]) Fail(group, "plural group \"" + Attribute(group, "id") + "\" has no unit of its \"one\" form");
+        if (!sources[0])
+            Fail(group, "plural group \"" + id + "\" has no unit of its " +
+                            (v2 ? std::string("\"one\" form") : "first form (" + id + "[0])"));
         if (!sources[1]) plural.sourcePlural = plural.source;
         return plural;
     }
@@ -608,11 +615,12 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
         }
         // A plural text: a group of one unit per form of the language, in
         // gettext's order of the forms. 1.2: gettext's plural group as
-        // translate-toolkit and other tools read it, units "F[0]", "F[1]",
-        // ... for msgstr[0], msgstr[1], ...; 2.0 has no such convention: each
-        // unit is named by the number of its form, its category the unit's
-        // type. The "one" form translates the reference's singular, the
-        // others its plural.
+        // translate-toolkit and other tools read and write it, units "F[0]",
+        // "F[1]", ... for msgstr[0], msgstr[1], ..., the first with the
+        // reference's singular as source, the others with its plural; 2.0
+        // has no such convention: each unit is named by the number of its
+        // form, its category the unit's type, the "one" form with the
+        // singular as source, the others with the plural.
         xmlNodePtr group = AddElement(body, w.ns, "group");
         if (v2) {
             SetAttribute(group, "id", "g" + number);
@@ -633,7 +641,10 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
             const bool one = category == qvr::PluralCategory::one;
             const std::string id = v2 ? std::to_string(e.number + qvr::PluralSlot(category))
                                       : number + "[" + std::to_string(i) + "]";
-            makeUnit(group, id, one ? e.source : e.sourcePlural, e.forms[i], e.stale, e.format.format, {},
+            // 1.2 as gettext's plural group: the singular is the first
+            // unit's source, the plural the others'.
+            const bool singular = v2 ? one : i == 0;
+            makeUnit(group, id, singular ? e.source : e.sourcePlural, e.forms[i], e.stale, e.format.format, {},
                      std::nullopt, std::string(kPluralFormTypePrefix) + qvr::PluralCategoryName(category));
         }
         emit(group);
@@ -729,18 +740,13 @@ XliffImportResult ImportXliffUnits(const XliffUnits &read, const ImportXliffSett
     }
     std::vector<IncomingUnit> units = read.units;
     for (IncomingUnit &u : units) {
-        if (!u.plural || u.formSources.empty()) continue;
+        if (!u.plural || !u.formsByIndex) continue;
         std::vector<std::string> bySlot(qvr::kPluralCategoryCount);
-        bool plural = false;
         qvr::PluralCategory c;
-        for (unsigned i = 0; i < u.forms.size() && qvr::PluralCategoryOfForm(categories, i, &c); ++i) {
+        for (unsigned i = 0; i < u.forms.size() && qvr::PluralCategoryOfForm(categories, i, &c); ++i)
             bySlot[qvr::PluralSlot(c)] = u.forms[i];
-            if (c == qvr::PluralCategory::one) u.source = u.formSources[i];
-            else if (!plural) u.sourcePlural = u.formSources[i], plural = true;
-        }
-        if (!plural) u.sourcePlural = u.source;
         u.forms = std::move(bySlot);
-        u.formSources.clear();
+        u.formsByIndex = false;
     }
     XliffImportResult result;
     result.position = read.position;
