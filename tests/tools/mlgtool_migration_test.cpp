@@ -470,6 +470,11 @@ TEST_F(MigrationTest, AGettextProjectMigratesByInitImportAndBuildAsGettextReadsI
         Result e = Run({"po-export", Path("filer.csv"), "--lang", std::to_string(p), "--ini", Path("QVRLANG.INI"),
                         "-o", out});
         ASSERT_EQ(e.status, 0) << e.err;
+        // And back, by number: the source as it was.
+        Result back = Run({"po-import", out, "--into", Path("filer.csv"), "--ini", Path("QVRLANG.INI"), "-o",
+                           Path("back.csv")});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(ReadFile(Path("back.csv")), ReadFile(Path("filer.csv"))) << out;
     }
     // One shell script per side, each line a lookup, so that the processes
     // are not started one by one from here.

@@ -510,6 +510,20 @@ TEST_F(XliffTest, PluralTextsAreGroupsOfTheirForms) {
         ASSERT_EQ(i.status, 0) << i.err;
         const std::string back = ReadFile(Path("back.csv"));
         EXPECT_NE(back.find("43,0,,two,,ملفّان,%d files\r\n"), std::string::npos) << back;
+        if (v.ns != kNs20) {
+            // A group of another tool's making, its ids no text numbers: its
+            // forms go where its key says.
+            std::string foreign = edited;
+            for (const std::string &from : {std::string("id=\"40\""), std::string("id=\"40[")}) {
+                const std::string to = from == "id=\"40\"" ? "id=\"po__4\"" : "id=\"po__4[";
+                for (size_t at; (at = foreign.find(from)) != std::string::npos;) foreign.replace(at, from.size(), to);
+            }
+            WriteFile(Path("foreign.xlf"), foreign);
+            Result f = Run({"xliff-import", Path("foreign.xlf"), "--into", Path("p.csv"), "--ini", Path("p.ini"), "-o",
+                            Path("foreign.csv")});
+            ASSERT_EQ(f.status, 0) << f.err;
+            EXPECT_EQ(ReadFile(Path("foreign.csv")), back);
+        }
         Result same = Run({"xliff-import", Path("p.xlf"), "--into", Path("p.csv"), "--ini", Path("p.ini"), "-o",
                            Path("same.csv")});
         ASSERT_EQ(same.status, 0) << same.err;
