@@ -46,13 +46,6 @@ bool HasNulOrLoneSurrogate(const std::u16string &t) {
     return t.find(u'\0') != std::u16string::npos || mlgw::FindUnpairedSurrogate(t) != std::u16string::npos;
 }
 
-bool ExportLeavesOut(const TextTable &table, size_t reference, uint16_t number) {
-    uint16_t first = 0;
-    qvr::PluralCategory category;
-    if (PluralFormOf(table, number, &first, &category)) return first != number;
-    return !table.languages.at(reference).texts.count(number);
-}
-
 void ForEachExportUnit(const TextTable &table, size_t position, size_t reference,
                        const std::function<void(ExportUnit &unit)> &visit, const IniConfig *ini) {
     const TableLanguage &ref = table.languages.at(reference);
@@ -450,7 +443,7 @@ class Import {
             const IncomingUnit &u = units_[i];
             auto mismatch = mismatch_.find(i);
             if (mismatch != mismatch_.end()) {
-                ++report_.plural;
+                ++(u.plural ? report_.plural : report_.notPlural);
                 diagnostics_.Warn(file_, u.line, DescribeUnit(u) + (u.plural ? " has plural forms, but text " +
                                                                                     std::to_string(mismatch->second) +
                                                                                     " has none"
@@ -553,6 +546,7 @@ std::string DescribeImport(const ImportReport &r) {
     part(r.unmatched, "matching no text");
     part(r.otherContext, "matching texts only in other contexts");
     part(r.plural, "with plural forms");
+    part(r.notPlural, "without the plural forms of their text");
     part(r.fuzzyLeftOut, "fuzzy left out");
     part(r.withoutNumber, "naming no text number (--match number)");
     s += "; " + std::to_string(r.stillMissing) + (r.stillMissing == 1 ? " text has" : " texts have") +

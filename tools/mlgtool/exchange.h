@@ -49,11 +49,6 @@ struct ExportUnit {
 void ForEachExportUnit(const TextTable &table, size_t position, size_t reference,
                        const std::function<void(ExportUnit &unit)> &visit, const IniConfig *ini = nullptr);
 
-// Whether text `number` of `position` is one no unit carries: a form of a
-// plural text other than its first number (they go with it), or any text
-// the reference lacks otherwise.
-bool ExportLeavesOut(const TextTable &table, size_t reference, uint16_t number);
-
 
 // Whether a text holds what no exchange file carries: a zero code unit or
 // an unpaired surrogate.
@@ -110,7 +105,8 @@ struct ImportReport {
     size_t ambiguous = 0;     // units left out because the match was not clear
     size_t unmatched = 0;     // units that match no text
     size_t otherContext = 0;  // units whose text the table has only in other contexts
-    size_t plural = 0;        // units with plural forms for a text without (or the reverse), left out
+    size_t plural = 0;        // units with plural forms for a text without them, left out
+    size_t notPlural = 0;     // units without plural forms for a plural text, left out
     size_t fuzzyLeftOut = 0;  // fuzzy units a target without states could not take
     size_t withoutNumber = 0; // units left out for naming no number (numbersOnly)
     size_t formats = 0;       // texts given the format their unit declares

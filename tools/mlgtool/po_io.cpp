@@ -425,8 +425,7 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
         ++uses[{contextOf(u), mlgw::Utf16ToUtf8(u.source)}];
     }, ini);
     for (const ColumnStore::Entry &e : lang.texts.Store().Sorted())
-        if (ExportLeavesOut(table, o.reference, e.number) && !ref.texts.count(e.number) &&
-            !PluralFormOf(table, e.number, &pluralFirst, &pluralCategory))
+        if (!ref.texts.count(e.number) && !PluralFormOf(table, e.number, &pluralFirst, &pluralCategory))
             diagnostics.Warn(table.file, 0, "text " + std::to_string(e.number) + " of position " +
                                                 std::to_string(o.position) + " has no reference text; left out");
 
