@@ -649,22 +649,17 @@ class PoImport {
     }
 
     // The line of the header's field `name` ("Plural-Forms:") in the text of
-    // a PO file: the first line of the header entry's msgstr that holds it; 0
-    // when none does.
+    // a PO file: the first string line that starts with it (the header is
+    // the first entry, its fields one string line each as gettext writes
+    // them); 0 when none does.
     static size_t LineOfHeaderField(const std::string &text, const char *name) {
         size_t line = 1;
         for (size_t pos = 0; pos < text.size(); ++line) {
             size_t end = text.find('\n', pos);
             if (end == std::string::npos) end = text.size();
-            const std::string_view l(text.data() + pos, end - pos);
-            if (l.find(name) != std::string_view::npos && l.find('"') != std::string_view::npos &&
-                l.compare(0, 1, "#") != 0)
-                return line;
-            // The header is the first entry: it ends at the first blank line
-            // after its msgstr.
-            if (line > 1 && l.find_first_not_of(" \t\r") == std::string_view::npos && pos > 0 &&
-                text.rfind("msgstr", pos) != std::string::npos)
-                return 0;
+            std::string_view l(text.data() + pos, end - pos);
+            if (l.compare(0, 7, "msgstr ") == 0) l.remove_prefix(7);
+            if (l.size() > 1 && l[0] == '"' && l.substr(1).compare(0, std::strlen(name), name) == 0) return line;
             pos = end + 1;
         }
         return 0;
