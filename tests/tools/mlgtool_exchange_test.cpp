@@ -293,6 +293,20 @@ TEST(PoPlurals, ExpressionsEvaluateAsGettextsAndMapByTheSamples) {
         EXPECT_FALSE(PluralExpression::Parse(bad, error)) << bad;
         EXPECT_NE(error.find("column"), std::string::npos) << bad << ": " << error;
     }
+    // Nesting and length within bounds, however a file tries.
+    std::string error;
+    EXPECT_FALSE(PluralExpression::Parse(std::string(300, '(') + "n" + std::string(300, ')'), error));
+    EXPECT_NE(error.find("nests too deeply"), std::string::npos) << error;
+    std::string chain = "n";
+    while (chain.size() < 5000) chain += "+n";
+    EXPECT_FALSE(PluralExpression::Parse(chain, error));
+    EXPECT_NE(error.find("longer than 4096"), std::string::npos) << error;
+    std::string choices;
+    for (int i = 0; i < 90; ++i) choices += "n==" + std::to_string(i) + "?" + std::to_string(i) + ":";
+    EXPECT_TRUE(PluralExpression::Parse(choices + "90", error)) << error;
+    for (int i = 90; i < 200; ++i) choices += "n?0:";
+    EXPECT_FALSE(PluralExpression::Parse(choices + "1", error));
+    EXPECT_NE(error.find("nests too deeply"), std::string::npos) << error;
     ExpectToolError([] { ParsePoPluralForms("nplurals=2; plural=n %% 2;", "x.po", 7); }, "x.po", 7,
                     "the plural expression does not parse: unexpected '%' at column 4");
     ExpectToolError([] { ParsePoPluralForms("nplurals=0; plural=0;", "x.po", 7); }, "x.po", 7, "nplurals is not");

@@ -147,12 +147,14 @@ class ExpressionParser {
     std::unique_ptr<Node> Choice() {
         std::unique_ptr<Node> test = Or();
         if (!Take("?")) return test;
+        if (++depth_ > kMaxDepth) Fail("the expression nests too deeply");
         std::unique_ptr<Node> n(new Node);
         n->kind = Node::Choice;
         n->a = std::move(test);
         n->b = Choice();
         if (!Take(":")) Fail("a ':' is missing");
         n->c = Choice();
+        --depth_;
         return n;
     }
     std::unique_ptr<Node> Or() {
@@ -201,7 +203,7 @@ class ExpressionParser {
         }
     }
     std::unique_ptr<Node> Unary() {
-        if (++depth_ > 200) Fail("the expression nests too deeply");
+        if (++depth_ > kMaxDepth) Fail("the expression nests too deeply");
         std::unique_ptr<Node> n;
         if (Take("!")) {
             n.reset(new Node);
@@ -233,6 +235,9 @@ class ExpressionParser {
         return n;
     }
 
+    // Parentheses, "!" and "?:" within one another (gettext's own rules
+    // nest five deep).
+    static constexpr unsigned kMaxDepth = 100;
     const std::string &t_;
     size_t at_ = 0;
     unsigned depth_ = 0;
@@ -282,6 +287,13 @@ PluralExpression::PluralExpression(std::unique_ptr<Node> root) : root_(std::move
 PluralExpression::~PluralExpression() = default;
 
 std::unique_ptr<PluralExpression> PluralExpression::Parse(const std::string &text, std::string &error) {
+    // The trees are evaluated and freed recursively: their size is bounded
+    // by the text's (CLDR's longest rule, Breton's, takes some 400
+    // characters).
+    if (text.size() > kMaxPluralExpression) {
+        error = "the expression is longer than " + std::to_string(kMaxPluralExpression) + " characters";
+        return nullptr;
+    }
     std::unique_ptr<Node> root = ExpressionParser(text).Parse(error);
     if (!root) return nullptr;
     return std::unique_ptr<PluralExpression>(new PluralExpression(std::move(root)));

@@ -79,6 +79,7 @@ PlaceholderLeeway CountLeeway(std::u16string_view reference, TextFormat format);
 // gettext does (unsigned long arithmetic, C's operators and precedence).
 class PluralExpression {
   public:
+    static constexpr size_t kMaxPluralExpression = 4096;
     // nullptr and `error` set ("a ')' is missing at column 12") for text
     // that does not parse.
     static std::unique_ptr<PluralExpression> Parse(const std::string &text, std::string &error);
