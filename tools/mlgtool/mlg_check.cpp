@@ -138,6 +138,7 @@ class Checker {
     CheckReport Run(const TextTable &table) {
         sourceFile_ = table.file;
         table_ = &table;
+        pluralSlots_ = PluralSlotsOf(table);
         if (ini_) CheckIni();
         // The columns know which numbers they hold: where_ stays empty.
         rowLine_.assign(65536, 0);
@@ -362,9 +363,10 @@ class Checker {
                 // A form of a plural text is compared with the reference's
                 // form of its number, else with the reference's "other" form
                 // (Russian "few" with the English plural).
-                uint16_t pluralFirst = 0;
-                qvr::PluralCategory category = qvr::PluralCategory::other;
-                const bool form = table_ && PluralFormOf(*table_, r.number, &pluralFirst, &category);
+                const bool form = !pluralSlots_.empty() && pluralSlots_[r.number] >= 0;
+                const qvr::PluralCategory category =
+                    form ? static_cast<qvr::PluralCategory>(pluralSlots_[r.number]) : qvr::PluralCategory::other;
+                const uint16_t pluralFirst = form ? static_cast<uint16_t>(r.number - pluralSlots_[r.number]) : 0;
                 long refNumber = r.number;
                 if (form && refFirst[r.number] < 0 && pluralFirst < 65535) refNumber = pluralFirst + 1;
                 if (p != ref && refFirst[refNumber] >= 0) {
@@ -382,9 +384,7 @@ class Checker {
                 if (first[n] >= 0) continue;
                 // The forms of plural texts are checked by the language's
                 // categories (CheckPluralForms).
-                uint16_t pluralFirst = 0;
-                qvr::PluralCategory category;
-                if (table_ && PluralFormOf(*table_, static_cast<uint16_t>(n), &pluralFirst, &category)) continue;
+                if (!pluralSlots_.empty() && pluralSlots_[n] >= 0) continue;
                 const std::vector<uint16_t> in = HoldersOf(static_cast<uint16_t>(n));
                 if (in.empty()) continue;
                 std::string list;
@@ -478,6 +478,7 @@ class Checker {
     std::vector<BlockState> blocks_;          // per position, from the first pass
     std::vector<std::vector<uint16_t>> where_;  // MLG: per number, the loading positions that hold it
     std::vector<size_t> rowLine_;             // CSV: per number, its row
+    std::vector<int8_t> pluralSlots_;         // CSV: per number, its slot in a plural text (PluralSlotsOf)
     CheckReport report_;
 };
 

@@ -32,6 +32,17 @@ bool PluralFormOf(const TextTable &table, uint16_t number, uint16_t *first, qvr:
     return false;
 }
 
+std::vector<int8_t> PluralSlotsOf(const TextTable &table) {
+    std::vector<int8_t> slots;
+    const std::map<uint16_t, qvr::PluralCategorySet> texts = PluralTextsOf(table);
+    if (texts.empty()) return slots;
+    slots.assign(65536, -1);
+    for (const auto &t : texts)
+        for (unsigned slot = 0; slot < qvr::kPluralCategoryCount && t.first + slot <= 65535; ++slot)
+            slots[t.first + slot] = static_cast<int8_t>(slot);
+    return slots;
+}
+
 uint32_t PluralIdOfPosition(const IniConfig *ini, size_t position) {
     if (ini && position < ini->languages.size() && ini->languages[position].id >= 0)
         return static_cast<uint32_t>(ini->languages[position].id);

@@ -51,6 +51,11 @@ bool PluralFormOf(const TextTable &table, uint16_t number, uint16_t *first, qvr:
 // else English's (one and other).
 uint32_t PluralIdOfPosition(const IniConfig *ini, size_t position);
 
+// PluralFormOf for every number at once: the slot of each number that is a
+// form of a plural text, -1 for the others; empty for a table without
+// plural texts.
+std::vector<int8_t> PluralSlotsOf(const TextTable &table);
+
 // The categories of position `p`, by PluralIdOfPosition.
 qvr::PluralCategorySet CategoriesOfPosition(const IniConfig *ini, size_t position);
 
