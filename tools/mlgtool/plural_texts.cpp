@@ -78,6 +78,14 @@ std::string SampleCount(uint32_t languageId, qvr::PluralCategory category) {
 
 bool PluralCategoryTakesOneCount(uint32_t languageId, qvr::PluralCategory category) {
     const unsigned ruleSet = qvr::PluralRuleSetOf(languageId);
+    const unsigned slot = qvr::PluralSlot(category);
+    if (ruleSet >= qvr::PluralRuleSetCount() || slot >= qvr::kPluralCategoryCount) return false;
+    // Found once per rule set and category: check asks for every form.
+    static std::vector<int8_t> known;
+    if (known.empty()) known.assign(size_t{qvr::PluralRuleSetCount()} * qvr::kPluralCategoryCount, -1);
+    int8_t &answer = known[ruleSet * qvr::kPluralCategoryCount + slot];
+    if (answer >= 0) return answer != 0;
+    answer = 0;
     const qvr::PluralSampleRange *ranges = nullptr;
     const size_t runs = qvr::PluralSamplesIn(ruleSet, category, &ranges);
     if (runs != 1 || ranges[0].first != ranges[0].last) return false;
@@ -85,6 +93,7 @@ bool PluralCategoryTakesOneCount(uint32_t languageId, qvr::PluralCategory catego
     // looks at the counts up to 1000 for the same reason).
     for (uint64_t n = 0; n <= 100000; ++n)
         if (n != ranges[0].first && qvr::PluralCategoryIn(ruleSet, n) == category) return false;
+    answer = 1;
     return true;
 }
 
