@@ -158,6 +158,11 @@ struct Data {
     // rule set 0, CLDR's root.
     static const uint32_t ids[];
     static const unsigned idCount;
+    // Windows' locale name of every ID that has one, sorted by ID: pairs of
+    // (ID, offset of its name in idNameText).
+    static const uint32_t idNames[];
+    static const unsigned idNameCount;
+    static const char idNameText[];
     // Per rule set and slot, CLDR's @integer samples of the category.
     static const Samples sampleIndex[];
     static const PluralSampleRange samples[];
@@ -481,6 +486,141 @@ const uint32_t Data<T>::ids[] = {
 };
 template <typename T>
 const unsigned Data<T>::idCount = 345;
+// Windows' name of every ID that has one, by ID: ID, offset in idNameText.
+template <typename T>
+const uint32_t Data<T>::idNames[] = {
+    0x00001u, 0u, 0x00002u, 3u, 0x00003u, 6u, 0x00004u, 9u, 0x00005u, 17u, 0x00006u, 20u,
+    0x00007u, 23u, 0x00008u, 26u, 0x00009u, 29u, 0x0000Au, 32u, 0x0000Bu, 35u, 0x0000Cu, 38u,
+    0x0000Du, 41u, 0x0000Eu, 44u, 0x0000Fu, 47u, 0x00010u, 50u, 0x00011u, 53u, 0x00012u, 56u,
+    0x00013u, 59u, 0x00014u, 62u, 0x00015u, 65u, 0x00016u, 68u, 0x00017u, 71u, 0x00018u, 74u,
+    0x00019u, 77u, 0x0001Au, 80u, 0x0001Bu, 83u, 0x0001Cu, 86u, 0x0001Du, 89u, 0x0001Eu, 92u,
+    0x0001Fu, 95u, 0x00020u, 98u, 0x00021u, 101u, 0x00022u, 104u, 0x00023u, 107u, 0x00024u, 110u,
+    0x00025u, 113u, 0x00026u, 116u, 0x00027u, 119u, 0x00028u, 122u, 0x00029u, 125u, 0x0002Au, 128u,
+    0x0002Bu, 131u, 0x0002Cu, 134u, 0x0002Du, 137u, 0x0002Eu, 140u, 0x0002Fu, 144u, 0x00030u, 147u,
+    0x00031u, 150u, 0x00032u, 153u, 0x00033u, 156u, 0x00034u, 159u, 0x00035u, 162u, 0x00036u, 165u,
+    0x00037u, 168u, 0x00038u, 171u, 0x00039u, 174u, 0x0003Au, 177u, 0x0003Bu, 180u, 0x0003Cu, 183u,
+    0x0003Du, 186u, 0x0003Eu, 189u, 0x0003Fu, 192u, 0x00040u, 195u, 0x00041u, 198u, 0x00042u, 201u,
+    0x00043u, 204u, 0x00044u, 207u, 0x00045u, 210u, 0x00046u, 213u, 0x00047u, 216u, 0x00048u, 219u,
+    0x00049u, 222u, 0x0004Au, 225u, 0x0004Bu, 228u, 0x0004Cu, 231u, 0x0004Du, 234u, 0x0004Eu, 237u,
+    0x0004Fu, 240u, 0x00050u, 243u, 0x00051u, 246u, 0x00052u, 249u, 0x00053u, 252u, 0x00054u, 255u,
+    0x00055u, 258u, 0x00056u, 261u, 0x00057u, 264u, 0x00058u, 268u, 0x00059u, 272u, 0x0005Au, 275u,
+    0x0005Bu, 279u, 0x0005Cu, 282u, 0x0005Du, 286u, 0x0005Eu, 289u, 0x0005Fu, 292u, 0x00060u, 296u,
+    0x00061u, 299u, 0x00062u, 302u, 0x00063u, 305u, 0x00064u, 308u, 0x00065u, 312u, 0x00066u, 315u,
+    0x00067u, 319u, 0x00068u, 322u, 0x0006Au, 325u, 0x0006Bu, 328u, 0x0006Cu, 332u, 0x0006Du, 336u,
+    0x0006Eu, 339u, 0x0006Fu, 342u, 0x00070u, 345u, 0x00071u, 348u, 0x00072u, 351u, 0x00073u, 354u,
+    0x00074u, 357u, 0x00075u, 360u, 0x00076u, 364u, 0x00077u, 367u, 0x00078u, 370u, 0x0007Au, 373u,
+    0x0007Cu, 377u, 0x0007Eu, 381u, 0x00080u, 384u, 0x00081u, 387u, 0x00082u, 390u, 0x00083u, 393u,
+    0x00084u, 396u, 0x00085u, 400u, 0x00086u, 404u, 0x00087u, 408u, 0x00088u, 411u, 0x0008Cu, 414u,
+    0x00091u, 418u, 0x00092u, 421u, 0x00401u, 424u, 0x00402u, 430u, 0x00403u, 436u, 0x00404u, 442u,
+    0x00405u, 448u, 0x00406u, 454u, 0x00407u, 460u, 0x00408u, 466u, 0x00409u, 472u, 0x0040Au, 478u,
+    0x0040Bu, 491u, 0x0040Cu, 497u, 0x0040Du, 503u, 0x0040Eu, 509u, 0x0040Fu, 515u, 0x00410u, 521u,
+    0x00411u, 527u, 0x00412u, 533u, 0x00413u, 539u, 0x00414u, 545u, 0x00415u, 551u, 0x00416u, 557u,
+    0x00417u, 563u, 0x00418u, 569u, 0x00419u, 575u, 0x0041Au, 581u, 0x0041Bu, 587u, 0x0041Cu, 593u,
+    0x0041Du, 599u, 0x0041Eu, 605u, 0x0041Fu, 611u, 0x00420u, 617u, 0x00421u, 623u, 0x00422u, 629u,
+    0x00423u, 635u, 0x00424u, 641u, 0x00425u, 647u, 0x00426u, 653u, 0x00427u, 659u, 0x00428u, 665u,
+    0x00429u, 676u, 0x0042Au, 682u, 0x0042Bu, 688u, 0x0042Cu, 694u, 0x0042Du, 705u, 0x0042Eu, 711u,
+    0x0042Fu, 718u, 0x00430u, 724u, 0x00431u, 730u, 0x00432u, 736u, 0x00433u, 742u, 0x00434u, 748u,
+    0x00435u, 754u, 0x00436u, 760u, 0x00437u, 766u, 0x00438u, 772u, 0x00439u, 778u, 0x0043Au, 784u,
+    0x0043Bu, 790u, 0x0043Du, 796u, 0x0043Eu, 803u, 0x0043Fu, 809u, 0x00440u, 815u, 0x00441u, 821u,
+    0x00442u, 827u, 0x00443u, 833u, 0x00444u, 844u, 0x00445u, 850u, 0x00446u, 856u, 0x00447u, 862u,
+    0x00448u, 868u, 0x00449u, 874u, 0x0044Au, 880u, 0x0044Bu, 886u, 0x0044Cu, 892u, 0x0044Du, 898u,
+    0x0044Eu, 904u, 0x0044Fu, 910u, 0x00450u, 916u, 0x00451u, 922u, 0x00452u, 928u, 0x00453u, 934u,
+    0x00454u, 940u, 0x00455u, 946u, 0x00456u, 952u, 0x00457u, 958u, 0x00458u, 965u, 0x00459u, 972u,
+    0x0045Au, 983u, 0x0045Bu, 990u, 0x0045Cu, 996u, 0x0045Du, 1008u, 0x0045Eu, 1019u,
+    0x00460u, 1025u, 0x00461u, 1033u, 0x00462u, 1039u, 0x00463u, 1045u, 0x00464u, 1051u,
+    0x00465u, 1058u, 0x00466u, 1064u, 0x00467u, 1071u, 0x00468u, 1082u, 0x0046Au, 1093u,
+    0x0046Bu, 1099u, 0x0046Cu, 1106u, 0x0046Du, 1113u, 0x0046Eu, 1119u, 0x0046Fu, 1125u,
+    0x00470u, 1131u, 0x00471u, 1137u, 0x00472u, 1148u, 0x00473u, 1154u, 0x00474u, 1160u,
+    0x00475u, 1166u, 0x00476u, 1173u, 0x00477u, 1179u, 0x00478u, 1185u, 0x0047Au, 1191u,
+    0x0047Cu, 1198u, 0x0047Eu, 1205u, 0x00480u, 1211u, 0x00481u, 1217u, 0x00482u, 1223u,
+    0x00483u, 1229u, 0x00484u, 1235u, 0x00485u, 1242u, 0x00486u, 1249u, 0x00487u, 1261u,
+    0x00488u, 1267u, 0x0048Cu, 1273u, 0x00491u, 1280u, 0x00492u, 1286u, 0x00801u, 1297u,
+    0x00803u, 1303u, 0x00804u, 1318u, 0x00807u, 1324u, 0x00809u, 1330u, 0x0080Au, 1336u,
+    0x0080Cu, 1342u, 0x00810u, 1348u, 0x00813u, 1354u, 0x00814u, 1360u, 0x00816u, 1366u,
+    0x00818u, 1372u, 0x00819u, 1378u, 0x0081Du, 1384u, 0x00820u, 1390u, 0x0082Cu, 1396u,
+    0x0082Eu, 1407u, 0x00832u, 1414u, 0x0083Bu, 1420u, 0x0083Cu, 1426u, 0x0083Eu, 1432u,
+    0x00843u, 1438u, 0x00845u, 1449u, 0x00846u, 1455u, 0x00849u, 1466u, 0x00850u, 1472u,
+    0x00859u, 1483u, 0x0085Du, 1494u, 0x0085Fu, 1505u, 0x00860u, 1517u, 0x00861u, 1528u,
+    0x00867u, 1534u, 0x0086Bu, 1545u, 0x00873u, 1552u, 0x00C01u, 1558u, 0x00C04u, 1564u,
+    0x00C07u, 1570u, 0x00C09u, 1576u, 0x00C0Au, 1582u, 0x00C0Cu, 1588u, 0x00C3Bu, 1594u,
+    0x00C50u, 1600u, 0x00C51u, 1611u, 0x00C6Bu, 1617u, 0x01001u, 1624u, 0x01004u, 1630u,
+    0x01007u, 1636u, 0x01009u, 1642u, 0x0100Au, 1648u, 0x0100Cu, 1654u, 0x0101Au, 1660u,
+    0x0103Bu, 1666u, 0x01401u, 1673u, 0x01404u, 1679u, 0x01407u, 1685u, 0x01409u, 1691u,
+    0x0140Au, 1697u, 0x0140Cu, 1703u, 0x0141Au, 1709u, 0x0143Bu, 1720u, 0x01801u, 1727u,
+    0x01809u, 1733u, 0x0180Au, 1739u, 0x0180Cu, 1745u, 0x0181Au, 1751u, 0x0183Bu, 1762u,
+    0x01C01u, 1769u, 0x01C09u, 1775u, 0x01C0Au, 1781u, 0x01C0Cu, 1787u, 0x01C1Au, 1794u,
+    0x01C3Bu, 1805u, 0x02001u, 1812u, 0x02009u, 1818u, 0x0200Au, 1824u, 0x0200Cu, 1830u,
+    0x0201Au, 1836u, 0x0203Bu, 1847u, 0x02401u, 1854u, 0x02409u, 1860u, 0x0240Au, 1867u,
+    0x0240Cu, 1873u, 0x0241Au, 1879u, 0x0243Bu, 1890u, 0x02801u, 1897u, 0x02809u, 1903u,
+    0x0280Au, 1909u, 0x0280Cu, 1915u, 0x0281Au, 1921u, 0x02C01u, 1932u, 0x02C09u, 1938u,
+    0x02C0Au, 1944u, 0x02C0Cu, 1950u, 0x02C1Au, 1956u, 0x03001u, 1967u, 0x03009u, 1973u,
+    0x0300Au, 1979u, 0x0300Cu, 1985u, 0x0301Au, 1991u, 0x03401u, 2002u, 0x03409u, 2008u,
+    0x0340Au, 2014u, 0x0340Cu, 2020u, 0x03801u, 2026u, 0x03809u, 2032u, 0x0380Au, 2038u,
+    0x0380Cu, 2044u, 0x03C01u, 2050u, 0x03C09u, 2056u, 0x03C0Au, 2062u, 0x03C0Cu, 2068u,
+    0x04001u, 2074u, 0x04009u, 2080u, 0x0400Au, 2086u, 0x04409u, 2092u, 0x0440Au, 2098u,
+    0x04809u, 2104u, 0x0480Au, 2110u, 0x04C09u, 2116u, 0x04C0Au, 2122u, 0x0500Au, 2128u,
+    0x0540Au, 2134u, 0x0580Au, 2140u, 0x05C0Au, 2147u, 0x0641Au, 2153u, 0x0681Au, 2161u,
+    0x06C1Au, 2169u, 0x0701Au, 2177u, 0x0703Bu, 2185u, 0x0742Cu, 2189u, 0x0743Bu, 2197u,
+    0x07804u, 2201u, 0x07814u, 2204u, 0x0781Au, 2207u, 0x0782Cu, 2210u, 0x0783Bu, 2218u,
+    0x07843u, 2222u, 0x07850u, 2230u, 0x0785Du, 2238u, 0x07C04u, 2246u, 0x07C14u, 2254u,
+    0x07C1Au, 2257u, 0x07C28u, 2260u, 0x07C2Eu, 2268u, 0x07C3Bu, 2272u, 0x07C43u, 2276u,
+    0x07C46u, 2284u, 0x07C50u, 2292u, 0x07C59u, 2300u, 0x07C5Cu, 2308u, 0x07C5Du, 2317u,
+    0x07C5Fu, 2325u, 0x07C67u, 2334u, 0x07C68u, 2342u, 0x07C86u, 2350u, 0x07C92u, 2359u,
+    0x1007Fu, 2367u, 0x10407u, 2379u, 0x1040Eu, 2392u, 0x10437u, 2405u, 0x20804u, 2418u,
+    0x21004u, 2431u, 0x21404u, 2444u, 0x30404u, 2457u, 0x40404u, 2470u, 0x40411u, 2483u,
+    0x40C04u, 2496u, 0x41404u, 2509u, 0x50804u, 2522u, 0x51004u, 2535u,
+};
+template <typename T>
+const unsigned Data<T>::idNameCount = 436;
+template <typename T>
+const char Data<T>::idNameText[] =
+    "ar\0" "bg\0" "ca\0" "zh-Hans\0" "cs\0" "da\0" "de\0" "el\0" "en\0" "es\0" "fi\0" "fr\0" "he\0"
+    "hu\0" "is\0" "it\0" "ja\0" "ko\0" "nl\0" "no\0" "pl\0" "pt\0" "rm\0" "ro\0" "ru\0" "hr\0"
+    "sk\0" "sq\0" "sv\0" "th\0" "tr\0" "ur\0" "id\0" "uk\0" "be\0" "sl\0" "et\0" "lv\0" "lt\0"
+    "tg\0" "fa\0" "vi\0" "hy\0" "az\0" "eu\0" "hsb\0" "mk\0" "st\0" "ts\0" "tn\0" "ve\0" "xh\0"
+    "zu\0" "af\0" "ka\0" "fo\0" "hi\0" "mt\0" "se\0" "ga\0" "yi\0" "ms\0" "kk\0" "ky\0" "sw\0"
+    "tk\0" "uz\0" "tt\0" "bn\0" "pa\0" "gu\0" "or\0" "ta\0" "te\0" "kn\0" "ml\0" "as\0" "mr\0"
+    "sa\0" "mn\0" "bo\0" "cy\0" "km\0" "lo\0" "my\0" "gl\0" "kok\0" "mni\0" "sd\0" "syr\0" "si\0"
+    "chr\0" "iu\0" "am\0" "tzm\0" "ks\0" "ne\0" "fy\0" "ps\0" "fil\0" "dv\0" "bin\0" "ff\0" "ha\0"
+    "yo\0" "quz\0" "nso\0" "ba\0" "lb\0" "kl\0" "ig\0" "kr\0" "om\0" "ti\0" "gn\0" "haw\0" "la\0"
+    "so\0" "ii\0" "arn\0" "moh\0" "br\0" "ug\0" "mi\0" "oc\0" "co\0" "gsw\0" "sah\0" "quc\0" "rw\0"
+    "wo\0" "prs\0" "gd\0" "ku\0" "ar-SA\0" "bg-BG\0" "ca-ES\0" "zh-TW\0" "cs-CZ\0" "da-DK\0"
+    "de-DE\0" "el-GR\0" "en-US\0" "es-ES_tradnl\0" "fi-FI\0" "fr-FR\0" "he-IL\0" "hu-HU\0" "is-IS\0"
+    "it-IT\0" "ja-JP\0" "ko-KR\0" "nl-NL\0" "nb-NO\0" "pl-PL\0" "pt-BR\0" "rm-CH\0" "ro-RO\0"
+    "ru-RU\0" "hr-HR\0" "sk-SK\0" "sq-AL\0" "sv-SE\0" "th-TH\0" "tr-TR\0" "ur-PK\0" "id-ID\0"
+    "uk-UA\0" "be-BY\0" "sl-SI\0" "et-EE\0" "lv-LV\0" "lt-LT\0" "tg-Cyrl-TJ\0" "fa-IR\0" "vi-VN\0"
+    "hy-AM\0" "az-Latn-AZ\0" "eu-ES\0" "hsb-DE\0" "mk-MK\0" "st-ZA\0" "ts-ZA\0" "tn-ZA\0" "ve-ZA\0"
+    "xh-ZA\0" "zu-ZA\0" "af-ZA\0" "ka-GE\0" "fo-FO\0" "hi-IN\0" "mt-MT\0" "se-NO\0" "yi-001\0"
+    "ms-MY\0" "kk-KZ\0" "ky-KG\0" "sw-KE\0" "tk-TM\0" "uz-Latn-UZ\0" "tt-RU\0" "bn-IN\0" "pa-IN\0"
+    "gu-IN\0" "or-IN\0" "ta-IN\0" "te-IN\0" "kn-IN\0" "ml-IN\0" "as-IN\0" "mr-IN\0" "sa-IN\0"
+    "mn-MN\0" "bo-CN\0" "cy-GB\0" "km-KH\0" "lo-LA\0" "my-MM\0" "gl-ES\0" "kok-IN\0" "mni-IN\0"
+    "sd-Deva-IN\0" "syr-SY\0" "si-LK\0" "chr-Cher-US\0" "iu-Cans-CA\0" "am-ET\0" "ks-Arab\0"
+    "ne-NP\0" "fy-NL\0" "ps-AF\0" "fil-PH\0" "dv-MV\0" "bin-NG\0" "ff-Latn-NG\0" "ha-Latn-NG\0"
+    "yo-NG\0" "quz-BO\0" "nso-ZA\0" "ba-RU\0" "lb-LU\0" "kl-GL\0" "ig-NG\0" "kr-Latn-NG\0" "om-ET\0"
+    "ti-ET\0" "gn-PY\0" "haw-US\0" "la-VA\0" "so-SO\0" "ii-CN\0" "arn-CL\0" "moh-CA\0" "br-FR\0"
+    "ug-CN\0" "mi-NZ\0" "oc-FR\0" "co-FR\0" "gsw-FR\0" "sah-RU\0" "quc-Latn-GT\0" "rw-RW\0"
+    "wo-SN\0" "prs-AF\0" "gd-GB\0" "ku-Arab-IQ\0" "ar-IQ\0" "ca-ES-valencia\0" "zh-CN\0" "de-CH\0"
+    "en-GB\0" "es-MX\0" "fr-BE\0" "it-CH\0" "nl-BE\0" "nn-NO\0" "pt-PT\0" "ro-MD\0" "ru-MD\0"
+    "sv-FI\0" "ur-IN\0" "az-Cyrl-AZ\0" "dsb-DE\0" "tn-BW\0" "se-SE\0" "ga-IE\0" "ms-BN\0"
+    "uz-Cyrl-UZ\0" "bn-BD\0" "pa-Arab-PK\0" "ta-LK\0" "mn-Mong-CN\0" "sd-Arab-PK\0" "iu-Latn-CA\0"
+    "tzm-Latn-DZ\0" "ks-Deva-IN\0" "ne-IN\0" "ff-Latn-SN\0" "quz-EC\0" "ti-ER\0" "ar-EG\0" "zh-HK\0"
+    "de-AT\0" "en-AU\0" "es-ES\0" "fr-CA\0" "se-FI\0" "mn-Mong-MN\0" "dz-BT\0" "quz-PE\0" "ar-LY\0"
+    "zh-SG\0" "de-LU\0" "en-CA\0" "es-GT\0" "fr-CH\0" "hr-BA\0" "smj-NO\0" "ar-DZ\0" "zh-MO\0"
+    "de-LI\0" "en-NZ\0" "es-CR\0" "fr-LU\0" "bs-Latn-BA\0" "smj-SE\0" "ar-MA\0" "en-IE\0" "es-PA\0"
+    "fr-MC\0" "sr-Latn-BA\0" "sma-NO\0" "ar-TN\0" "en-ZA\0" "es-DO\0" "fr-029\0" "sr-Cyrl-BA\0"
+    "sma-SE\0" "ar-OM\0" "en-JM\0" "es-VE\0" "fr-RE\0" "bs-Cyrl-BA\0" "sms-FI\0" "ar-YE\0"
+    "en-029\0" "es-CO\0" "fr-CD\0" "sr-Latn-RS\0" "smn-FI\0" "ar-SY\0" "en-BZ\0" "es-PE\0" "fr-SN\0"
+    "sr-Cyrl-RS\0" "ar-JO\0" "en-TT\0" "es-AR\0" "fr-CM\0" "sr-Latn-ME\0" "ar-LB\0" "en-ZW\0"
+    "es-EC\0" "fr-CI\0" "sr-Cyrl-ME\0" "ar-KW\0" "en-PH\0" "es-CL\0" "fr-ML\0" "ar-AE\0" "en-ID\0"
+    "es-UY\0" "fr-MA\0" "ar-BH\0" "en-HK\0" "es-PY\0" "fr-HT\0" "ar-QA\0" "en-IN\0" "es-BO\0"
+    "en-MY\0" "es-SV\0" "en-SG\0" "es-HN\0" "en-AE\0" "es-NI\0" "es-PR\0" "es-US\0" "es-419\0"
+    "es-CU\0" "bs-Cyrl\0" "bs-Latn\0" "sr-Cyrl\0" "sr-Latn\0" "smn\0" "az-Cyrl\0" "sms\0" "zh\0"
+    "nn\0" "bs\0" "az-Latn\0" "sma\0" "uz-Cyrl\0" "mn-Cyrl\0" "iu-Cans\0" "zh-Hant\0" "nb\0" "sr\0"
+    "tg-Cyrl\0" "dsb\0" "smj\0" "uz-Latn\0" "pa-Arab\0" "mn-Mong\0" "sd-Arab\0" "chr-Cher\0"
+    "iu-Latn\0" "tzm-Latn\0" "ff-Latn\0" "ha-Latn\0" "quc-Latn\0" "ku-Arab\0" "x-IV_mathan\0"
+    "de-DE_phoneb\0" "hu-HU_technl\0" "ka-GE_modern\0" "zh-CN_stroke\0" "zh-SG_stroke\0"
+    "zh-MO_stroke\0" "zh-TW_pronun\0" "zh-TW_radstr\0" "ja-JP_radstr\0" "zh-HK_radstr\0"
+    "zh-MO_radstr\0" "zh-CN_phoneb\0" "zh-SG_phoneb\0";
 template <typename T>
 const Samples Data<T>::sampleIndex[] = {
     {0, 0}, {0, 6}, {6, 0}, {6, 0}, {6, 0}, {6, 0}, {6, 2}, {8, 6}, {14, 0}, {14, 0}, {14, 0},
@@ -696,6 +836,23 @@ inline PluralCategorySet PluralCategoriesFor(uint32_t languageId) {
 }
 
 inline const char *PluralFormsFor(uint32_t languageId) { return PluralFormsIn(PluralRuleSetOf(languageId)); }
+
+// The locale name Windows gives the ID (LCIDToLocaleName, neutral names
+// allowed: "de-DE" for 1031, "de" for 7, "sr-Latn-RS" for 9242), the one
+// the rules above are found by; "" for an ID that names no locale and for
+// those that stand for the running system's choice.
+inline const char *LocaleNameOf(uint32_t languageId) {
+    typedef plural_detail::Data<> D;
+    unsigned low = 0, high = D::idNameCount;
+    while (low < high) {
+        const unsigned mid = low + (high - low) / 2;
+        const uint32_t id = D::idNames[2 * mid];
+        if (id == languageId) return D::idNameText + D::idNames[2 * mid + 1];
+        if (id < languageId) low = mid + 1;
+        else high = mid;
+    }
+    return "";
+}
 
 }  // namespace qvr
 

@@ -3,7 +3,8 @@
 // table gives must be that of the locale name LCIDToLocaleName gives
 // (neutral names allowed, as tools/plural/lciddump.cpp asked), resolved by
 // the header's own locale fallback; an ID without a name, and the IDs that
-// stand for the running system's choice, take root. Windows only: the judge
+// stand for the running system's choice, take root. The name the header
+// gives each ID (what PO and XLIFF files carry) is that name, or none. Windows only: the judge
 // is the Windows call (under Wine here); natively cxx_plural_cldr holds the
 // rule sets against CLDR.
 #include <gtest/gtest.h>
@@ -33,6 +34,12 @@ TEST(PluralLcid, EveryIdTakesTheRulesOfTheLocaleWindowsNamesIt) {
             name.clear();
             for (int i = 0; i + 1 < n; ++i) name += static_cast<char>(wide[i] < 0x80 ? wide[i] : '?');
             expected = qvr::PluralRuleSetOfLocale(name.c_str());
+        }
+        const std::string given = qvr::LocaleNameOf(id);
+        if (given != (name == "(none)" ? std::string() : name) && ++mismatches <= 20) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%05X", static_cast<unsigned>(id));
+            ADD_FAILURE() << hex << ": the table names it \"" << given << "\", Windows \"" << name << "\"";
         }
         const unsigned got = qvr::PluralRuleSetOf(id);
         if (got != expected && ++mismatches <= 20) {

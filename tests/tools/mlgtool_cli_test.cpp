@@ -772,4 +772,49 @@ TEST_F(MlgtoolTest, HelpVersionAndUsageErrors) {
     EXPECT_EQ(none.err.rfind(Path("nothing.mlg") + ": error: cannot open", 0), 0u) << none.err;
 }
 
+// A plural text's rows keep their plural column through every command that
+// writes the source (dump of a CSV source in the canonical form, track,
+// pseudo, po-import), so that what they write reads as the same plural
+// text; and get chooses its form by each language's ID.
+TEST_F(MlgtoolTest, PluralRowsSurviveEveryWriterOfTheSource) {
+    WriteFile(Path("p.ini"), std::string("[main]\nNumberLangs=2\nDefaultLanguage=0\n"
+                                         "[Lang000]\nNAME=English\nID=1033\nACP=1252\n"
+                                         "[Lang001]\nNAME=Polski\nID=1045\nACP=1250\n"));
+    const std::string source = "id,aux,key,plural,English,Polski\r\n"
+                               "7,0,files,one,%d file,%d plik\r\n"
+                               "8,0,,other,%d files,\r\n"
+                               "11,0,,few,,%d pliki\r\n"
+                               "12,0,,many,,%d plik\xC3\xB3w\r\n"
+                               "13,0,,,Quit,Zako\xC5\x84" "cz\r\n";
+    WriteFile(Path("p.csv"), source);
+    Result d = Run({"dump", Path("p.csv"), "-o", Path("dumped.csv")});
+    ASSERT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(ReadFile(Path("dumped.csv")), source);
+    ASSERT_EQ(Run({"track", Path("p.csv"), "--ini", Path("p.ini"), "-o", Path("tracked.csv")}).status, 0);
+    EXPECT_EQ(ReadFile(Path("tracked.csv")), "id,aux,key,plural,English,Polski,Polski:from\r\n"
+                                             "7,0,files,one,%d file,%d plik,%d file\r\n"
+                                             "8,0,,other,%d files,,\r\n"
+                                             "11,0,,few,,%d pliki,%d files\r\n"
+                                             "12,0,,many,,%d plik\xC3\xB3w,%d files\r\n"
+                                             "13,0,,,Quit,Zako\xC5\x84" "cz,Quit\r\n");
+    ASSERT_EQ(Run({"pseudo", Path("p.csv"), "-o", Path("pseudo.csv")}).status, 0);
+    const std::string pseudo = ReadFile(Path("pseudo.csv"));
+    EXPECT_EQ(pseudo.compare(0, 41, "id,aux,key,plural,English,Polski,Pseudo\r\n"), 0) << pseudo;
+    EXPECT_NE(pseudo.find("\r\n11,0,,few,,%d pliki,"), std::string::npos) << pseudo;
+    for (const char *written : {"dumped.csv", "tracked.csv", "pseudo.csv"}) {
+        Result b = Run({"build", Path(written), "-o", Path("p.mlg")});
+        EXPECT_EQ(b.status, 0) << written << ": " << b.err;
+    }
+    ASSERT_EQ(Run({"build", Path("p.csv"), "--ini", Path("p.ini"), "-o", Path("p.mlg")}).status, 0);
+    const struct {
+        const char *count, *form;
+    } forms[] = {{"1", "%d plik\n"}, {"3", "%d pliki\n"}, {"5", "%d plik\xC3\xB3w\n"}, {"22", "%d pliki\n"},
+                 {"0", "%d plik\xC3\xB3w\n"}};
+    for (const auto &f : forms) {
+        Result g = Run({"get", Path("p.mlg"), "7", "--lang", "1", "--count", f.count, "--ini", Path("p.ini")});
+        EXPECT_EQ(g.status, 0) << g.err;
+        EXPECT_EQ(g.out, f.form) << f.count;
+    }
+}
+
 }  // namespace

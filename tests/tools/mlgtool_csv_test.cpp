@@ -220,6 +220,46 @@ TEST(SourceTable, OptionalColumnErrorsNameTheLine) {
     }
 }
 
+// The plural column: a plural text's rows at their slots after its "one"
+// row, and nothing else among its six numbers; every fault names its line.
+TEST(SourceTable, PluralRowsKeepToTheirSlots) {
+    const std::string h = "id,aux,key,plural,0,1\n";
+    const TextTable t = ReadCsvSource(h + "9,0,,,x,y\n40,0,files,one,a,b\n41,0,,other,c,d\n44,0,,few,,e\n"
+                                          "46,0,,,next,\n50,0,,one,f,\n60,0,,\"\",g,\n",
+                                      "s.csv", nullptr);
+    ASSERT_TRUE(t.hasPlurals);
+    EXPECT_EQ(t.info.at(44).plural, qvr::PluralCategory::few);
+    EXPECT_FALSE(t.info.count(60) && t.info.at(60).plural) << "a quoted empty cell is an ordinary text's";
+    struct Row {
+        const char *name;
+        std::string csv;
+        size_t line;
+        const char *phrase;
+    };
+    const Row rows[] = {
+        {"an unknown category", h + "40,0,,one,a,\n41,0,,plural,b,\n", 3,
+         "text 41: plural category \"plural\" is none of one, other, zero, two, few, many"},
+        {"a category in capitals", h + "40,0,,One,a,\n", 2, "plural category \"One\""},
+        {"a row without its one row", h + "40,0,,other,a,\n", 2,
+         "text 40: the \"other\" form of a plural text whose \"one\" row (text 39, 1 before it) is missing"},
+        {"a row before any number", h + "2,0,,many,a,\n", 2, "the \"many\" form of a plural text whose \"one\" row (5 "
+                                                          "before it) is missing"},
+        {"a row at the wrong offset", h + "40,0,,one,a,\n41,0,,other,b,\n43,0,,few,c,\n", 4,
+         "text 43 is the \"few\" form, but the \"few\" form of plural text 40 (line 2) is text 44"},
+        {"another text inside", h + "40,0,,one,a,\n45,0,,,b,\n", 3,
+         "text 45 lies inside plural text 40 (line 2), whose numbers 40 to 45 are its forms"},
+        {"another plural text inside", h + "40,0,,one,a,\n41,0,,other,b,\n43,0,,one,c,\n", 4,
+         "plural text 43 begins inside plural text 40 (line 2)"},
+        {"a key on another form", h + "40,0,,one,a,\n41,0,k,other,b,\n", 3,
+         "text 41: the key of a plural text belongs on its \"one\" row (text 40)"},
+        {"rows out of order", h + "45,0,,many,a,\n40,0,,one,b,\n30,0,,,c,\n42,0,,,d,\n", 5, "text 42 lies inside"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ExpectToolError([&] { ReadCsvSource(r.csv, "s.csv", nullptr); }, "s.csv", r.line, r.phrase);
+    }
+}
+
 TEST(SourceTable, SpreadsheetSavesAreNamedByTheirCause) {
     auto wide = [](const std::string &bom, const std::string &text, bool bigEndian) {
         std::string out = bom;

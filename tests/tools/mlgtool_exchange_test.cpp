@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "exchange.h"
+#include "plural_texts.h"
 #include "mlg_text.h"
 #include "mlgtool_parts.h"
 #include "po_io.h"
+#include "xliff_io.h"
 #include "test_support.h"
 #include "text_table.h"
 
@@ -259,6 +261,112 @@ TEST(Po, AFatalReportBecomesAToolErrorAndTheNextCallWorks) {
     PoFile back = ReadPoFile(dir.Path("x.po"), c.diagnostics);
     EXPECT_NE(back.get(), nullptr);
     EXPECT_TRUE(c.lines.empty());
+}
+
+// gettext's plural expressions as gettext reads them (its grammar and
+// precedence), and the map of a file's forms to CLDR's categories by the
+// samples: gettext's own table agrees with CLDR for Russian and Arabic, and
+// differs by design for French (whole millions) and Latvian; a differing
+// file maps all the same and says where.
+TEST(PoPlurals, ExpressionsEvaluateAsGettextsAndMapByTheSamples) {
+    struct Eval {
+        const char *expression;
+        uint64_t n, form;
+    };
+    const Eval evals[] = {
+        {"n != 1", 0, 1},       {"n != 1", 1, 0},           {"(n > 1)", 1, 0},
+        {"n==1 ? 0 : n==2 ? 1 : 2", 2, 1},                  {"n==1 ? 0 : n==2 ? 1 : 2", 7, 2},
+        {"1 + 2 * 3 % 4", 0, 3}, {"!n", 0, 1},               {"n%10==1 && n%100!=11 ? 0 : 1", 111, 1},
+        {"n%10==1 && n%100!=11 ? 0 : 1", 101, 0},           {"n - 1", 0, UINT64_MAX},
+        {"n>=2 && n<=4 || n == 0", 0, 1},                   {"((n))", 18446744073709551615ull, 18446744073709551615ull},
+    };
+    for (const Eval &e : evals) {
+        std::string error;
+        const std::unique_ptr<PluralExpression> x = PluralExpression::Parse(e.expression, error);
+        ASSERT_TRUE(x) << e.expression << ": " << error;
+        uint64_t form = 0;
+        ASSERT_TRUE(x->Evaluate(e.n, form));
+        EXPECT_EQ(form, e.form) << e.expression << " for " << e.n;
+    }
+    for (const char *bad : {"n !=", "(n", "n ? 1", "n === 1", "m", "n 1", "", "99999999999999999999999"}) {
+        std::string error;
+        EXPECT_FALSE(PluralExpression::Parse(bad, error)) << bad;
+        EXPECT_NE(error.find("column"), std::string::npos) << bad << ": " << error;
+    }
+    // Nesting and length within bounds, however a file tries.
+    std::string error;
+    EXPECT_FALSE(PluralExpression::Parse(std::string(300, '(') + "n" + std::string(300, ')'), error));
+    EXPECT_NE(error.find("nests too deeply"), std::string::npos) << error;
+    std::string chain = "n";
+    while (chain.size() < 5000) chain += "+n";
+    EXPECT_FALSE(PluralExpression::Parse(chain, error));
+    EXPECT_NE(error.find("longer than 4096"), std::string::npos) << error;
+    std::string choices;
+    for (int i = 0; i < 90; ++i) choices += "n==" + std::to_string(i) + "?" + std::to_string(i) + ":";
+    EXPECT_TRUE(PluralExpression::Parse(choices + "90", error)) << error;
+    for (int i = 90; i < 200; ++i) choices += "n?0:";
+    EXPECT_FALSE(PluralExpression::Parse(choices + "1", error));
+    EXPECT_NE(error.find("nests too deeply"), std::string::npos) << error;
+    ExpectToolError([] { ParsePoPluralForms("nplurals=2; plural=n %% 2;", "x.po", 7); }, "x.po", 7,
+                    "the plural expression does not parse: unexpected '%' at column 4");
+    ExpectToolError([] { ParsePoPluralForms("nplurals=0; plural=0;", "x.po", 7); }, "x.po", 7, "nplurals is not");
+    ExpectToolError([] { ParsePoPluralForms("nplurals=2;", "x.po", 7); }, "x.po", 7, "no plural=");
+
+    struct Map {
+        const char *forms;
+        uint32_t id;
+        const char *taken;      // "one=0 few=1 ..." by slot order
+        const char *differs;    // "" when the file agrees with CLDR
+    };
+    const Map maps[] = {
+        {"nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
+         1049, "one=0 few=1 many=2", ""},
+        {"nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5;", 1025,
+         "one=1 other=5 zero=0 two=2 few=3 many=4", ""},
+        {"nplurals=2; plural=(n > 1);", 1036, "one=0 other=1 many=1",
+         "msgstr[1] stands for \"other\" (such as 2) and \"many\" (such as 1000000)"},
+        {"nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n != 0 ? 1 : 2);", 1062, "one=0 other=1 zero=1",
+         "count 0 (msgstr[2] here, CLDR's \"zero\")"},
+        {"nplurals=1; plural=0;", 1041, "other=0", ""},
+    };
+    for (const Map &m : maps) {
+        SCOPED_TRACE(m.forms);
+        const PoPluralForms forms = ParsePoPluralForms(m.forms, "x.po", 3);
+        const PluralFormMap map = MapPluralForms(forms, m.id, "x.po", 3);
+        std::string taken;
+        for (const auto &f : map.formOf)
+            taken += std::string(taken.empty() ? "" : " ") + qvr::PluralCategoryName(f.first) + "=" + std::to_string(f.second);
+        EXPECT_EQ(taken, m.taken);
+        if (!*m.differs) EXPECT_EQ(map.disagreement, "");
+        else EXPECT_NE(map.disagreement.find(m.differs), std::string::npos) << map.disagreement;
+    }
+    ExpectToolError([] { MapPluralForms(ParsePoPluralForms("nplurals=2; plural=n;", "x.po", 3), 1031, "x.po", 3); },
+                    "x.po", 3, "gives the count 2 form 2, but nplurals is 2");
+    ExpectToolError([] { MapPluralForms(ParsePoPluralForms("nplurals=2; plural=1/n;", "x.po", 3), 1031, "x.po", 3); },
+                    "x.po", 3, "divides by zero for the count 0");
+}
+
+}  // namespace
+
+namespace {
+
+// The names files carry for a language come from the ID mapping of
+// QVRlangW_plural.h (the one the plural rules are found by): PO's Language
+// in gettext's spelling, XLIFF's in BCP 47.
+TEST(LanguageNames, FromTheIdMappingInEachFilesSpelling) {
+    struct Case {
+        int32_t id;
+        const char *po, *xliff;
+    } cases[] = {
+        {1031, "de_DE", "de-DE"},        {7, "de", "de"},          {2070, "pt_PT", "pt-PT"},
+        {0x241A, "sr_RS@latin", "sr-Latn-RS"}, {0x281A, "sr_RS@cyrillic", "sr-Cyrl-RS"}, {0x7C04, "zh_Hant", "zh-Hant"},
+        {1106, "cy_GB", "cy-GB"},        {2108, "ga_IE", "ga-IE"}, {0x10407, "de_DE", "de-DE"},
+        {0, "", "und"},                  {0x0400, "", "und"},      {-1, "", "und"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(LocaleForLanguageId(c.id), c.po) << c.id;
+        EXPECT_EQ(LanguageTagForId(c.id), c.xliff) << c.id;
+    }
 }
 
 }  // namespace

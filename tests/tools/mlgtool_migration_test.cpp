@@ -385,3 +385,271 @@ TEST_F(MigrationTest, InputsOverTheLimitAreRefusedByTheirSize) {
 }
 
 }  // namespace
+
+// The road of docs/mlgtool.md's "Migrating an existing gettext project" on a
+// gettext project of its own (tests/tools/data/gettext_project: C and Python
+// sources, PO files of six languages with contexts, plural forms, c-format,
+// python-format and python-brace-format flags): xgettext makes the
+// template, msgmerge brings each PO file up to it (fuzzy and obsolete
+// entries among them), then init, po-import --match auto per language and
+// build, with nothing of the user's own between. gettext is the judge: every
+// text and every plural form a count takes in the built file (mlgtool get,
+// as qvr::Handle::plural chooses) is what gettext and ngettext give from
+// the PO files compiled by msgfmt -c, and the same of the PO files the
+// source exports. Fuzzy and untranslated entries are English in gettext, so
+// the file is built without stale translations and with position 0 filling
+// the gaps.
+TEST_F(MigrationTest, AGettextProjectMigratesByInitImportAndBuildAsGettextReadsIt) {
+    const std::string data = qvrtest::SourceDir() + "/tests/tools/data/gettext_project";
+    const std::vector<std::string> langs = {"de", "fr", "ru", "pl", "ar", "ja"};  // positions 1 to 6
+    WriteFile(Path("QVRLANG.INI"), ReadFile(data + "/QVRLANG.INI"));
+    Result x = Gettext("xgettext", {"--from-code=UTF-8", "--add-comments=TRANSLATORS", "--keyword=_", "--keyword=N_",
+                                    "--package-name=filer", "--package-version=2.1", "-o", Path("filer.pot"),
+                                    data + "/src/main.c", data + "/src/report.py"});
+    ASSERT_EQ(x.status, 0) << x.err;
+    for (const std::string &l : langs) {
+        Result m = Gettext("msgmerge", {"-q", "--previous", "-o", Path(l + ".po"), data + "/po/" + l + ".po",
+                                        Path("filer.pot")});
+        ASSERT_EQ(m.status, 0) << m.err;
+    }
+    const std::string merged = ReadFile(Path("pl.po"));
+    ASSERT_NE(merged.find("#~ msgid \"Quit\""), std::string::npos) << "msgmerge made no obsolete entry";
+    ASSERT_NE(merged.find("#, fuzzy"), std::string::npos) << "msgmerge left no fuzzy entry";
+
+    // The road.
+    Result init = Run({"init", Path("filer.csv"), "--from", Path("filer.pot"), "--ini", Path("QVRLANG.INI")});
+    ASSERT_EQ(init.status, 0) << init.err;
+    for (const std::string &l : langs) {
+        Result i = Run({"po-import", Path(l + ".po"), "--into", Path("filer.csv"), "--ini", Path("QVRLANG.INI"),
+                        "--match", "auto"});
+        ASSERT_EQ(i.status, 0) << l << ": " << i.err;
+        // gettext's French rule folds CLDR's "many" (whole millions) into
+        // its plural form; the file comes in all the same, by the samples.
+        EXPECT_EQ(i.err.find("differs from CLDR") != std::string::npos, l == "fr") << i.err;
+    }
+    Result b = Run({"build", Path("filer.csv"), "--ini", Path("QVRLANG.INI"), "-o", Path("filer.mlg"), "--no-stale",
+                    "--fill-missing"});
+    ASSERT_EQ(b.status, 0) << b.err;
+    // What the source now holds is no finding of check: the forms a
+    // language has no category for are not missing, and Arabic's forms for
+    // one and two counts rightly leave the count out.
+    EXPECT_TRUE(Findings({Path("filer.csv"), "--ini", Path("QVRLANG.INI")}, "placeholder-mismatch").empty());
+    EXPECT_TRUE(Findings({Path("filer.csv"), "--ini", Path("QVRLANG.INI")}, "missing-form").empty());
+    EXPECT_EQ(Findings({Path("filer.csv"), "--ini", Path("QVRLANG.INI")}, "missing-text").size(), 2u)
+        << "\"Saved %(name)s\" in French and Polish";
+    // stats counts a plural text as the forms of each language's categories.
+    const Result stats = Run({"stats", Path("filer.csv"), "--ini", Path("QVRLANG.INI")});
+    EXPECT_NE(stats.out.find("position 3 (Русский): 20 texts, 0 missing, 0 stale, 100.0% translated\n"),
+              std::string::npos)
+        << stats.out;
+    EXPECT_NE(stats.out.find("position 4 (Polski): 19 texts, 1 missing, 1 stale, 90.0% translated\n"),
+              std::string::npos)
+        << stats.out;
+
+    // The template's entries in order: the numbers init gives them (a
+    // plural text takes six).
+    struct Entry {
+        std::string context, id, plural;
+        long number;
+    };
+    std::vector<Entry> entries;
+    {
+        const std::string pot = ReadFile(Path("filer.pot"));
+        const std::regex entry("(?:msgctxt \"([^\"]*)\"\n)?msgid \"([^\"]+)\"\n(?:msgid_plural \"([^\"]*)\"\n)?");
+        long next = 0;
+        for (std::sregex_iterator it(pot.begin(), pot.end(), entry), end; it != end; ++it) {
+            entries.push_back(Entry{(*it)[1], (*it)[2], (*it)[3], next});
+            next += (*it)[3].matched ? 6 : 1;
+        }
+    }
+    ASSERT_EQ(entries.size(), 12u);
+
+    // The PO files of the source, for gettext to read too.
+    for (size_t p = 1; p <= langs.size(); ++p) {
+        const std::string out = Path("export-" + langs[p - 1] + ".po");
+        Result e = Run({"po-export", Path("filer.csv"), "--lang", std::to_string(p), "--ini", Path("QVRLANG.INI"),
+                        "-o", out});
+        ASSERT_EQ(e.status, 0) << e.err;
+        // And back, by number: the source as it was.
+        Result back = Run({"po-import", out, "--into", Path("filer.csv"), "--ini", Path("QVRLANG.INI"), "-o",
+                           Path("back.csv")});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(ReadFile(Path("back.csv")), ReadFile(Path("filer.csv"))) << out;
+    }
+    // One shell script per side, each line a lookup, so that the processes
+    // are not started one by one from here.
+    auto quote = [](const std::string &s) {
+        std::string q = "'";
+        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    const std::vector<std::string> counts = {"0",  "1",   "2",   "3",   "4",   "5",       "6",       "7",
+                                             "10", "11",  "12",  "14",  "19",  "20",      "21",      "22",
+                                             "25", "100", "101", "102", "103", "111",     "112",     "1000",
+                                             "1000000", "1000001", "2000000", "18446744073709551615"};
+    for (size_t p = 1; p <= langs.size(); ++p) {
+        const std::string &l = langs[p - 1];
+        for (const std::string &domain : {std::string("filer"), std::string("export")}) {
+            const std::string dir = Path("locale/" + l + "/LC_MESSAGES");
+            std::filesystem::create_directories(dir);
+            const std::string po = domain == "filer" ? Path(l + ".po") : Path("export-" + l + ".po");
+            Result f = Gettext("msgfmt", {"-c", "-o", dir + "/" + domain + ".mo", po});
+            ASSERT_EQ(f.status, 0) << po << ": " << f.err;
+        }
+        std::string gettext, mlgtool;
+        for (const Entry &e : entries) {
+            const std::string ctx = e.context.empty() ? "" : " -c " + quote(e.context);
+            const std::string get = quote(tool_) + " get " + quote(Path("filer.mlg")) + " " +
+                                    std::to_string(e.number) + " --lang " + std::to_string(p) + " --ini " +
+                                    quote(Path("QVRLANG.INI"));
+            if (e.plural.empty()) {
+                gettext += "gettext -d \"$D\"" + ctx + " " + quote(e.id) + "; echo\n";
+                mlgtool += get + " 2>/dev/null\n";
+                continue;
+            }
+            for (const std::string &n : counts) {
+                gettext += "ngettext -d \"$D\"" + ctx + " " + quote(e.id) + " " + quote(e.plural) + " " + n + "; echo\n";
+                mlgtool += get + " --count " + n + " 2>/dev/null\n";
+            }
+        }
+        auto run = [&](const std::string &script, const std::string &domain) {
+            WriteFile(Path("lookups.sh"), script);
+            return qvrtest::RunProgram("env", {"-i", "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "LANGUAGE=" + l,
+                                               "TEXTDOMAINDIR=" + Path("locale"), "D=" + domain, "/bin/sh",
+                                               Path("lookups.sh")},
+                                       capture_);
+        };
+        const Result byGettext = run(gettext, "filer"), byExport = run(gettext, "export"), byTool = run(mlgtool, "");
+        ASSERT_EQ(byGettext.status, 0) << byGettext.err;
+        EXPECT_EQ(byTool.out, byGettext.out) << l;
+        EXPECT_EQ(byExport.out, byGettext.out) << l << ": the export";
+        EXPECT_NE(byGettext.out.find(l == "de" ? "Noch %d Tage" : l == "ar" ? "بقي يومان" : "%"), std::string::npos)
+            << "gettext found no translation: " << byGettext.out;
+    }
+}
+
+// What a migration refuses, naming the file and line, with nothing written:
+// a template that is not well formed, a PO file whose plural expression does
+// not parse, a source that exists already.
+TEST_F(MigrationTest, ABrokenTemplateOrPluralExpressionIsRefusedWithItsLine) {
+    WriteFile(Path("bad.pot"), std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                           "msgid \"Open\"\nmsgstr \"\"\n\nmsgid \"Save\nmsgstr \"\"\n"));
+    Result r = Run({"init", Path("app.csv"), "--from", Path("bad.pot"), "--ini", Path("app.ini")});
+    EXPECT_EQ(r.status, 2);
+    // The place msgfmt names.
+    const Result judge = Gettext("msgfmt", {"-o", "/dev/null", Path("bad.pot")});
+    std::smatch place;
+    ASSERT_TRUE(std::regex_search(judge.err, place, std::regex(":([0-9]+): "))) << judge.err;
+    EXPECT_NE(r.err.find(Path("bad.pot") + ":" + place[1].str() + ": error: end-of-line within string"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Files(), (std::set<std::string>{"app.ini", "bad.pot"}));
+
+    WriteFile(Path("app.pot"), std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                           "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                           "msgstr[0] \"\"\nmsgstr[1] \"\"\n"));
+    ASSERT_EQ(Run({"init", Path("app.csv"), "--from", Path("app.pot"), "--ini", Path("app.ini"), "--first", "40"}).status,
+              0);
+    const std::string source = ReadFile(Path("app.csv"));
+    // French has "many": its row comes with the others.
+    EXPECT_EQ(source, Crlf("id,aux,format,plural,English,Deutsch,Français\n"
+                           "40,0,printf,one,%d file,,\n"
+                           "41,0,printf,other,%d files,,\n"
+                           "45,0,printf,many,,,\n"));
+    r = Run({"init", Path("app.csv"), "--from", Path("app.pot"), "--ini", Path("app.ini")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("exists already"), std::string::npos) << r.err;
+
+    // (The header's fields start on line 5.)
+    WriteFile(Path("de.po"), Po("\"Language: de\\n\"\n\"Plural-Forms: nplurals=2; plural=(n != 1;\\n\"\n",
+                                "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                "msgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n"));
+    r = Run({"po-import", Path("de.po"), "--into", Path("app.csv"), "--ini", Path("app.ini")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(Path("de.po") + ":6: error: Plural-Forms \"nplurals=2; plural=(n != 1;\": the plural "
+                                         "expression does not parse: a ')' is missing at column 8"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(Path("app.csv")), source);
+}
+
+namespace {
+
+// PO files with gettext's own Plural-Forms (msginit's table), which differs
+// from CLDR's rules by design for some languages: French, Portuguese,
+// Spanish and Italian put whole millions (CLDR's "many") in their plural
+// form, Irish has three forms where CLDR has five, Hebrew two where CLDR has
+// four, Latvian gives 0 a form of its own, Romanian takes 101, 201, ... for
+// "few". Such a file comes in all the same, its forms mapped by CLDR's
+// samples, with a warning that names counts where the two differ; the built
+// file gives what ngettext gives from the PO file for 1 and 2, and differs
+// only in a file so reported.
+TEST_F(MigrationTest, GettextsOwnPluralRulesImportByTheSamples) {
+    struct Language {
+        const char *locale;
+        int id;
+        bool differs;  // gettext's rule and CLDR's tell some whole numbers apart otherwise
+    };
+    const Language languages[] = {{"fr", 1036, true}, {"pt", 1046, true},  {"pt_PT", 2070, true},
+                                  {"es", 3082, true}, {"it", 1040, true},  {"ga", 2108, true},
+                                  {"he", 1037, true}, {"lv", 1062, true},  {"ro", 1048, true},
+                                  {"ru", 1049, false}, {"pl", 1045, false}, {"cs", 1029, false}};
+    WriteFile(Path("t.pot"), std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                                         "\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n\n"
+                                         "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                         "msgstr[0] \"\"\nmsgstr[1] \"\"\n"));
+    const std::vector<uint64_t> counts = {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 19, 20, 21, 22, 100, 101, 102, 111,
+                                          1000, 1000000, 2000000, 1000001};
+    for (const Language &l : languages) {
+        SCOPED_TRACE(l.locale);
+        const std::string ini = Path(std::string(l.locale) + ".ini"), po = Path(std::string(l.locale) + ".po"),
+                          csv = Path(std::string(l.locale) + ".csv"), mlg = Path(std::string(l.locale) + ".mlg");
+        WriteFile(ini, "[main]\nNumberLangs=2\nDefaultLanguage=0\n[Lang000]\nNAME=English\nID=1033\nACP=1252\n"
+                       "[Lang001]\nNAME=L\nID=" + std::to_string(l.id) + "\nACP=1252\n");
+        Result m = Gettext("msginit", {"--no-translator", "-l", l.locale, "-i", Path("t.pot"), "-o", po});
+        ASSERT_EQ(m.status, 0) << m.err;
+        // A translation of every form: "%d form i".
+        std::string text = ReadFile(po);
+        for (int i = 0; i < 6; ++i) {
+            const std::string empty = "msgstr[" + std::to_string(i) + "] \"\"";
+            const size_t at = text.find(empty);
+            if (at != std::string::npos)
+                text.replace(at, empty.size(), "msgstr[" + std::to_string(i) + "] \"%d form " + std::to_string(i) + "\"");
+        }
+        WriteFile(po, text);
+        ASSERT_EQ(Gettext("msgfmt", {"-c", "-o", Path("t.mo"), po}).status, 0);
+        ASSERT_EQ(Run({"init", csv, "--from", Path("t.pot"), "--ini", ini}).status, 0);
+        Result i = Run({"po-import", po, "--into", csv, "--ini", ini});
+        ASSERT_EQ(i.status, 0) << i.err;
+        const size_t warned = i.err.find("differs from CLDR's rule");
+        if (l.differs) {
+            EXPECT_NE(warned, std::string::npos) << i.err;
+        }
+        if (std::string(l.locale) == "ru" || std::string(l.locale) == "pl" || std::string(l.locale) == "cs") {
+            EXPECT_EQ(warned, std::string::npos) << i.err;
+        }
+        ASSERT_EQ(Run({"build", csv, "--ini", ini, "-o", mlg}).status, 0);
+        const std::string dir = Path(std::string("locale/") + l.locale + "/LC_MESSAGES");
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(Path("t.mo"), dir + "/t.mo", std::filesystem::copy_options::overwrite_existing);
+        for (uint64_t n : counts) {
+            const std::string count = std::to_string(n);
+            const Result g = qvrtest::RunProgram("env", {"-i", "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8",
+                                                         std::string("LANGUAGE=") + l.locale,
+                                                         "TEXTDOMAINDIR=" + Path("locale"), "ngettext", "-d", "t",
+                                                         "%d file", "%d files", count},
+                                                 capture_);
+            const Result t = Run({"get", mlg, "0", "--lang", "1", "--count", count, "--ini", ini});
+            ASSERT_EQ(t.status, 0) << t.err;
+            ASSERT_NE(g.out.find("form"), std::string::npos) << "ngettext found no translation: " << g.out;
+            if (n == 1 || n == 2 || !l.differs) {
+                EXPECT_EQ(t.out, g.out + "\n") << count;
+            } else if (t.out != g.out + "\n" && n <= 1000) {
+                EXPECT_NE(i.err.find(" " + count + " (msgstr["), std::string::npos)
+                    << count << ": ngettext " << g.out << ", the MLG file " << t.out << "; " << i.err;
+            }
+        }
+    }
+}
+
+}  // namespace

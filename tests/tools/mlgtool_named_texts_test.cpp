@@ -557,6 +557,34 @@ TEST_F(ScanTest, ReadsEveryFormOfTheHeader) {
     EXPECT_EQ(unused, (std::set<long>{3, 5, 6, 7, 8})) << c.out;
 }
 
+// A plural text is one name in a header, its first number, and one text to
+// scan: the code that passes its name (or its first number to .plural())
+// uses all its forms, and one that no code uses is reported once.
+TEST_F(ScanTest, APluralTextIsOneNameAndOneText) {
+    WriteFile(Path("p.csv"), std::string("id,aux,key,plural,English,Русский\n"
+                                         "1,0,IDS_TITLE,,Files,Файлы\n"
+                                         "10,0,IDS_FILES,one,%d file,%d файл\n"
+                                         "11,0,,other,%d files,\n"
+                                         "14,0,,few,,%d файла\n"
+                                         "15,0,,many,,%d файлов\n"
+                                         "20,0,IDS_DAYS,one,%d day,%d день\n"
+                                         "21,0,,other,%d days,\n"
+                                         "24,0,,few,,%d дня\n"
+                                         "25,0,,many,,%d дней\n"));
+    ASSERT_EQ(Run({"header", Path("p.csv"), "-o", Path("p.h")}).status, 0);
+    const std::string h = ReadFile(Path("p.h"));
+    EXPECT_NE(h.find("#define IDS_TITLE 1\n#define IDS_FILES 10\n#define IDS_DAYS 20\n\n#endif"), std::string::npos) << h;
+    WriteFile(Path("a.cpp"), "#include \"p.h\"\nvoid f(qvr::Handle &h, unsigned n) { h.plural(IDS_FILES, n); "
+                             "h.text(IDS_TITLE); }\n");
+    Result r = Run({"scan", Path("p.csv"), "--header", Path("p.h"), Path("a.cpp"), "--format", "json"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    std::set<long> unused;
+    for (const auto &d : j["diagnostics"])
+        if (d["code"] == "unused-text") unused.insert(d["number"].get<long>());
+    EXPECT_EQ(unused, (std::set<long>{20})) << r.out;
+}
+
 // The preprocessor's arithmetic and its three answers: taken, not taken,
 // not known (then read both ways).
 TEST(ScanPreprocessor, EvaluatesWhatItCanAndReadsTheRestBothWays) {

@@ -376,9 +376,10 @@ TEST_F(WorkflowTest, MigrationFromAGettextProjectMatchesByContextAndText) {
     // In file order; charset=utf8 is UTF-8: no word about it.
     const std::vector<std::string> lines = {
         // The entries of a context fill no text of another: the source's
-        // texts have none, and nothing is guessed.
-        po + ":47: warning: entry \"%d file\" has plural forms, which MLG texts have not; left out (carry each form "
-             "as a text number of its own)",
+        // texts have none, and nothing is guessed; nor does an entry with
+        // plural forms fill a text that has none.
+        po + ":47: warning: entry \"%d file\" has plural forms, but text 40 has none; left out (the source's plural "
+             "column says which texts have plural forms)",
         po + ": position 1 (Deutsch): 3 of 10 entries taken (3 texts, 1 of them stale), 1 untranslated, 1 matching "
              "no text, 4 matching texts only in other contexts, 1 with plural forms; 8 texts have no translation; "
              "the format of 1 text declared from the file's flags",

@@ -460,3 +460,77 @@ TEST_F(XliffTest, CommandsHaveHelpAndRefuseBadArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plural text in both versions: 1.2 as gettext's plural group, which
+// translate-toolkit's own reader (poxliff) takes as one unit with the
+// language's forms in gettext's order; 2.0 as a group of a unit per form.
+// Both validate, an edit in a CAT tool comes back into the form it was
+// made in, and the source comes back byte for byte otherwise.
+TEST_F(XliffTest, PluralTextsAreGroupsOfTheirForms) {
+    WriteFile(Path("p.ini"), std::string("[main]\nNumberLangs=2\nDefaultLanguage=0\n"
+                                         "[Lang000]\nNAME=English\nID=1033\nACP=1252\n"
+                                         "[Lang001]\nNAME=Arabic\nID=1025\nACP=1256\n"));
+    const std::string source = Crlf("id,aux,key,plural,English,Arabic\n"
+                                    "1,0,,,Files,ملفات\n"
+                                    "40,0,files,one,%d file,ملف واحد\n"
+                                    "41,0,,other,%d files,%d ملف\n"
+                                    "42,0,,zero,,لا ملفات\n"
+                                    "43,0,,two,,ملفان\n"
+                                    "44,0,,few,,%d ملفات\n"
+                                    "45,0,,many,,%d ملفًا\n");
+    WriteFile(Path("p.csv"), source);
+    for (const Version &v : kVersions) {
+        SCOPED_TRACE(v.name);
+        const std::string xliff = Export(Path("p.csv"), v, "p.xlf", {"--ini", Path("p.ini")});
+        ExpectValid(Path("p.xlf"), v);
+        if (v.ns != kNs20) {
+            // translate-toolkit reads the group as one plural unit.
+            const Result tt = qvrtest::RunProgram(
+                "/usr/bin/python3",
+                {"-c", "import sys\nfrom translate.storage import poxliff\n"
+                       "f = poxliff.PoXliffFile.parsefile(open(sys.argv[1], 'rb'))\n"
+                       "for u in f.units:\n"
+                       "    if u.hasplural(): print('|'.join(str(s) for s in u.target.strings))\n",
+                 Path("p.xlf")},
+                capture_);
+            EXPECT_EQ(tt.status, 0) << tt.err;
+            // (Its reader drops the placeholders, which are inline codes.)
+            EXPECT_EQ(tt.out, "لا ملفات|ملف واحد|ملفان| ملفات| ملفًا| ملف\n") << tt.out;
+        }
+        // A CAT tool's edit of the "two" form.
+        std::string edited = xliff;
+        const size_t at = edited.find("ملفان</target>");
+        ASSERT_NE(at, std::string::npos) << xliff;
+        edited.replace(at, std::string("ملفان").size(), "ملفّان");
+        WriteFile(Path("edited.xlf"), edited);
+        Result i = Run({"xliff-import", Path("edited.xlf"), "--into", Path("p.csv"), "--ini", Path("p.ini"), "-o",
+                        Path("back.csv")});
+        ASSERT_EQ(i.status, 0) << i.err;
+        const std::string back = ReadFile(Path("back.csv"));
+        EXPECT_NE(back.find("43,0,,two,,ملفّان,%d files\r\n"), std::string::npos) << back;
+        if (v.ns != kNs20) {
+            // A group of another tool's making, its ids no text numbers: its
+            // forms go where its key says.
+            std::string foreign = edited;
+            for (const std::string &from : {std::string("id=\"40\""), std::string("id=\"40[")}) {
+                const std::string to = from == "id=\"40\"" ? "id=\"po__4\"" : "id=\"po__4[";
+                for (size_t at; (at = foreign.find(from)) != std::string::npos;) foreign.replace(at, from.size(), to);
+            }
+            WriteFile(Path("foreign.xlf"), foreign);
+            Result f = Run({"xliff-import", Path("foreign.xlf"), "--into", Path("p.csv"), "--ini", Path("p.ini"), "-o",
+                            Path("foreign.csv")});
+            ASSERT_EQ(f.status, 0) << f.err;
+            EXPECT_EQ(ReadFile(Path("foreign.csv")), back);
+        }
+        Result same = Run({"xliff-import", Path("p.xlf"), "--into", Path("p.csv"), "--ini", Path("p.ini"), "-o",
+                           Path("same.csv")});
+        ASSERT_EQ(same.status, 0) << same.err;
+        Result track = Run({"track", Path("p.csv"), "--ini", Path("p.ini"), "-o", Path("tracked.csv")});
+        ASSERT_EQ(track.status, 0) << track.err;
+        EXPECT_EQ(ReadFile(Path("same.csv")), ReadFile(Path("tracked.csv")));
+    }
+}
+
+}  // namespace

@@ -71,6 +71,19 @@ set(fill_csv "id,aux,key,English,Deutsch,Francais\n1,0,IDS_OPEN,Open,Öffnen,Ouv
   "3,0,,Quit,,\n")
 string(REPLACE ";" "" fill_csv "${fill_csv}")
 
+# The gettext project's languages (in ASCII, as above).
+set(gp_ini "[main]\r\nNumberLangs=7\r\nDefaultLanguage=0\r\n")
+set(gp_index 0)
+foreach(lang "English 1033 1252" "Deutsch 1031 1252" "Francais 1036 1252" "Russkij 1049 1251" "Polski 1045 1250"
+             "Arabic 1025 1256" "Nihongo 1041 932")
+  string(REPLACE " " ";" lang "${lang}")
+  list(GET lang 0 name)
+  list(GET lang 1 id)
+  list(GET lang 2 acp)
+  string(APPEND gp_ini "[Lang00${gp_index}]\r\nNAME=${name}\r\nID=${id}\r\nACP=${acp}\r\n")
+  math(EXPR gp_index "${gp_index} + 1")
+endforeach()
+
 foreach(side IN LISTS sides)
   file(MAKE_DIRECTORY "${WORK_DIR}/${side}")
   file(WRITE "${WORK_DIR}/${side}/ctx.csv" "${ctx}")
@@ -85,6 +98,15 @@ foreach(side IN LISTS sides)
   file(WRITE "${WORK_DIR}/${side}/loop.ini" "${fill_ini}FALLBACK=0x2\r\n")
   file(WRITE "${WORK_DIR}/${side}/fill.csv" "${fill_csv}")
   file(WRITE "${WORK_DIR}/${side}/bad.csv" "id,aux,key,English\n1,0,a.b,x\n2,0,a_b,y\n")
+  # A gettext project's PO files, for init and the plural texts; a PO file
+  # whose plural expression does not parse, a template that is not well
+  # formed.
+  file(COPY "${SOURCE_DIR}/tests/tools/data/gettext_project/po" DESTINATION "${WORK_DIR}/${side}/gp")
+  file(WRITE "${WORK_DIR}/${side}/gp.ini" "${gp_ini}")
+  file(WRITE "${WORK_DIR}/${side}/badplural.po" "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n"
+       "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Plural-Forms: nplurals=2; plural=n != 1 ?;\\n\"\n\n"
+       "msgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n")
+  file(WRITE "${WORK_DIR}/${side}/bad.pot" "msgid \"Open\"\nmsgstr \"\"\n\nmsgid \"Save\nmsgstr \"\"\n")
   # The scan fixture: a tree of C and C++ files and its catalogs.
   file(COPY "${SOURCE_DIR}/tests/tools/data/scan/src" "${SOURCE_DIR}/tests/tools/data/scan/texts.csv"
        "${SOURCE_DIR}/tests/tools/data/scan/header.csv" DESTINATION "${WORK_DIR}/${side}")
@@ -151,6 +173,24 @@ set(steps
   "header|header.csv|-o|texts.h"
   "scan|texts.csv|--header|texts.h|src"
   "scan|texts.csv|--header|texts.h|src|--format|json|-D|WITH_EXTRA"
+  "init|gp.csv|--from|gp/po/de.po|--ini|gp.ini|--first|100"
+  "init|gp.csv|--from|gp/po/de.po|--ini|gp.ini"
+  "init|never.csv|--from|bad.pot|--ini|gp.ini"
+  "po-import|gp/po/fr.po|--into|gp.csv|--ini|gp.ini|-o|gp-fr.csv"
+  "po-import|gp/po/ar.po|--into|gp-fr.csv|--ini|gp.ini|-o|gp-ar.csv"
+  "po-import|gp/po/ru.po|--into|gp-ar.csv|--ini|gp.ini|-o|gp-ru.csv"
+  "po-import|badplural.po|--into|gp-ru.csv|--ini|gp.ini|--lang|1|-o|never.csv"
+  "build|gp-ru.csv|--ini|gp.ini|-o|gp.mlg|--fill-missing"
+  "check|gp-ru.csv|--ini|gp.ini"
+  "dump|gp-ru.csv|-o|gp-dump.csv"
+  "get|gp.mlg|105|--lang|5|--count|3|--ini|gp.ini"
+  "get|gp.mlg|105|--lang|3|--count|21|--ini|gp.ini"
+  "po-export|gp-ru.csv|--lang|5|--ini|gp.ini|-o|gp-ar.po"
+  "xliff-export|gp-ru.csv|--lang|3|--ini|gp.ini|-o|gp-ru20.xlf"
+  "xliff-export|gp-ru.csv|--lang|5|--ini|gp.ini|--version|1.2|-o|gp-ar12.xlf"
+  "xliff-import|gp-ar12.xlf|--into|gp-ru.csv|--ini|gp.ini|-o|gp-back.csv"
+  "track|gp-ru.csv|-o|gp-tracked.csv"
+  "pseudo|gp-ru.csv|-o|gp-pseudo.csv"
   "build|missing.csv|-o|never.mlg"
   "po-import|sample.csv|--into|sample.mlg|-o|never.mlg"
   "frobnicate")
@@ -190,7 +230,8 @@ endif()
 foreach(name sample.mlg edge.mlg sample-back.csv de.po sample-de.mlg sample-de.csv pseudo.csv pseudo.mlg ja.xlf
              edge12.xlf sample-ja.mlg edge-back.mlg report.html ctx.mlg ctx-fresh.mlg ctx.po ctx-up.csv
              ctx-forced.csv ctx12.xlf ctx20.xlf ctx-tracked.csv ctx-pseudo.csv many.po many-back.csv edge-report.html fill.mlg fill-fr.po fill.h fill.hpp
-             texts.h fill-report.html fill-mlg-report.html loop-report.html)
+             texts.h fill-report.html fill-mlg-report.html loop-report.html gp.csv gp-fr.csv gp-ar.csv gp-ru.csv
+             gp.mlg gp-dump.csv gp-ar.po gp-ru20.xlf gp-ar12.xlf gp-back.csv gp-tracked.csv gp-pseudo.csv)
   if(NOT name IN_LIST made)
     string(APPEND failures "${name} was not made\n")
   endif()

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "mlg_text.h"
+#include "plural_texts.h"
 
 namespace mlgtool {
 
@@ -46,11 +47,40 @@ bool HasNulOrLoneSurrogate(const std::u16string &t) {
 }
 
 void ForEachExportUnit(const TextTable &table, size_t position, size_t reference,
-                       const std::function<void(ExportUnit &unit)> &visit) {
+                       const std::function<void(ExportUnit &unit)> &visit, const IniConfig *ini) {
     const TableLanguage &ref = table.languages.at(reference);
     const TableLanguage &lang = table.languages.at(position);
+    const qvr::PluralCategorySet categories = CategoriesOfPosition(ini, position);
     for (const auto &entry : ref.texts) {
         ExportUnit u;
+        uint16_t first = 0;
+        qvr::PluralCategory category;
+        if (PluralFormOf(table, entry.first, &first, &category)) {
+            if (first != entry.first) continue;  // a form of the text before
+            u.plural = true;
+            u.categories = categories;
+            auto other = ref.texts.find(static_cast<uint16_t>(first + 1));
+            u.sourcePlural = other != ref.texts.end() ? other->second.text : entry.second.text;
+            for (unsigned i = 0; qvr::PluralCategoryOfForm(categories, i, &category); ++i) {
+                const uint16_t n = static_cast<uint16_t>(first + qvr::PluralSlot(category));
+                auto tr = first + qvr::PluralSlot(category) <= 65535 ? lang.texts.find(n) : lang.texts.end();
+                u.forms.push_back(tr != lang.texts.end() ? std::optional<std::u16string>(tr->second.text)
+                                                         : std::nullopt);
+                if (reference == 0 && tr != lang.texts.end()) {
+                    TranslationStatus s = StatusOf(table, position, n);
+                    if (s.state == TranslationState::Stale && !u.stale) {
+                        u.stale = true;
+                        u.previous = std::move(s.previous);
+                    }
+                }
+            }
+            u.number = entry.first;
+            u.info = InfoOf(table, entry.first);
+            u.format = FormatOfText(table, entry.first);
+            u.source = entry.second.text;
+            visit(u);
+            continue;
+        }
         u.number = entry.first;
         u.info = InfoOf(table, entry.first);
         u.format = FormatOfText(table, entry.first);
@@ -91,15 +121,36 @@ class Import {
   private:
     std::string RefUtf8(uint16_t n) const { return mlgw::Utf16ToUtf8(ref_.texts.at(n).text); }
 
+    // Whether a unit holds a translation: its text, or a form of its plural.
+    static bool Translated(const IncomingUnit &u) {
+        if (!u.plural) return !u.target.empty();
+        for (const std::string &f : u.forms)
+            if (!f.empty()) return true;
+        return false;
+    }
+
     // Units a target can take: translated, and fuzzy only where it can stay so.
     bool Usable(const IncomingUnit &u) const {
-        return !u.target.empty() && (!u.fuzzy || o_.useFuzzy || o_.keepStates);
+        return Translated(u) && (!u.fuzzy || o_.useFuzzy || o_.keepStates) && !(u.plural && o_.formOf.empty());
+    }
+
+    // The first number of a plural text (plural_texts.h).
+    bool IsPluralText(uint16_t n) const {
+        uint16_t first = 0;
+        qvr::PluralCategory category;
+        return PluralFormOf(table_, n, &first, &category) && first == n;
+    }
+
+    // A unit with plural forms meets a text without (or the other way
+    // round): reported, not taken.
+    void Mismatch(size_t i, uint16_t n) {
+        if (!mismatch_.count(i)) mismatch_[i] = n;
     }
 
     void Match() {
         const size_t naming = ClaimByNumber();
         size_t unnamed = 0, anyMatch = 0;
-        for (const IncomingUnit &u : units_) unnamed += u.plural || u.number ? 0 : 1;
+        for (const IncomingUnit &u : units_) unnamed += u.number ? 0 : 1;
         if (o_.numbersOnly) {
             if (naming == 0 && unnamed > 0)
                 throw ToolError(file_, 0, "no entry names its text by an id: reference, and --match number takes "
@@ -124,7 +175,6 @@ class Import {
         if (!o_.otherProject) return;
         size_t candidates = 0, matching = 0;
         for (size_t i = 0; i < units_.size(); ++i) {
-            if (units_[i].plural) continue;
             ++candidates;
             matching += matched_[i] ? 1 : 0;
         }
@@ -142,10 +192,6 @@ class Import {
         size_t naming = 0, agreeing = 0;
         for (size_t i = 0; i < units_.size(); ++i) {
             const IncomingUnit &u = units_[i];
-            if (u.plural) {
-                ++report_.plural;
-                continue;
-            }
             if (!u.number) continue;
             const uint16_t n = *u.number;
             auto seen = named.emplace(n, i);
@@ -160,8 +206,12 @@ class Import {
             if (u.source == now || (u.previousSource && *u.previousSource == now) ||
                 (from != lang_.madeFrom.end() && mlgw::Utf16ToUtf8(from->second) == u.source))
                 ++agreeing;
-            claims_[n].emplace_back(Claim::Number, i);
             matched_[i] = true;
+            if (u.plural && !IsPluralText(n)) {
+                Mismatch(i, n);
+                continue;
+            }
+            claims_[n].emplace_back(Claim::Number, i);
         }
         if (naming > 0 && agreeing * 2 < naming)
             throw ToolError(file_, 0, "not a translation of " + table_.file + ": only " + std::to_string(agreeing) +
@@ -177,11 +227,15 @@ class Import {
             if (i.second.key && ref_.texts.count(i.first)) keys.emplace(*i.second.key, i.first);
         for (size_t i = 0; i < units_.size(); ++i) {
             const IncomingUnit &u = units_[i];
-            if (u.plural || u.number || !u.context) continue;
+            if (u.number || !u.context) continue;
             auto k = keys.find(*u.context);
             if (k == keys.end()) continue;
-            claims_[k->second].emplace_back(Claim::Key, i);
             matched_[i] = true;
+            if (u.plural && !IsPluralText(k->second)) {
+                Mismatch(i, k->second);
+                continue;
+            }
+            claims_[k->second].emplace_back(Claim::Key, i);
         }
     }
 
@@ -198,20 +252,35 @@ class Import {
         std::set<uint16_t> taken;
         for (const auto &c : claims_) taken.insert(c.first);
         using Place = std::pair<std::optional<std::string>, std::string>;  // context, reference text
-        std::map<Place, std::vector<uint16_t>> byText;
+        // Plural texts by their "one" form, apart from the others; the
+        // other forms of a plural text are matched with it.
+        std::map<Place, std::vector<uint16_t>> byText, byPluralText;
         std::set<std::string> texts;  // the reference texts left, in any context
         for (const auto &t : ref_.texts) {
             if (taken.count(t.first)) continue;
+            uint16_t first = 0;
+            qvr::PluralCategory category;
+            const bool form = PluralFormOf(table_, t.first, &first, &category);
+            if (form && first != t.first) continue;
             const std::string utf8 = mlgw::Utf16ToUtf8(t.second.text);
-            byText[Place(ContextOf(t.first), utf8)].push_back(t.first);
+            (form ? byPluralText : byText)[Place(ContextOf(t.first), utf8)].push_back(t.first);
             texts.insert(utf8);
         }
         for (size_t i = 0; i < units_.size(); ++i) {
             const IncomingUnit &u = units_[i];
-            if (u.plural || u.number || matched_[i]) continue;
-            auto t = byText.find(Place(u.context, u.source));
-            if (t == byText.end()) {
-                if (texts.count(u.source)) otherContext_.insert(i);
+            if (u.number || matched_[i]) continue;
+            const Place place(u.context, u.source);
+            const auto &own = u.plural ? byPluralText : byText;
+            const auto &others = u.plural ? byText : byPluralText;
+            auto t = own.find(place);
+            if (t == own.end()) {
+                auto o = others.find(place);
+                if (o != others.end()) {
+                    matched_[i] = true;
+                    Mismatch(i, o->second.front());
+                } else if (texts.count(u.source)) {
+                    otherContext_.insert(i);
+                }
                 continue;
             }
             for (uint16_t n : t->second) claims_[n].emplace_back(Claim::Text, i);
@@ -255,7 +324,8 @@ class Import {
                     (units_[k.second].fuzzy && !o_.useFuzzy ? fuzzy : finished).push_back(k.second);
             const std::vector<size_t> &pick = finished.empty() ? fuzzy : finished;
             bool agree = true;
-            for (size_t k : pick) agree = agree && units_[k].target == units_[pick[0]].target;
+            for (size_t k : pick)
+                agree = agree && units_[k].target == units_[pick[0]].target && units_[k].forms == units_[pick[0]].forms;
             if (agree) {
                 assigned_[c.first] = pick;
                 continue;
@@ -269,11 +339,39 @@ class Import {
         std::u16string text, madeFrom;
         bool stale;
         std::optional<TextFormat> format;  // to declare for the text
+        uint16_t auxOf = 0;                // the reference text whose aux a new text takes
+        std::optional<qvr::PluralCategory> form;  // the form of a plural text it is
     };
 
-    // The translation `u` gives text `number`, converted and checked.
-    Put Convert(uint16_t number, const IncomingUnit &u) {
-        Put p{number, {}, {}, false, o_.carryFormats && records_ ? u.format : std::nullopt};
+    // The forms `u` gives plural text `first`, by the file's form numbers.
+    void ConvertPlural(uint16_t first, const IncomingUnit &u, std::vector<Put> &puts) {
+        const bool hasOther = first < 65535 && ref_.texts.count(static_cast<uint16_t>(first + 1));
+        for (const auto &f : o_.formOf) {
+            if (f.second >= u.forms.size() || u.forms[f.second].empty()) continue;
+            const unsigned slot = qvr::PluralSlot(f.first);
+            if (first + slot > 65535) continue;
+            IncomingUnit form = u;
+            form.target = u.forms[f.second];
+            // The "one" form is made from the reference's "one" text, the
+            // others from its "other" text (StatusOf compares them so).
+            const bool one = f.first == qvr::PluralCategory::one;
+            const uint16_t madeFromNumber = one || !hasOther ? first : static_cast<uint16_t>(first + 1);
+            if (!one) {
+                form.source = hasOther ? u.sourcePlural : u.source;
+                form.previousSource.reset();
+            }
+            Put p = Convert(static_cast<uint16_t>(first + slot), form, madeFromNumber);
+            p.form = f.first;
+            p.auxOf = first;
+            puts.push_back(std::move(p));
+        }
+    }
+
+    // The translation `u` gives text `number`, converted and checked;
+    // `reference` is the reference text it is made from (`number` itself
+    // but for the forms of a plural text).
+    Put Convert(uint16_t number, const IncomingUnit &u, std::optional<uint16_t> reference = std::nullopt) {
+        Put p{number, {}, {}, false, o_.carryFormats && records_ ? u.format : std::nullopt, number, std::nullopt};
         size_t bad = 0;
         if (!mlgw::Utf8ToUtf16(u.target, p.text, &bad))
             throw ToolError(file_, u.line, "text " + std::to_string(number) + ": invalid UTF-8 at byte " +
@@ -281,7 +379,7 @@ class Import {
         if (p.text.size() > mlgw::kMaxTextUnits)
             throw ToolError(file_, u.line, "text " + std::to_string(number) + " has " +
                                                std::to_string(p.text.size()) + " UTF-16 code units (at most 65535)");
-        const std::string now = RefUtf8(number);
+        const std::string now = RefUtf8(reference ? *reference : number);
         if (u.fuzzy && !o_.useFuzzy) {
             const std::string *prev = u.previousSource && *u.previousSource != now ? &*u.previousSource : nullptr;
             if (prev && !mlgw::Utf8ToUtf16(*prev, p.madeFrom)) p.madeFrom.clear();
@@ -305,12 +403,20 @@ class Import {
         std::vector<Put> puts;
         for (const auto &a : assigned_) {
             takenUnits_.insert(a.second.begin(), a.second.end());
-            puts.push_back(Convert(a.first, units_[a.second.front()]));
+            const IncomingUnit &u = units_[a.second.front()];
+            if (u.plural) ConvertPlural(a.first, u, puts);
+            else puts.push_back(Convert(a.first, u));
         }
         for (Put &p : puts) {
             TableText t;
             const ColumnStore::Entry *existing = lang_.texts.Store().Find(p.number);
-            t.aux = existing ? existing->aux : ref_.texts.Store().Find(p.number)->aux;
+            const ColumnStore::Entry *refText = ref_.texts.Store().Find(p.auxOf);
+            t.aux = existing ? existing->aux : refText ? refText->aux : 0;
+            if (p.form && !(InfoOf(table_, p.number) && InfoOf(table_, p.number)->plural)) {
+                // A form no row held yet gets its row.
+                table_.info[p.number].plural = p.form;
+                table_.hasPlurals = true;
+            }
             t.text = std::move(p.text);
             lang_.texts.Set(p.number, t);
             if (records_) {
@@ -335,9 +441,21 @@ class Import {
             for (uint16_t n : a.second) losers_[n].push_back(a.first);
         for (size_t i = 0; i < units_.size(); ++i) {
             const IncomingUnit &u = units_[i];
-            if (u.plural) {
-                diagnostics_.Warn(file_, u.line, DescribeUnit(u) + " has plural forms, which MLG texts have not; left "
-                                                 "out (carry each form as a text number of its own)");
+            auto mismatch = mismatch_.find(i);
+            if (mismatch != mismatch_.end()) {
+                ++(u.plural ? report_.plural : report_.notPlural);
+                diagnostics_.Warn(file_, u.line, DescribeUnit(u) + (u.plural ? " has plural forms, but text " +
+                                                                                    std::to_string(mismatch->second) +
+                                                                                    " has none"
+                                                                              : " has no plural forms, but text " +
+                                                                                    std::to_string(mismatch->second) +
+                                                                                    " is a plural text") +
+                                                 "; left out (the source's plural column says which texts have "
+                                                 "plural forms)");
+            } else if (u.plural && o_.formOf.empty()) {
+                ++report_.plural;
+                diagnostics_.Warn(file_, u.line, DescribeUnit(u) + " has plural forms, and the file does not say "
+                                                 "which form is which (no Plural-Forms); left out");
             } else if (o_.numbersOnly && !u.number) {
                 ++report_.withoutNumber;
                 if (o_.verbose) diagnostics_.Note(file_, u.line, DescribeUnit(u) + " names no text number");
@@ -349,7 +467,7 @@ class Import {
             } else if (!matched_[i]) {
                 ++report_.unmatched;
                 if (o_.verbose) diagnostics_.Note(file_, u.line, DescribeUnit(u) + " matches no text of " + table_.file);
-            } else if (u.target.empty()) {
+            } else if (!Translated(u)) {
                 ++report_.untranslated;
             } else if (!Usable(u)) {
                 ++report_.fuzzyLeftOut;
@@ -358,7 +476,14 @@ class Import {
                 if (lost != ambiguousFor_.end() && !takenUnits_.count(i)) ReportAmbiguous(i, lost->second);
             }
         }
-        for (const auto &r : ref_.texts) report_.stillMissing += lang_.texts.count(r.first) ? 0 : 1;
+        for (const auto &r : ref_.texts) {
+            // A form the language has no category for is never missing.
+            uint16_t first = 0;
+            qvr::PluralCategory category;
+            if (!o_.formOf.empty() && PluralFormOf(table_, r.first, &first, &category) && !o_.formOf.count(category))
+                continue;
+            report_.stillMissing += lang_.texts.count(r.first) ? 0 : 1;
+        }
     }
 
     void ReportAmbiguous(size_t i, const std::vector<uint16_t> &lost) {
@@ -397,6 +522,7 @@ class Import {
     std::map<uint16_t, std::vector<size_t>> losers_;        // text -> units that lost it
     std::set<size_t> takenUnits_;
     std::set<size_t> otherContext_;  // unmatched units whose text the table has in other contexts
+    std::map<size_t, uint16_t> mismatch_;  // units of the other kind than the text they meet
 };
 
 }  // namespace
@@ -420,6 +546,7 @@ std::string DescribeImport(const ImportReport &r) {
     part(r.unmatched, "matching no text");
     part(r.otherContext, "matching texts only in other contexts");
     part(r.plural, "with plural forms");
+    part(r.notPlural, "without the plural forms of their text");
     part(r.fuzzyLeftOut, "fuzzy left out");
     part(r.withoutNumber, "naming no text number (--match number)");
     s += "; " + std::to_string(r.stillMissing) + (r.stillMissing == 1 ? " text has" : " texts have") +

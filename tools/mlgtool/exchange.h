@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "diag.h"
+#include "QVRlangW_plural.h"
 #include "text_table.h"
 #include "translation_state.h"
 
@@ -29,12 +31,23 @@ struct ExportUnit {
     // text when known. Only against position 0, where the records are.
     bool stale = false;
     std::optional<std::u16string> previous;
+    // A plural text (plural_texts.h), its first number being `number`:
+    // `source` is the reference's "one" form, `sourcePlural` its "other"
+    // form, and `forms` the language's forms in gettext's order (its
+    // categories in CLDR's order: zero, one, two, few, many, other), each
+    // nothing where the language lacks it; `target` is unused then.
+    bool plural = false;
+    std::u16string sourcePlural;
+    std::vector<std::optional<std::u16string>> forms;
+    qvr::PluralCategorySet categories = 0;  // the language's, which `forms` follow
 };
 
 // One unit per text of `reference`, by number, to `visit` one at a time
-// (a unit and what it holds live for the call). Positions must exist.
+// (a unit and what it holds live for the call); a plural text is one unit,
+// with the forms of the categories of the position's language (by its ID in
+// `ini`; without, one and other). Positions must exist.
 void ForEachExportUnit(const TextTable &table, size_t position, size_t reference,
-                       const std::function<void(ExportUnit &unit)> &visit);
+                       const std::function<void(ExportUnit &unit)> &visit, const IniConfig *ini = nullptr);
 
 
 // Whether a text holds what no exchange file carries: a zero code unit or
@@ -50,8 +63,14 @@ struct IncomingUnit {
     std::string target;                   // the translation (UTF-8); empty: untranslated
     bool fuzzy = false;                   // marked as needing review
     std::optional<std::string> previousSource;  // fuzzy: the reference text it was made from
-    bool plural = false;                  // has plural forms (left out)
     std::optional<TextFormat> format;     // the format the file declares for it (PO flags)
+    // A unit with plural forms: the reference's plural (msgid_plural) and
+    // the translations by the file's form number (msgstr[i]), which
+    // ImportSettings::formOf maps to categories; `target` is unused then.
+    bool plural = false;
+    std::string sourcePlural;
+    std::vector<std::string> forms;
+    bool formsByIndex = false;  // a reader's own: `forms` by gettext's form number, not yet by slot (XLIFF 1.2)
 };
 
 struct ImportSettings {
@@ -72,6 +91,9 @@ struct ImportSettings {
     // The file names this other project: refuse it when fewer than a
     // quarter of its units match a text.
     std::optional<std::string> otherProject;
+    // The file's form number of each category of the language, for units
+    // with plural forms (plural_texts.h); without, plural units are left out.
+    std::map<qvr::PluralCategory, unsigned> formOf;
 };
 
 struct ImportReport {
@@ -83,7 +105,8 @@ struct ImportReport {
     size_t ambiguous = 0;     // units left out because the match was not clear
     size_t unmatched = 0;     // units that match no text
     size_t otherContext = 0;  // units whose text the table has only in other contexts
-    size_t plural = 0;        // units with plural forms, left out
+    size_t plural = 0;        // units with plural forms for a text without them, left out
+    size_t notPlural = 0;     // units without plural forms for a plural text, left out
     size_t fuzzyLeftOut = 0;  // fuzzy units a target without states could not take
     size_t withoutNumber = 0; // units left out for naming no number (numbersOnly)
     size_t formats = 0;       // texts given the format their unit declares
@@ -102,7 +125,10 @@ struct ImportReport {
 // with different translations are ambiguous and left out (each reported
 // with its line). One unit may fill several texts of the same reference
 // text, unless the target already translates those texts differently (then
-// it is ambiguous too). Plural units are reported and left out.
+// it is ambiguous too). A unit with plural forms fills the forms of a plural
+// text (plural_texts.h) by `settings.formOf`, one without fills an ordinary
+// text; one of either kind that meets a text of the other is reported and
+// left out.
 //
 // A file that is not a translation of this table is refused before anything
 // changes (ToolError): when fewer than half of the units that name numbers

@@ -6,6 +6,7 @@
 #include "config/value_parse.h"
 #include "diag.h"
 #include "fileio.h"
+#include "plural_texts.h"
 #include "mlg_text.h"
 #include "mlg_writer.h"
 #include "os.h"
@@ -286,7 +287,7 @@ FillPlan TextsABuildFills(const TextTable &table, const IniConfig *ini) {
             any = true;
         }
     if (any) return marked;
-    return PlanFill(table, ini ? ReadFallbackChains(*ini) : std::vector<FallbackChain>());
+    return PlanFill(table, ini ? ReadFallbackChains(*ini) : std::vector<FallbackChain>(), PluralFormsOf(table, ini));
 }
 
 void ApplyFill(TextTable &table, const FillPlan &plan) {

@@ -19,6 +19,7 @@
 #include "commands/dump.h"
 #include "commands/get.h"
 #include "commands/header.h"
+#include "commands/init.h"
 #include "commands/po_export.h"
 #include "commands/po_import.h"
 #include "commands/pseudo.h"
@@ -41,6 +42,7 @@ namespace {
 
 // The commands, in the order --help lists them; each wires its own options.
 const Wiring kCommands[] = {
+    WireInit,
     WireBuild,
     WireDump,
     WireCheck,

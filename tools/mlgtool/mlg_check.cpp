@@ -11,6 +11,7 @@
 #include "json_out.h"
 #include "mlg_text.h"
 #include "placeholders.h"
+#include "plural_texts.h"
 #include "text_marks.h"
 #include "translation_state.h"
 
@@ -137,6 +138,7 @@ class Checker {
     CheckReport Run(const TextTable &table) {
         sourceFile_ = table.file;
         table_ = &table;
+        pluralSlots_ = PluralSlotsOf(table);
         if (ini_) CheckIni();
         // The columns know which numbers they hold: where_ stays empty.
         rowLine_.assign(65536, 0);
@@ -173,6 +175,7 @@ class Checker {
                 if (whole) out.ownStart.push_back(static_cast<uint32_t>(out.own.size()));
             },
             [&](uint16_t number, std::u16string_view) { return FormatOfText(table, number); });
+        CheckPluralForms();
         for (size_t p = 1; p < table.languages.size(); ++p)
             for (const ColumnStore::Entry &e : table.languages[p].texts.Store().Sorted()) {
                 const size_t line = table.languages[p].texts.Store().LineOf(e);
@@ -361,15 +364,31 @@ class Checker {
                                     " cannot be written in code page " + std::to_string(cp) +
                                     " (the narrow lookup loses it)");
                 }
-                if (p != ref && refFirst[r.number] >= 0) {
+                // A form of a plural text is compared with the reference's
+                // form of its number, else with the reference's "other" form
+                // (Russian "few" with the English plural).
+                const bool form = !pluralSlots_.empty() && pluralSlots_[r.number] >= 0;
+                const qvr::PluralCategory category =
+                    form ? static_cast<qvr::PluralCategory>(pluralSlots_[r.number]) : qvr::PluralCategory::other;
+                const uint16_t pluralFirst = form ? static_cast<uint16_t>(r.number - pluralSlots_[r.number]) : 0;
+                long refNumber = r.number;
+                if (form && refFirst[r.number] < 0 && pluralFirst < 65535) refNumber = pluralFirst + 1;
+                if (p != ref && refFirst[refNumber] >= 0) {
                     // The format again for each language rather than kept
                     // for every text: detection is quick, a cache is not small.
-                    const std::u16string_view reference = refBlock.Text(refBlock.texts[refFirst[r.number]]);
-                    Compare(reference, text, r, formatOf(r.number, reference), ref, p, what);
+                    const std::u16string_view reference = refBlock.Text(refBlock.texts[refFirst[refNumber]]);
+                    const FormatChoice format = formatOf(r.number, reference);
+                    PlaceholderLeeway leeway;
+                    if (form && PluralCategoryTakesOneCount(PluralIdOfPosition(ini_, static_cast<size_t>(p)), category))
+                        leeway = CountLeeway(reference, format.format);
+                    Compare(reference, text, r, format, ref, p, what, leeway);
                 }
             }
             for (size_t n = 0; n < 65536; ++n) {
                 if (first[n] >= 0) continue;
+                // The forms of plural texts are checked by the language's
+                // categories (CheckPluralForms).
+                if (!pluralSlots_.empty() && pluralSlots_[n] >= 0) continue;
                 const std::vector<uint16_t> in = HoldersOf(static_cast<uint16_t>(n));
                 if (in.empty()) continue;
                 std::string list;
@@ -382,12 +401,54 @@ class Checker {
         }
     }
 
+    // The forms of the plural texts of a CSV source against each language's
+    // categories: a form of its set that it lacks ("missing-form", with a
+    // count that takes it), a form outside its set that it has
+    // ("unused-form": lookups never take it). Only with an INI file, which
+    // gives the languages' IDs.
+    void CheckPluralForms() {
+        if (!table_ || !ini_) return;
+        for (const auto &t : PluralTextsOf(*table_)) {
+            const uint16_t first = t.first;
+            const TextInfo *info = InfoOf(*table_, first);
+            const size_t firstLine = info ? info->line : 0;
+            for (size_t p = 0; p < table_->languages.size() && p < blocks_.size(); ++p) {
+                const uint32_t id = PluralIdOfPosition(ini_, p);
+                const qvr::PluralCategorySet set = CategoriesOfPosition(ini_, p);
+                const ColumnStore &texts = table_->languages[p].texts.Store();
+                for (unsigned rank = 0; rank < qvr::kPluralCategoryCount; ++rank) {
+                    const qvr::PluralCategory c = qvr::PluralCategoryInCldrOrder(rank);
+                    const unsigned slot = qvr::PluralSlot(c);
+                    if (first + slot > 65535) continue;
+                    const uint16_t n = static_cast<uint16_t>(first + slot);
+                    const bool has = texts.Has(n);
+                    const bool inSet = (set & qvr::PluralBit(c)) != 0;
+                    if (has == inSet) continue;
+                    const TextInfo *row = InfoOf(*table_, n);
+                    const size_t line = has ? texts.LineOf(*texts.Find(n)) : row && row->line ? row->line : firstLine;
+                    const std::string name = std::string("\"") + qvr::PluralCategoryName(c) + "\"";
+                    if (!has)
+                        Warning("missing-form", CheckText(n, std::nullopt, line), static_cast<int>(p),
+                                "plural text " + std::to_string(first) + " lacks its " + name + " form in " +
+                                    Lang(static_cast<int>(p)) + " (text " + std::to_string(n) + ", for counts such as " +
+                                    SampleCount(id, c) + ")");
+                    else
+                        Warning("unused-form", CheckText(n, std::nullopt, line), static_cast<int>(p),
+                                "text " + std::to_string(n) + " is the " + name + " form of plural text " +
+                                    std::to_string(first) + ", which " + Lang(static_cast<int>(p)) +
+                                    " never takes (its categories: " + CategoryList(set) + "); lookups ignore it");
+                }
+            }
+        }
+    }
+
     void Compare(std::u16string_view reference, std::u16string_view text, const CheckText &r,
-                 const FormatChoice &declared, int ref, int p, const std::string &what) {
+                 const FormatChoice &declared, int ref, int p, const std::string &what,
+                 const PlaceholderLeeway &leeway = {}) {
         const std::string refName = "the reference (" + Lang(ref) + ")";
         const FormatChoice format = FormatForComparison(declared, text);
         const std::string differs = format.inTranslation ? AddedPlaceholders(text, format.format)
-                                                         : ComparePlaceholders(reference, text, format.format);
+                                                         : ComparePlaceholders(reference, text, format.format, leeway);
         if (!differs.empty())
             Warning("placeholder-mismatch", r, p,
                     what + " against " + refName + ": " + differs + " (" + DescribeFormat(format) + ")");
@@ -421,6 +482,7 @@ class Checker {
     std::vector<BlockState> blocks_;          // per position, from the first pass
     std::vector<std::vector<uint16_t>> where_;  // MLG: per number, the loading positions that hold it
     std::vector<size_t> rowLine_;             // CSV: per number, its row
+    std::vector<int8_t> pluralSlots_;         // CSV: per number, its slot in a plural text (PluralSlotsOf)
     CheckReport report_;
 };
 

@@ -45,7 +45,9 @@ struct CheckReport {
 // Warnings: "extra-block", "ini-default-range", "ini-duplicate-id",
 // "unknown-codepage", "duplicate-number", "zero-unit", "unpaired-surrogate",
 // "codepage-loss", "missing-text", "placeholder-mismatch",
-// "accelerator-mismatch", "blank-mismatch". Texts are compared with those of
+// "accelerator-mismatch", "blank-mismatch"; on a CSV source with an INI
+// file "missing-form" and "unused-form" (plural_texts.h: a plural text's
+// forms by each language's categories). Texts are compared with those of
 // the reference, the lowest position that loads (normally 0); placeholders
 // by the format DetectFormat finds in the reference text (or, where it finds
 // none, in the translation), accelerators by `settings`. The blocks are read

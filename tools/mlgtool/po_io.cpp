@@ -16,6 +16,8 @@
 #include "mlg_text.h"
 #include "os.h"
 #include "placeholders.h"
+#include "plural_texts.h"
+#include "QVRlangW_plural.h"
 
 namespace mlgtool {
 
@@ -145,6 +147,9 @@ struct PoEntry {
     bool noCFormat = false;              // no-c-format
     bool fuzzy = false;
     std::optional<std::string> previous;  // #| msgid
+    // A plural text: msgid_plural, and msgstr[0], msgstr[1], ... in `strs`.
+    std::optional<std::string> idPlural;
+    std::vector<std::string> strs;
 };
 
 std::string TrimLineEnds(std::string s) {
@@ -162,6 +167,20 @@ std::string ExtractedComments(po_message_t m) {
     return s;
 }
 
+// Whether `m` has the msgid_plural and msgstr (or msgstr[N]) of `e`.
+bool SameStrings(po_message_t m, const PoEntry &e) {
+    const char *plural = po_message_msgid_plural(m);
+    if ((plural != nullptr) != e.idPlural.has_value()) return false;
+    if (!plural) return e.str == po_message_msgstr(m);
+    if (*e.idPlural != plural) return false;
+    for (size_t i = 0; i <= e.strs.size(); ++i) {
+        const char *str = po_message_msgstr_plural(m, static_cast<int>(i));
+        if (i == e.strs.size()) return str == nullptr;
+        if (!str || e.strs[i] != str) return false;
+    }
+    return true;
+}
+
 // Whether `file` holds exactly `entries`, in order (the header first).
 bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
     po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
@@ -177,7 +196,7 @@ bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
         const char *prev = po_message_prev_msgid(m);
         po_filepos_t pos = po_message_filepos(m, 0);
         same = (ctxt != nullptr) == e.context.has_value() && (!ctxt || *e.context == ctxt) &&
-               e.id == po_message_msgid(m) && e.str == po_message_msgstr(m) &&
+               e.id == po_message_msgid(m) && SameStrings(m, e) &&
                TrimLineEnds(ExtractedComments(m)) == TrimLineEnds(e.note) &&
                (e.number < 0 ? pos == nullptr
                              : pos != nullptr && po_filepos_start_line(pos) == static_cast<size_t>(e.number)) &&
@@ -266,17 +285,28 @@ void WritePoFile(const PoFile &file, const std::string &path, Diagnostics &diagn
 }
 
 std::string LocaleForLanguageId(int32_t id) {
-    static const std::map<int32_t, const char *> table = {
-        {1025, "ar_SA"}, {1026, "bg_BG"}, {1027, "ca_ES"}, {1028, "zh_TW"}, {1029, "cs_CZ"}, {1030, "da_DK"},
-        {1031, "de_DE"}, {1032, "el_GR"}, {1033, "en_US"}, {1034, "es_ES"}, {1035, "fi_FI"}, {1036, "fr_FR"},
-        {1037, "he_IL"}, {1038, "hu_HU"}, {1039, "is_IS"}, {1040, "it_IT"}, {1041, "ja_JP"}, {1042, "ko_KR"},
-        {1043, "nl_NL"}, {1044, "nb_NO"}, {1045, "pl_PL"}, {1046, "pt_BR"}, {1048, "ro_RO"}, {1049, "ru_RU"},
-        {1050, "hr_HR"}, {1051, "sk_SK"}, {1053, "sv_SE"}, {1054, "th_TH"}, {1055, "tr_TR"}, {1057, "id_ID"},
-        {1058, "uk_UA"}, {1060, "sl_SI"}, {1061, "et_EE"}, {1062, "lv_LV"}, {1063, "lt_LT"}, {1066, "vi_VN"},
-        {2052, "zh_CN"}, {2057, "en_GB"}, {2070, "pt_PT"}, {3082, "es_ES"}, {3084, "fr_CA"}, {2055, "de_CH"},
-        {3079, "de_AT"}};
-    auto it = table.find(id);
-    return it == table.end() ? "" : it->second;
+    // Windows' name, in gettext's spelling: "sr-Latn-RS" is sr_RS@latin,
+    // "de-DE" de_DE; a sort order ("de-DE_phoneb") is no part of it.
+    std::string name = id < 0 ? "" : qvr::LocaleNameOf(static_cast<uint32_t>(id));
+    name = name.substr(0, name.find('_'));
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= name.size() && !name.empty();) {
+        const size_t dash = std::min(name.find('-', at), name.size());
+        parts.push_back(name.substr(at, dash - at));
+        at = dash + 1;
+    }
+    if (parts.empty()) return "";
+    std::string locale = parts[0], modifier;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const std::string &p = parts[i];
+        if (p.size() == 4 && std::isalpha(static_cast<unsigned char>(p[0]))) {
+            modifier = p == "Latn" ? "latin" : p == "Cyrl" ? "cyrillic" : "";
+            if (modifier.empty()) locale += "_" + p;
+        } else {
+            locale += "_" + p;
+        }
+    }
+    return modifier.empty() ? locale : locale + "@" + modifier;
 }
 
 std::vector<size_t> PoEntryLines(const std::string &text) {
@@ -317,7 +347,13 @@ std::string WritePoPiece(const std::vector<PoEntry> &entries, const std::string 
             if (e.number >= 0) po_message_add_filepos(m, "id", static_cast<size_t>(e.number));
             if (e.context) po_message_set_msgctxt(m, e.context->c_str());
             po_message_set_msgid(m, e.id.c_str());
-            po_message_set_msgstr(m, e.str.c_str());
+            if (e.idPlural) {
+                po_message_set_msgid_plural(m, e.idPlural->c_str());
+                for (size_t i = 0; i < e.strs.size(); ++i)
+                    po_message_set_msgstr_plural(m, static_cast<int>(i), e.strs[i].c_str());
+            } else {
+                po_message_set_msgstr(m, e.str.c_str());
+            }
             if (e.format) po_message_set_format(m, e.format, 1);
             if (e.noCFormat) po_message_set_format(m, "c-format", 0);
             if (e.fuzzy) po_message_set_fuzzy(m, 1);
@@ -355,13 +391,19 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
         if (!locale.empty()) header += "Language: " + locale + "\n";
     }
     header += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
+    // The plural texts' msgstr[N] follow the language's CLDR categories.
+    if (!PluralTextsOf(table).empty())
+        header += std::string("Plural-Forms: ") + qvr::PluralFormsFor(PluralIdOfPosition(ini, o.position)) + "\n";
     header += "X-MLG-Position: " + std::to_string(o.position) + "\n";
     header += "X-MLG-Language: " + lang.name + "\n";
     header += "X-MLG-Reference: " + std::to_string(o.reference) + "\n";
 
     auto carried = [](const ExportUnit &u) {
+        for (const auto &f : u.forms)
+            if (f && HasNulOrLoneSurrogate(*f)) return false;
         return !HasNulOrLoneSurrogate(u.source) && !(u.target && HasNulOrLoneSurrogate(*u.target)) &&
-               !(u.previous && HasNulOrLoneSurrogate(*u.previous));
+               !(u.previous && HasNulOrLoneSurrogate(*u.previous)) &&
+               !(u.plural && HasNulOrLoneSurrogate(u.sourcePlural));
     };
     // The msgctxt of an entry is the text's context, else its key. Entries
     // that would share msgctxt and msgid get their number as msgctxt
@@ -372,6 +414,8 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
         return u.info ? u.info->key : std::nullopt;
     };
     std::map<std::pair<std::optional<std::string>, std::string>, size_t> uses;
+    uint16_t pluralFirst = 0;
+    qvr::PluralCategory pluralCategory;
     ForEachExportUnit(table, o.position, o.reference, [&](ExportUnit &u) {
         if (!carried(u)) {
             diagnostics.Warn(table.file, 0, "text " + std::to_string(u.number) + " holds a zero code unit or an "
@@ -379,9 +423,9 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
             return;
         }
         ++uses[{contextOf(u), mlgw::Utf16ToUtf8(u.source)}];
-    });
+    }, ini);
     for (const ColumnStore::Entry &e : lang.texts.Store().Sorted())
-        if (!ref.texts.count(e.number))
+        if (!ref.texts.count(e.number) && !PluralFormOf(table, e.number, &pluralFirst, &pluralCategory))
             diagnostics.Warn(table.file, 0, "text " + std::to_string(e.number) + " of position " +
                                                 std::to_string(o.position) + " has no reference text; left out");
 
@@ -415,14 +459,22 @@ void ExportPo(const TextTable &table, const ExportPoSettings &o, const IniConfig
         e.id = mlgw::Utf16ToUtf8(u.source);
         if (uses[{e.context, e.id}] > 1 || (!e.context && u.source.empty())) e.context = std::to_string(u.number);
         if (u.target) e.str = mlgw::Utf16ToUtf8(*u.target);
+        bool anyForm = false;
+        if (u.plural) {
+            e.idPlural = mlgw::Utf16ToUtf8(u.sourcePlural);
+            for (const auto &f : u.forms) {
+                e.strs.push_back(f ? mlgw::Utf16ToUtf8(*f) : std::string());
+                anyForm = anyForm || f.has_value();
+            }
+        }
         if (u.info && u.info->note) e.note = *u.info->note;
         e.format = PoFormatFlag(u.format.format);
         e.noCFormat = !e.format && !FindPlaceholders(u.source, TextFormat::Printf).items.empty();
-        e.fuzzy = u.stale && u.target;
+        e.fuzzy = u.stale && (u.target || anyForm);
         if (e.fuzzy && u.previous) e.previous = mlgw::Utf16ToUtf8(*u.previous);
         entries.push_back(std::move(e));
         if (entries.size() >= kPoPiece) flush();
-    });
+    }, ini);
     flush();
     out.Commit();
 }
@@ -440,6 +492,15 @@ void RefuseUnreadableText(const std::string &text, const std::string &path) {
     if (text.find('\r') != std::string::npos && text.find('\n') == std::string::npos)
         throw ToolError(path, 0, "the lines end with CR alone, which gettext reads as one line: convert the line "
                                  "ends to LF or CR LF first");
+}
+
+// The gettext format flag of an entry as the source's format column.
+std::optional<TextFormat> FormatFlag(po_message_t m) {
+    if (po_message_is_format(m, "c-format")) return TextFormat::Printf;
+    if (po_message_is_format(m, "python-format")) return TextFormat::Python;
+    if (po_message_is_format(m, "python-brace-format")) return TextFormat::Brace;
+    if (po_message_is_format(m, "qt-format")) return TextFormat::Numbered;
+    return std::nullopt;
 }
 
 // A field of the header; "" when there is none.
@@ -499,10 +560,12 @@ class PoImport {
 
     PoUnits Read() {
         std::vector<size_t> lines;
+        size_t pluralFormsLine = 0;
         {
             const std::string text = ReadInputFile(path_, "PO file");
             RefuseUnreadableText(text, path_);
             lines = PoEntryLines(text);
+            pluralFormsLine = LineOfHeaderField(text, "Plural-Forms:");
         }
         const PoFile po = ReadPoFile(path_, diagnostics_);
         // libgettextpo hands out a copy of the header, the caller's to free.
@@ -519,6 +582,20 @@ class PoImport {
         read.ours = !read.position.empty();
         byNumber_ = o_.match == "number" || (o_.match == "auto" && read.ours);
         read.units = Units(po, lines);
+        read.pluralForms = HeaderField(header, "Plural-Forms");
+        read.pluralFormsLine = pluralFormsLine;
+        // An expression that does not parse is an error of the file, found
+        // before anything is read into; a file without plural translations
+        // needs none (a template's "nplurals=INTEGER" is no fault).
+        bool pluralTranslations = false;
+        for (const IncomingUnit &u : read.units)
+            for (const std::string &f : u.forms) pluralTranslations = pluralTranslations || !f.empty();
+        if (pluralTranslations) {
+            if (read.pluralForms.empty())
+                throw ToolError(path_, 0, "the file has translations with plural forms, but its header no "
+                                          "Plural-Forms to say which form is which");
+            ParsePoPluralForms(read.pluralForms, path_, pluralFormsLine);
+        }
         return read;
     }
 
@@ -537,6 +614,27 @@ class PoImport {
         settings.numbersOnly = o_.match == "number";
         settings.carryFormats = !ours_;
         settings.otherProject = o_.force ? std::nullopt : OtherProject(read.project, table.file);
+        if (!read.pluralForms.empty()) {
+            std::optional<PoPluralForms> forms;
+            try {
+                forms = ParsePoPluralForms(read.pluralForms, path_, read.pluralFormsLine);
+            } catch (const ToolError &) {
+                // Only a file without plural translations gets here (Read
+                // refused the others): its plural entries change nothing.
+            }
+            if (forms) {
+                const uint32_t id = PluralIdOfPosition(o_.ini, position_);
+                PluralFormMap map = MapPluralForms(*forms, id, path_, read.pluralFormsLine);
+                if (!map.disagreement.empty() && AnyPluralUnit(read.units)) {
+                    const std::string locale = LocaleForLanguageId(static_cast<int32_t>(id));
+                    diagnostics_.Warn(path_, read.pluralFormsLine,
+                                      "Plural-Forms \"" + read.pluralForms + "\" differs from CLDR's rule for " +
+                                          (locale.empty() ? "language " + std::to_string(id) : locale) + " (\"" +
+                                          qvr::PluralFormsFor(id) + "\"): " + map.disagreement);
+                }
+                settings.formOf = std::move(map.formOf);
+            }
+        }
         PoImportResult result;
         result.position = position_;
         result.report = ImportUnitsAndNote(table, read.units, settings, path_, diagnostics_);
@@ -544,6 +642,29 @@ class PoImport {
     }
 
   private:
+    static bool AnyPluralUnit(const std::vector<IncomingUnit> &units) {
+        for (const IncomingUnit &u : units)
+            if (u.plural) return true;
+        return false;
+    }
+
+    // The line of the header's field `name` ("Plural-Forms:") in the text of
+    // a PO file: the first string line that starts with it (the header is
+    // the first entry, its fields one string line each as gettext writes
+    // them); 0 when none does.
+    static size_t LineOfHeaderField(const std::string &text, const char *name) {
+        size_t line = 1;
+        for (size_t pos = 0; pos < text.size(); ++line) {
+            size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            std::string_view l(text.data() + pos, end - pos);
+            if (l.compare(0, 7, "msgstr ") == 0) l.remove_prefix(7);
+            if (l.size() > 1 && l[0] == '"' && l.substr(1).compare(0, std::strlen(name), name) == 0) return line;
+            pos = end + 1;
+        }
+        return 0;
+    }
+
     void CheckCharset(std::string contentType) const {
         for (char &c : contentType) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const size_t cs = contentType.find("charset=");
@@ -606,15 +727,6 @@ class PoImport {
         return s;
     }
 
-    // The gettext format flag of an entry as the source's format column.
-    static std::optional<TextFormat> FormatFlag(po_message_t m) {
-        if (po_message_is_format(m, "c-format")) return TextFormat::Printf;
-        if (po_message_is_format(m, "python-format")) return TextFormat::Python;
-        if (po_message_is_format(m, "python-brace-format")) return TextFormat::Brace;
-        if (po_message_is_format(m, "qt-format")) return TextFormat::Numbered;
-        return std::nullopt;
-    }
-
     std::vector<IncomingUnit> Units(const PoFile &po, const std::vector<size_t> &lines) const {
         std::vector<IncomingUnit> units;
         po_message_iterator_t it = po_message_iterator(po.get(), nullptr);
@@ -636,10 +748,18 @@ class PoImport {
             u.line = line;
             if (ctxt) u.context = ctxt;
             u.source = msgid ? msgid : "";
-            u.plural = po_message_msgid_plural(m) != nullptr;
+            const char *plural = po_message_msgid_plural(m);
+            u.plural = plural != nullptr;
             if (!u.plural) {
                 const char *msgstr = po_message_msgstr(m);
                 u.target = msgstr ? msgstr : "";
+            } else {
+                u.sourcePlural = plural;
+                for (int i = 0; i < 100; ++i) {
+                    const char *form = po_message_msgstr_plural(m, i);
+                    if (!form) break;
+                    u.forms.push_back(form);
+                }
             }
             u.fuzzy = po_message_is_fuzzy(m) != 0;
             if (const char *prev = po_message_prev_msgid(m)) u.previousSource = prev;
@@ -659,6 +779,56 @@ class PoImport {
 };
 
 }  // namespace
+
+std::vector<TemplateEntry> ReadPoTemplate(const std::string &path, Diagnostics &diagnostics) {
+    std::vector<size_t> lines;
+    {
+        const std::string text = ReadInputFile(path, "PO template");
+        RefuseUnreadableText(text, path);
+        lines = PoEntryLines(text);
+    }
+    const PoFile po = ReadPoFile(path, diagnostics);
+    char *copy = const_cast<char *>(po_file_domain_header(po.get(), nullptr));
+    const std::string header = copy ? copy : "";
+    std::free(copy);
+    std::string contentType = HeaderField(header, "Content-Type");
+    for (char &c : contentType) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t cs = contentType.find("charset=");
+    if (cs != std::string::npos) {
+        std::string charset = contentType.substr(cs + 8);
+        charset = charset.substr(0, charset.find_first_of("; \t"));
+        // A fresh template says "CHARSET" until a translator chooses one.
+        static const std::set<std::string> utf8 = {"utf-8", "utf8", "charset", "ascii", "us-ascii"};
+        if (!utf8.count(charset))
+            throw ToolError(path, 0, "charset \"" + charset + "\": convert it first (msgconv --to-code=UTF-8)");
+    }
+    std::vector<TemplateEntry> entries;
+    po_message_iterator_t it = po_message_iterator(po.get(), nullptr);
+    struct ItGuard {
+        po_message_iterator_t i;
+        ~ItGuard() { po_message_iterator_free(i); }
+    } itGuard{it};
+    std::vector<po_message_t> messages;
+    for (po_message_t m; (m = po_next_message(it)) != nullptr;) messages.push_back(m);
+    const bool linesKnown = lines.size() == messages.size();
+    for (size_t index = 0; index < messages.size(); ++index) {
+        po_message_t m = messages[index];
+        const char *ctxt = po_message_msgctxt(m);
+        const char *msgid = po_message_msgid(m);
+        if (!ctxt && msgid && !*msgid) continue;  // the header
+        if (po_message_is_obsolete(m)) continue;
+        TemplateEntry e;
+        e.line = linesKnown ? lines[index] : 0;
+        if (ctxt) e.context = ctxt;
+        e.id = msgid ? msgid : "";
+        if (const char *plural = po_message_msgid_plural(m)) e.idPlural = plural;
+        e.note = ExtractedComments(m);
+        while (!e.note.empty() && e.note.back() == '\n') e.note.pop_back();
+        e.format = FormatFlag(m);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
 
 PoUnits ReadPoUnits(const std::string &poPath, const ImportPoSettings &settings, Diagnostics &diagnostics) {
     return PoImport(poPath, settings, diagnostics).Read();

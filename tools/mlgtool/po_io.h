@@ -24,11 +24,14 @@
 #define MLGTOOL_PO_IO_H
 
 #include <gettext-po.h>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "diag.h"
 #include "exchange.h"
 #include "ini_file.h"
+#include "placeholders.h"
 #include "text_table.h"
 
 namespace mlgtool {
@@ -112,16 +115,38 @@ struct PoUnits {
     std::string position, reference, language, project;  // header fields, "" for none
     bool ours = false;                                    // an mlgtool export (X-MLG-Position)
     std::vector<IncomingUnit> units;
+    // The header's Plural-Forms ("" for none) and its line in the file.
+    std::string pluralForms;
+    size_t pluralFormsLine = 0;
 };
 PoUnits ReadPoUnits(const std::string &poPath, const ImportPoSettings &settings, Diagnostics &diagnostics);
 PoImportResult ImportPoUnits(const PoUnits &units, const ImportPoSettings &settings, TextTable &table,
                              Diagnostics &diagnostics);
 
+// One entry of a template (a POT file, or a PO file read as one): what a
+// new source takes of it (commands/init.h).
+struct TemplateEntry {
+    size_t line = 0;
+    std::optional<std::string> context;      // msgctxt
+    std::string id;                          // msgid
+    std::optional<std::string> idPlural;     // msgid_plural
+    std::string note;                        // the extracted comments (#.), "" for none
+    std::optional<TextFormat> format;        // by the entry's format flag
+};
+
+// The entries of the template at `path` in file order, without the header
+// and obsolete entries. ToolError naming the file and line for a file
+// libgettextpo does not read (a POT that is not well formed), a zero byte,
+// CR-only line ends, a charset other than UTF-8.
+std::vector<TemplateEntry> ReadPoTemplate(const std::string &path, Diagnostics &diagnostics);
+
 // The line on which each entry of a PO text starts (its msgctxt, else its
 // msgid), in file order, the header and obsolete entries included.
 std::vector<size_t> PoEntryLines(const std::string &poText);
 
-// A POSIX locale name for a Windows language ID ("de_DE" for 1031), or "".
+// gettext's locale name for a Windows language ID, from the name Windows
+// gives it (QVRlangW_plural.h): "de_DE" for 1031, "de" for 7, "sr_RS@latin"
+// for 9242; "" for an ID that names no locale.
 std::string LocaleForLanguageId(int32_t id);
 
 }  // namespace mlgtool

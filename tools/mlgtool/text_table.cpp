@@ -1,5 +1,6 @@
 #include "text_table.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -98,7 +99,7 @@ std::string NotUtf8(size_t bad) {
            " (the file seems to be in a Windows code page: save it as \"CSV UTF-8\")";
 }
 
-enum class ColumnKind { Language, Key, Context, Note, Format, Accelerator, From };
+enum class ColumnKind { Language, Key, Context, Note, Format, Accelerator, Plural, From };
 
 struct Column {
     ColumnKind kind = ColumnKind::Language;
@@ -142,6 +143,7 @@ class SourceReader {
     void Row(const CsvRecord &row);
     TextTable Table() {
         if (!header_) throw ToolError(file_, 0, "empty source: expected a header row \"id,aux,<language>...\"");
+        if (table_.hasPlurals) CheckPluralRows();
         return std::move(table_);
     }
 
@@ -155,6 +157,7 @@ class SourceReader {
     void TakeLanguageText(const Column &c, uint16_t id, uint16_t aux, const std::string &cell, size_t line);
     void TakeInfo(const Column &c, uint16_t id, const std::string &cell, size_t line);
     void CheckKey(const std::string &key, uint16_t id, size_t line);
+    void CheckPluralRows() const;
 
     const std::string &file_;
     const IniConfig *ini_;
@@ -181,6 +184,8 @@ class SourceReader {
     // Running size of the MLG file, to name the row that takes it to 512 MiB.
     uint64_t size_ = 0;
     std::map<std::string, std::pair<uint16_t, size_t>> keys_;  // key -> number, line
+    // With a plural column: the first row of each number (0: none).
+    std::vector<uint32_t> rowLines_;
 };
 
 void SourceReader::CheckHeaderStart(const CsvRecord &header) const {
@@ -210,6 +215,7 @@ void SourceReader::Header(const CsvRecord &header) {
         else if (lower == "note") c.kind = ColumnKind::Note, has = &table_.hasNotes;
         else if (lower == "format") c.kind = ColumnKind::Format, has = &table_.hasFormats;
         else if (lower == "accelerator") c.kind = ColumnKind::Accelerator, has = &table_.hasAccelerators;
+        else if (lower == "plural") c.kind = ColumnKind::Plural, has = &table_.hasPlurals;
         else if (c.name.size() > kFromSuffixSize &&
                  c.name.compare(c.name.size() - kFromSuffixSize, kFromSuffixSize, kFromSuffix) == 0)
             c.kind = ColumnKind::From;
@@ -279,6 +285,10 @@ void SourceReader::Row(const CsvRecord &row) {
         throw ToolError(file_, row.line, "text number \"" + Cell(row, 0) + "\" is not a number from 0 to 65535");
     if (row.fields[1] && !ParseU16(*row.fields[1], aux))
         throw ToolError(file_, row.line, "aux \"" + *row.fields[1] + "\" is not a number from 0 to 65535");
+    if (table_.hasPlurals) {
+        if (rowLines_.empty()) rowLines_.assign(65536, 0);
+        if (!rowLines_[id]) rowLines_[id] = static_cast<uint32_t>(std::min<size_t>(row.line, UINT32_MAX));
+    }
     for (size_t i = 2; i < columns_.size(); ++i) {
         const CsvField &f = row.fields[i];
         if (!f) continue;
@@ -325,7 +335,8 @@ void SourceReader::TakeInfo(const Column &c, uint16_t id, const std::string &cel
     TextInfo &info = table_.info[id];
     const bool given = (c.kind == ColumnKind::Key && info.key) || (c.kind == ColumnKind::Context && info.context) ||
                        (c.kind == ColumnKind::Note && info.note) || (c.kind == ColumnKind::Format && info.format) ||
-                       (c.kind == ColumnKind::Accelerator && info.accelerator);
+                       (c.kind == ColumnKind::Accelerator && info.accelerator) ||
+                       (c.kind == ColumnKind::Plural && info.plural);
     if (info.line && info.line != line && given)
         throw ToolError(file_, line, "text " + number + " has a " + Lower(c.name) + " on line " +
                                          std::to_string(info.line) + " already");
@@ -341,6 +352,13 @@ void SourceReader::TakeInfo(const Column &c, uint16_t id, const std::string &cel
             throw ToolError(file_, line, "text " + number + ": accelerator \"" + cell + "\" is none of &, _, ~, "
                                          "none");
         info.accelerator = marker;
+    } else if (c.kind == ColumnKind::Plural) {
+        qvr::PluralCategory category;
+        if (cell.empty()) return;  // "" as an empty cell: an ordinary text
+        if (!qvr::ParsePluralCategory(cell.data(), cell.size(), &category))
+            throw ToolError(file_, line, "text " + number + ": plural category \"" + cell + "\" is none of one, "
+                                         "other, zero, two, few, many");
+        info.plural = category;
     } else if (c.kind == ColumnKind::Format) {
         std::optional<TextFormat> format = ParseFormatName(cell);
         if (!format)
@@ -350,6 +368,62 @@ void SourceReader::TakeInfo(const Column &c, uint16_t id, const std::string &cel
     } else {
         CheckKey(cell, id, line);
         info.key = cell;
+    }
+}
+
+// The rows of the plural texts (plural_texts.h): each category's row at its
+// slot after a "one" row, and no other text within a plural text's numbers.
+void SourceReader::CheckPluralRows() const {
+    auto categoryOf = [&](size_t n) -> std::optional<qvr::PluralCategory> {
+        auto i = table_.info.find(static_cast<uint16_t>(n));
+        return i == table_.info.end() ? std::nullopt : i->second.plural;
+    };
+    auto isOne = [&](size_t n) { return categoryOf(n) == qvr::PluralCategory::one; };
+    // The plural text whose numbers hold n, other than one beginning at n.
+    auto enclosing = [&](size_t n) -> long {
+        for (size_t back = 1; back <= 5 && back <= n; ++back)
+            if (isOne(n - back)) return static_cast<long>(n - back);
+        return -1;
+    };
+    auto lineOf = [&](size_t n) { return rowLines_.empty() ? size_t{0} : size_t{rowLines_[n]}; };
+    for (size_t n = 0; n < 65536; ++n) {
+        if (!lineOf(n)) continue;
+        const std::optional<qvr::PluralCategory> c = categoryOf(n);
+        const std::string number = std::to_string(n);
+        const long outer = enclosing(n);
+        const std::string in = outer < 0 ? std::string()
+                                         : "plural text " + std::to_string(outer) + " (line " +
+                                               std::to_string(lineOf(static_cast<size_t>(outer))) + ")";
+        if (!c) {
+            if (outer >= 0)
+                throw ToolError(file_, lineOf(n), "text " + number + " lies inside " + in + ", whose numbers " +
+                                                      std::to_string(outer) + " to " + std::to_string(outer + 5) +
+                                                      " are its forms: give it another number");
+            continue;
+        }
+        const unsigned slot = qvr::PluralSlot(*c);
+        const std::string name = std::string("\"") + qvr::PluralCategoryName(*c) + "\"";
+        if (*c == qvr::PluralCategory::one) {
+            if (outer >= 0)
+                throw ToolError(file_, lineOf(n), "plural text " + number + " begins inside " + in + ", whose numbers " +
+                                                      std::to_string(outer) + " to " + std::to_string(outer + 5) +
+                                                      " are its forms");
+            continue;
+        }
+        if (slot <= n && isOne(n - slot)) {
+            const TextInfo &info = table_.info.at(static_cast<uint16_t>(n));
+            if (info.key)
+                throw ToolError(file_, lineOf(n), "text " + number + ": the key of a plural text belongs on its "
+                                                  "\"one\" row (text " + std::to_string(n - slot) + ")");
+            continue;
+        }
+        if (outer >= 0)
+            throw ToolError(file_, lineOf(n), "text " + number + " is the " + name + " form, but the " + name +
+                                                  " form of " + in + " is text " + std::to_string(outer + slot) +
+                                                  " (its first number + " + std::to_string(slot) + ")");
+        throw ToolError(file_, lineOf(n), "text " + number + ": the " + name + " form of a plural text whose \"one\" "
+                                              "row (" + (slot <= n ? "text " + std::to_string(n - slot) + ", " : std::string()) +
+                                              std::to_string(slot) + " before it) is missing");
     }
 }
 
@@ -416,6 +490,7 @@ void WriteCsvSourceTo(const TextTable &table, Diagnostics &diagnostics, const Cs
     if (table.hasNotes) fields.emplace_back(std::string("note"));
     if (table.hasFormats) fields.emplace_back(std::string("format"));
     if (table.hasAccelerators) fields.emplace_back(std::string("accelerator"));
+    if (table.hasPlurals) fields.emplace_back(std::string("plural"));
     auto tracked = [](const TableLanguage &l) { return l.tracked || !l.madeFrom.empty(); };
     for (const TableLanguage &l : table.languages) {
         fields.emplace_back(l.name);
@@ -442,6 +517,9 @@ void WriteCsvSourceTo(const TextTable &table, Diagnostics &diagnostics, const Cs
         if (table.hasAccelerators)
             fields.push_back(info && info->accelerator ? CsvField(AcceleratorName(*info->accelerator))
                                                        : std::nullopt);
+        if (table.hasPlurals)
+            fields.push_back(info && info->plural ? CsvField(std::string(qvr::PluralCategoryName(*info->plural)))
+                                                  : std::nullopt);
         const ColumnStore::Entry *first = nullptr;
         // A text as UTF-8: its bytes as the column holds them, or, for one
         // with unpaired surrogates, with U+FFFD in their place.

@@ -19,13 +19,19 @@
 //  - "accelerator": the character that marks the text's accelerator ("&",
 //    "_", "~", or "none"; text_marks.h); empty: the catalog's default ("&"
 //    unless check is told otherwise).
+//  - "plural": the category of a row of a text with plural forms ("one",
+//    "other", "zero", "two", "few", "many"); empty for an ordinary text. A
+//    plural text takes the six numbers F ... F+5, one per category at its
+//    slot (plural_texts.h); it begins at its "one" row F, which carries its
+//    key; a category's row must be at F + its slot, and no other text may
+//    have a number in F ... F+5.
 //  - "<language>:from", named after a language column other than position
 //    0: for each translation in that column, the reference text (position
 //    0) it was made from. A translation whose record differs from today's
 //    reference text is stale; a quoted empty record ("") says it was made
 //    from an earlier reference text that is not known. An empty cell: no
 //    record (the translation counts as current). po-import keeps these.
-// "key", "context", "note", "format" and "accelerator" are matched without
+// "key", "context", "note", "format", "accelerator" and "plural" are matched without
 // regard to case; a
 // language whose NAME is one of them is named by its position. `aux` may be
 // empty (0). Numbers are decimal, 0 to 65535.
@@ -47,6 +53,7 @@
 #include "ini_file.h"
 #include "mlg_reader.h"
 #include "mlg_writer.h"
+#include "QVRlangW_plural.h"
 #include "placeholders.h"
 #include "text_column.h"
 #include "text_marks.h"
@@ -71,6 +78,7 @@ struct TextInfo {
     std::optional<std::string> key, context, note;
     std::optional<TextFormat> format;
     std::optional<char16_t> accelerator;  // text_marks.h; kNoAccelerator: "none"
+    std::optional<qvr::PluralCategory> plural;  // the form of a plural text this row is
     size_t line = 0;  // the row that gave it
 };
 
@@ -79,7 +87,8 @@ struct TextTable {
     std::vector<TableLanguage> languages;  // by position
     std::map<uint16_t, TextInfo> info;     // only numbers with something in them
     // The source has the column.
-    bool hasKeys = false, hasContexts = false, hasNotes = false, hasFormats = false, hasAccelerators = false;
+    bool hasKeys = false, hasContexts = false, hasNotes = false, hasFormats = false, hasAccelerators = false,
+         hasPlurals = false;
 };
 
 // The info of `number`, or nullptr.
@@ -105,7 +114,9 @@ struct TableScope {
 // bad numbers, bad UTF-8, a text longer than 65535 code units, a text
 // number twice in one language, missing or unknown columns, a key that is
 // empty, a bare number, has control characters or belongs to two numbers,
-// an unknown format, and rows that would make the MLG file 512 MiB or more.
+// an unknown format, an unknown plural category, a plural row without its
+// "one" row or at the wrong offset, another text inside a plural text's
+// numbers, and rows that would make the MLG file 512 MiB or more.
 // A file as spreadsheets save it when not asked for UTF-8 CSV is refused
 // with the cause: separated by semicolons or tabs, UTF-16 or UTF-32, a
 // Windows code page instead of UTF-8.
@@ -117,7 +128,7 @@ TextTable ReadCsvSource(const std::string &bytes, const std::string &file, const
 TextTable ReadCsvSourceFile(const std::string &path, const IniConfig *ini, const TableScope &scope = {});
 
 // The CSV source of a table (canonical form: rows by number; columns "id",
-// "aux", then "key", "context", "note", "format", "accelerator" where the
+// "aux", then "key", "context", "note", "format", "accelerator", "plural" where the
 // table has them, then the
 // languages by position, each followed by its ":from" column if tracked). Warns in `diagnostics` of numbers whose aux differs between
 // languages (the aux of the lowest position is kept) and of unpaired

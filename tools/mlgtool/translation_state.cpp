@@ -1,5 +1,7 @@
 #include "translation_state.h"
 
+#include "plural_texts.h"
+
 namespace mlgtool {
 
 TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t number) {
@@ -11,7 +13,7 @@ TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t num
     s.state = TranslationState::Current;
     if (position == 0 || table.languages.empty()) return s;
     const auto &ref = table.languages[0].texts;
-    auto r = ref.find(number);
+    auto r = ref.find(ReferenceNumberOf(table, number));
     auto from = lang.madeFrom.find(number);
     if (r == ref.end() || from == lang.madeFrom.end() || from->second == r->second.text) return s;
     s.state = TranslationState::Stale;
@@ -20,25 +22,53 @@ TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t num
     return s;
 }
 
+uint16_t ReferenceNumberOf(const TextTable &table, uint16_t number) {
+    // A form of a plural text that the reference has no text for (Russian
+    // "few") is made from the reference's "other" form.
+    uint16_t first = 0;
+    qvr::PluralCategory category;
+    if (!table.languages.empty() && !table.languages[0].texts.count(number) &&
+        PluralFormOf(table, number, &first, &category) && first < 65535)
+        return static_cast<uint16_t>(first + 1);
+    return number;
+}
+
 double LanguageStats::TranslatedShare() const {
     if (reference == 0) return 1.0;
     return static_cast<double>(reference - missing - stale) / static_cast<double>(reference);
 }
 
-LanguageStats StatsOf(const TextTable &table, size_t position) {
+LanguageStats StatsOf(const TextTable &table, size_t position, const IniConfig *ini) {
     LanguageStats st;
     if (position >= table.languages.size()) return st;
     const TableLanguage &lang = table.languages[position];
     const auto &ref = table.languages[0].texts;
     st.texts = lang.texts.size();
-    st.reference = ref.size();
     st.tracked = lang.tracked || !lang.madeFrom.empty();
-    for (const auto &r : ref) {
-        const TranslationState state = StatusOf(table, position, r.first).state;
+    auto count = [&](uint16_t number) {
+        ++st.reference;
+        const TranslationState state = StatusOf(table, position, number).state;
         if (state == TranslationState::Missing) ++st.missing;
         else if (state == TranslationState::Stale) ++st.stale;
+    };
+    // With the languages' IDs, a plural text counts the forms of the
+    // language's categories, whichever of them the reference has.
+    const bool byCategories = ini && table.hasPlurals;
+    uint16_t first = 0;
+    qvr::PluralCategory category;
+    for (const auto &r : ref)
+        if (!(byCategories && PluralFormOf(table, r.first, &first, &category))) count(r.first);
+    if (byCategories) {
+        const qvr::PluralCategorySet set = CategoriesOfPosition(ini, position);
+        for (const auto &t : PluralTextsOf(table)) {
+            if (!ref.count(t.first)) continue;
+            for (unsigned slot = 0; slot < qvr::kPluralCategoryCount; ++slot)
+                if ((set & qvr::PluralBit(static_cast<qvr::PluralCategory>(slot))) && t.first + slot <= 65535)
+                    count(static_cast<uint16_t>(t.first + slot));
+        }
     }
-    for (const auto &t : lang.texts) st.extra += ref.count(t.first) ? 0 : 1;
+    for (const auto &t : lang.texts)
+        st.extra += ref.count(t.first) || (byCategories && PluralFormOf(table, t.first, &first, &category)) ? 0 : 1;
     return st;
 }
 
@@ -52,6 +82,12 @@ FormatChoice FormatOfText(const TextTable &table, uint16_t number) {
     }
     if (table.languages.empty()) return c;
     auto r = table.languages[0].texts.find(number);
+    uint16_t first = 0;
+    qvr::PluralCategory category;
+    if (r == table.languages[0].texts.end() && PluralFormOf(table, number, &first, &category)) {
+        // A form the reference lacks takes the format of the text's "other" form.
+        if (first < 65535 && number != first + 1) return FormatOfText(table, static_cast<uint16_t>(first + 1));
+    }
     if (r == table.languages[0].texts.end()) return c;
     FormatGuess g = DetectFormat(r->second.text);
     c.format = g.format;

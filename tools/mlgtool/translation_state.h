@@ -30,8 +30,14 @@ struct TranslationStatus {
 };
 
 // The status of text `number` in `position`. Position 0 and a number the
-// reference lacks never give Stale.
+// reference lacks never give Stale (a form of a plural text that the
+// reference lacks is compared with its "other" form).
 TranslationStatus StatusOf(const TextTable &table, size_t position, uint16_t number);
+
+// The number of the reference text a translation of `number` is made from:
+// `number`, but for a form of a plural text that the reference has no text
+// for, the reference's "other" form (F+1).
+uint16_t ReferenceNumberOf(const TextTable &table, uint16_t number);
 
 struct LanguageStats {
     size_t texts = 0;      // texts the language holds
@@ -45,7 +51,9 @@ struct LanguageStats {
     double TranslatedShare() const;
 };
 
-LanguageStats StatsOf(const TextTable &table, size_t position);
+// With `ini` (the languages' IDs), a plural text counts as the forms of the
+// position's categories (plural_texts.h), not as the reference's rows.
+LanguageStats StatsOf(const TextTable &table, size_t position, const IniConfig *ini = nullptr);
 
 struct FormatChoice {
     TextFormat format = TextFormat::None;

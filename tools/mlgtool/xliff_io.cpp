@@ -7,8 +7,10 @@
 #include "fileio.h"
 #include "mlg_text.h"
 #include "placeholders.h"
+#include "plural_texts.h"
 #include "po_io.h"
 #include "xml_doc.h"
+#include "QVRlangW_plural.h"
 
 namespace mlgtool {
 
@@ -18,6 +20,10 @@ const char *const kNs20 = "urn:oasis:names:tc:xliff:document:2.0";
 const char *const kNs12 = "urn:oasis:names:tc:xliff:document:1.2";
 const char *const kPositionNote = "X-MLG-Position";
 const char *const kReferenceNote = "X-MLG-Reference";
+// A plural text's group, and the type of each of its units (2.0).
+const char *const kPluralGroupType = "mlg:plural";
+const char *const kPluralFormTypePrefix = "mlg:";
+const char *const kPluralGroupRestype = "x-gettext-plurals";
 
 const xmlChar *X(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
 const char *C(const xmlChar *s) { return reinterpret_cast<const char *>(s); }
@@ -350,10 +356,82 @@ struct UnitReader {
         return u;
     }
 
+    // A plural text's group (as ExportXliff writes it): one unit with its
+    // forms by slot, each unit named by the number of its form.
+    IncomingUnit ReadPlural(const xmlNode *group) const {
+        const bool v2 = version == XliffVersion::V2_0;
+        const std::string id = Attribute(group, "id");
+        std::string numberText = id;
+        if (v2 && !numberText.empty() && numberText[0] == 'g') numberText.erase(0, 1);
+        uint16_t first = 0;
+        const bool numbered = ParseU16(numberText, first);
+        // A 1.2 group of another tool's making (po2xliff: "de.po__%04__4")
+        // is matched by its texts, as its units would be.
+        if (!numbered && v2) Fail(group, "plural group \"" + id + "\" names no text number");
+        IncomingUnit plural;
+        plural.line = LineOf(group);
+        if (numbered) plural.number = first;
+        plural.plural = true;
+        plural.forms.assign(qvr::kPluralCategoryCount, std::string());
+        bool named = false;
+        const std::string name = Attribute(group, v2 ? "name" : "resname", &named);
+        if (named) plural.context = name;
+        bool sources[2] = {false, false};
+        for (const xmlNode *c = group->children; c; c = c->next) {
+            if (IsElement(c, ns, v2 ? "notes" : "note")) {
+                for (const xmlNode *n = v2 ? c->children : c; n; n = v2 ? n->next : nullptr)
+                    if (IsElement(n, ns, "note") && Attribute(n, v2 ? "category" : "from") == "previous-source")
+                        plural.previousSource = TextOf(n);
+                continue;
+            }
+            if (!IsElement(c, ns, v2 ? "unit" : "trans-unit")) continue;
+            const IncomingUnit form = Read(c);
+            // 2.0: the unit's number gives its slot; 1.2: "F[i]" its form
+            // number, mapped to a slot once the language is known
+            // (ImportXliffUnits), its source kept for that.
+            long slot = -1;
+            if (v2) {
+                slot = form.number ? long{*form.number} - long{first} : -1;
+            } else {
+                const std::string uid = Attribute(c, "id"), head = id + "[";
+                if (uid.size() == head.size() + 2 && uid.compare(0, head.size(), head) == 0 && uid.back() == ']' &&
+                    uid[head.size()] >= '0' && uid[head.size()] <= '5')
+                    slot = uid[head.size()] - '0';
+            }
+            if (slot < 0 || slot >= static_cast<long>(qvr::kPluralCategoryCount))
+                Fail(c, "unit \"" + Attribute(c, "id") + "\" of plural group \"" + Attribute(group, "id") +
+                            "\" is none of its forms (" +
+                            (v2 ? "text numbers " + std::to_string(first) + " to " + std::to_string(first + 5)
+                                : id + "[0] to " + id + "[5]") +
+                            ")");
+            plural.forms[static_cast<size_t>(slot)] = form.target;
+            plural.fuzzy = plural.fuzzy || form.fuzzy;
+            if (!v2) {
+                // 1.2: the singular in the first unit, the plural in the others.
+                plural.formsByIndex = true;
+                if (slot == 0) plural.source = form.source, sources[0] = true;
+                else if (!sources[1]) plural.sourcePlural = form.source, sources[1] = true;
+            } else if (slot == 0 && !sources[0]) {
+                plural.source = form.source, sources[0] = true;
+            } else if (slot > 0 && !sources[1]) {
+                plural.sourcePlural = form.source, sources[1] = true;
+            }
+        }
+        if (!sources[0])
+            Fail(group, "plural group \"" + id + "\" has no unit of its " +
+                            (v2 ? std::string("\"one\" form") : "first form (" + id + "[0])"));
+        if (!sources[1]) plural.sourcePlural = plural.source;
+        return plural;
+    }
+
     void Collect(const xmlNode *parent, std::vector<IncomingUnit> &units) const {
         const char *unitName = version == XliffVersion::V2_0 ? "unit" : "trans-unit";
         for (const xmlNode *c = parent->children; c; c = c->next) {
             if (IsElement(c, ns, unitName)) units.push_back(Read(c));
+            else if (IsElement(c, ns, "group") &&
+                     (version == XliffVersion::V2_0 ? Attribute(c, "type") == kPluralGroupType
+                                                    : Attribute(c, "restype") == kPluralGroupRestype))
+                units.push_back(ReadPlural(c));
             else if (IsElement(c, ns, "group") || IsElement(c, ns, "body")) Collect(c, units);
         }
     }
@@ -362,9 +440,9 @@ struct UnitReader {
 }  // namespace
 
 std::string LanguageTagForId(int32_t id) {
-    std::string tag = LocaleForLanguageId(id);
-    for (char &c : tag)
-        if (c == '_') c = '-';
+    // Windows' name is a BCP 47 tag already, but for a sort order after it.
+    std::string tag = id < 0 ? "" : qvr::LocaleNameOf(static_cast<uint32_t>(id));
+    tag = tag.substr(0, tag.find('_'));
     return tag.empty() ? "und" : tag;
 }
 
@@ -437,11 +515,73 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
         xmlFreeNode(unit);
     };
     size_t units = 0;
+    // One unit (trans-unit in 1.2) into `parent`: a text, or one form of a
+    // plural text; `name` its key, `type` (2.0) what form it is.
+    auto makeUnit = [&](xmlNodePtr parent, const std::string &number, const std::u16string &sourceText,
+                        const std::optional<std::u16string> &targetText, bool stale, TextFormat format,
+                        const std::vector<std::pair<const char *, std::string>> &notes,
+                        const std::optional<std::string> &name, const std::string &type) {
+        const std::vector<Piece> source = Split(sourceText, format);
+        const std::vector<Piece> target = targetText ? Split(*targetText, format) : std::vector<Piece>{};
+        UnitCodes codes;
+        if (v2) {
+            xmlNodePtr unit = AddElement(parent, w.ns, "unit");
+            SetAttribute(unit, "id", number);
+            if (name) SetAttribute(unit, "name", *name);
+            if (!type.empty()) SetAttribute(unit, "type", type);
+            if (!notes.empty()) {
+                xmlNodePtr n = AddElement(unit, w.ns, "notes");
+                for (const auto &note : notes) w.AddNote(n, note.first, note.second);
+            }
+            // The segment first (it fills the data), then originalData
+            // before it, where the schema wants it.
+            xmlNodePtr segment = xmlNewDocNode(doc.get(), w.ns, X("segment"), nullptr);
+            if (!segment) throw std::bad_alloc();
+            SetAttribute(segment, "state", targetText && !stale ? "translated" : "initial");
+            w.AddContent(AddElement(segment, w.ns, "source"), source, codes, true);
+            if (targetText) w.AddContent(AddElement(segment, w.ns, "target"), target, codes, false);
+            if (!codes.data.empty()) {
+                xmlNodePtr data = AddElement(unit, w.ns, "originalData");
+                for (size_t i = 0; i < codes.data.size(); ++i) {
+                    xmlNodePtr d = AddElement(data, w.ns, "data");
+                    SetAttribute(d, "id", "d" + std::to_string(i + 1));
+                    AddText20(d, w.ns, codes.data[i]);
+                }
+            }
+            xmlAddChild(unit, segment);
+            return unit;
+        }
+        xmlNodePtr unit = AddElement(parent, w.ns, "trans-unit");
+        SetAttribute(unit, "id", number);
+        if (name) SetAttribute(unit, "resname", *name);
+        // 1.2 tools count a translation as done only when its unit is
+        // approved (translate-toolkit, Okapi); a stale one is not.
+        if (targetText && !stale) SetAttribute(unit, "approved", "yes");
+        xmlNodeSetSpacePreserve(unit, 1);
+        w.AddContent(AddElement(unit, w.ns, "source"), source, codes, true);
+        if (targetText) {
+            xmlNodePtr t = AddElement(unit, w.ns, "target");
+            SetAttribute(t, "state", stale ? "needs-review-translation" : "translated");
+            w.AddContent(t, target, codes, false);
+        }
+        for (const auto &note : notes) w.AddNote(unit, note.first, note.second);
+        return unit;
+    };
     ForEachExportUnit(table, o.position, o.reference, [&](ExportUnit &e) {
         const std::string number = std::to_string(e.number);
-        const bool lone = mlgw::FindUnpairedSurrogate(e.source) != std::u16string::npos ||
-                          (e.target && mlgw::FindUnpairedSurrogate(*e.target) != std::u16string::npos);
-        if (lone || (!v2 && (!XmlSafe(e.source) || (e.target && !XmlSafe(*e.target))))) {
+        bool lone = mlgw::FindUnpairedSurrogate(e.source) != std::u16string::npos ||
+                    (e.target && mlgw::FindUnpairedSurrogate(*e.target) != std::u16string::npos);
+        bool unsafe = !XmlSafe(e.source) || (e.target && !XmlSafe(*e.target));
+        if (e.plural) {
+            lone = lone || mlgw::FindUnpairedSurrogate(e.sourcePlural) != std::u16string::npos;
+            unsafe = unsafe || !XmlSafe(e.sourcePlural);
+            for (const auto &f : e.forms)
+                if (f) {
+                    lone = lone || mlgw::FindUnpairedSurrogate(*f) != std::u16string::npos;
+                    unsafe = unsafe || !XmlSafe(*f);
+                }
+        }
+        if (lone || (!v2 && unsafe)) {
             diagnostics.Warn(table.file, 0, "text " + number + " holds " +
                                                 (lone ? std::string("an unpaired surrogate")
                                                       : std::string("a character XML 1.0 cannot hold (XLIFF 2.0 "
@@ -450,8 +590,6 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
             return;
         }
         ++units;
-        const std::vector<Piece> source = Split(e.source, e.format.format);
-        const std::vector<Piece> target = e.target ? Split(*e.target, e.format.format) : std::vector<Piece>{};
         // The notes: the translator's note, the key, and what a stale
         // translation was made from.
         std::vector<std::pair<const char *, std::string>> notes;
@@ -469,52 +607,53 @@ void ExportXliff(const TextTable &table, const ExportXliffSettings &o, const Ini
                 diagnostics.Warn(table.file, 0, "text " + number + ": the reference text its stale translation was "
                                                 "made from holds characters a note cannot carry; left out");
         }
-        UnitCodes codes;
+        std::optional<std::string> key;
+        if (e.info && e.info->key) key = NoteText(*e.info->key, &changed);
+        if (!e.plural) {
+            emit(makeUnit(body, number, e.source, e.target, e.stale, e.format.format, notes, key, ""));
+            return;
+        }
+        // A plural text: a group of one unit per form of the language, in
+        // gettext's order of the forms. 1.2: gettext's plural group as
+        // translate-toolkit and other tools read and write it, units "F[0]",
+        // "F[1]", ... for msgstr[0], msgstr[1], ..., the first with the
+        // reference's singular as source, the others with its plural; 2.0
+        // has no such convention: each unit is named by the number of its
+        // form, its category the unit's type, the "one" form with the
+        // singular as source, the others with the plural.
+        xmlNodePtr group = AddElement(body, w.ns, "group");
         if (v2) {
-            xmlNodePtr unit = AddElement(body, w.ns, "unit");
-            SetAttribute(unit, "id", number);
-            if (e.info && e.info->key) SetAttribute(unit, "name", NoteText(*e.info->key, &changed));
+            SetAttribute(group, "id", "g" + number);
+            if (key) SetAttribute(group, "name", *key);
+            SetAttribute(group, "type", kPluralGroupType);
             if (!notes.empty()) {
-                xmlNodePtr n = AddElement(unit, w.ns, "notes");
+                xmlNodePtr n = AddElement(group, w.ns, "notes");
                 for (const auto &note : notes) w.AddNote(n, note.first, note.second);
             }
-            // The segment first (it fills the data), then originalData
-            // before it, where the schema wants it.
-            xmlNodePtr segment = xmlNewDocNode(doc.get(), w.ns, X("segment"), nullptr);
-            if (!segment) throw std::bad_alloc();
-            SetAttribute(segment, "state", e.target && !e.stale ? "translated" : "initial");
-            w.AddContent(AddElement(segment, w.ns, "source"), source, codes, true);
-            if (e.target) w.AddContent(AddElement(segment, w.ns, "target"), target, codes, false);
-            if (!codes.data.empty()) {
-                xmlNodePtr data = AddElement(unit, w.ns, "originalData");
-                for (size_t i = 0; i < codes.data.size(); ++i) {
-                    xmlNodePtr d = AddElement(data, w.ns, "data");
-                    SetAttribute(d, "id", "d" + std::to_string(i + 1));
-                    AddText20(d, w.ns, codes.data[i]);
-                }
-            }
-            xmlAddChild(unit, segment);
-            emit(unit);
         } else {
-            xmlNodePtr unit = AddElement(body, w.ns, "trans-unit");
-            SetAttribute(unit, "id", number);
-            if (e.info && e.info->key) SetAttribute(unit, "resname", NoteText(*e.info->key, &changed));
-            // 1.2 tools count a translation as done only when its unit is
-            // approved (translate-toolkit, Okapi); a stale one is not.
-            if (e.target && !e.stale) SetAttribute(unit, "approved", "yes");
-            xmlNodeSetSpacePreserve(unit, 1);
-            w.AddContent(AddElement(unit, w.ns, "source"), source, codes, true);
-            if (e.target) {
-                xmlNodePtr t = AddElement(unit, w.ns, "target");
-                SetAttribute(t, "state", e.stale ? "needs-review-translation" : "translated");
-                w.AddContent(t, target, codes, false);
-            }
-            for (const auto &note : notes) w.AddNote(unit, note.first, note.second);
-            emit(unit);
+            SetAttribute(group, "id", number);
+            if (key) SetAttribute(group, "resname", *key);
+            SetAttribute(group, "restype", kPluralGroupRestype);
+            for (const auto &note : notes) w.AddNote(group, note.first, note.second);
         }
-    });
+        qvr::PluralCategory category;
+        for (unsigned i = 0; i < e.forms.size() && qvr::PluralCategoryOfForm(e.categories, i, &category); ++i) {
+            const bool one = category == qvr::PluralCategory::one;
+            const std::string id = v2 ? std::to_string(e.number + qvr::PluralSlot(category))
+                                      : number + "[" + std::to_string(i) + "]";
+            // 1.2 as gettext's plural group: the singular is the first
+            // unit's source, the plural the others'.
+            const bool singular = v2 ? one : i == 0;
+            makeUnit(group, id, singular ? e.source : e.sourcePlural, e.forms[i], e.stale, e.format.format, {},
+                     std::nullopt, std::string(kPluralFormTypePrefix) + qvr::PluralCategoryName(category));
+        }
+        emit(group);
+    }, ini);
+    uint16_t pluralFirst = 0;
+    qvr::PluralCategory pluralCategory;
     for (const auto &entry : table.languages[o.position].texts)
-        if (!table.languages[o.reference].texts.count(entry.first))
+        if (!table.languages[o.reference].texts.count(entry.first) &&
+            !PluralFormOf(table, entry.first, &pluralFirst, &pluralCategory))
             diagnostics.Warn(table.file, 0, "text " + std::to_string(entry.first) + " of position " +
                                                 std::to_string(o.position) + " has no reference text; left out");
     // Both schemas want at least one unit in a file (1.2: in a body).
@@ -591,9 +730,27 @@ XliffImportResult ImportXliffUnits(const XliffUnits &read, const ImportXliffSett
     settings.useFuzzy = o.useFuzzy;
     settings.keepStates = o.keepStates;
     settings.verbose = o.verbose;
+    // The forms of a plural group come by slot: the language's categories
+    // take theirs. Those of a 1.2 group come in gettext's order of the
+    // language's categories: put by slot here.
+    const qvr::PluralCategorySet categories = CategoriesOfPosition(o.ini, read.position);
+    for (unsigned slot = 0; slot < qvr::kPluralCategoryCount; ++slot) {
+        const qvr::PluralCategory c = static_cast<qvr::PluralCategory>(slot);
+        if (categories & qvr::PluralBit(c)) settings.formOf[c] = slot;
+    }
+    std::vector<IncomingUnit> units = read.units;
+    for (IncomingUnit &u : units) {
+        if (!u.plural || !u.formsByIndex) continue;
+        std::vector<std::string> bySlot(qvr::kPluralCategoryCount);
+        qvr::PluralCategory c;
+        for (unsigned i = 0; i < u.forms.size() && qvr::PluralCategoryOfForm(categories, i, &c); ++i)
+            bySlot[qvr::PluralSlot(c)] = u.forms[i];
+        u.forms = std::move(bySlot);
+        u.formsByIndex = false;
+    }
     XliffImportResult result;
     result.position = read.position;
-    result.report = ImportUnitsAndNote(table, read.units, settings, path, diagnostics);
+    result.report = ImportUnitsAndNote(table, units, settings, path, diagnostics);
     return result;
 }
 

@@ -70,6 +70,9 @@ struct ImportXliffSettings {
     bool useFuzzy = false;   // take fuzzy units as finished
     bool keepStates = true;  // the table is a CSV source (exchange.h)
     bool verbose = false;    // a note for each unit that matches no text
+    // The catalog's languages: a plural text takes the forms of its
+    // language's categories (without, one and other).
+    const IniConfig *ini = nullptr;
 };
 
 struct XliffImportResult {
@@ -98,8 +101,9 @@ XliffUnits ReadXliffUnits(const std::string &path, const ImportXliffSettings &se
 XliffImportResult ImportXliffUnits(const XliffUnits &units, const ImportXliffSettings &settings, TextTable &table,
                                    Diagnostics &diagnostics);
 
-// The BCP 47 tag of a Windows language ID ("de-DE" for 1031), "und" when
-// unknown.
+// The BCP 47 tag of a Windows language ID, the name Windows gives it
+// (QVRlangW_plural.h: "de-DE" for 1031, "sr-Latn-RS" for 9242), "und" for an
+// ID that names no locale.
 std::string LanguageTagForId(int32_t id);
 
 }  // namespace mlgtool

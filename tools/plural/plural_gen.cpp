@@ -697,6 +697,31 @@ int main(int argc, char **argv) {
     iw.Break();
     g += idsText + "};\ntemplate <typename T>\nconst unsigned Data<T>::idCount = " + std::to_string(ids.size()) + ";\n";
 
+    // Every named ID with its Windows name, for the names files carry (a PO
+    // file's Language, an XLIFF file's languages).
+    std::string idNamesText, idNameIndexText;
+    Writer inw(idNamesText), iiw(idNameIndexText);
+    size_t idNameOffset = 0;
+    unsigned namedIds = 0;
+    for (const auto &l : lcids) {
+        if (l.second.empty()) continue;
+        if (idNameOffset > 0xFFFFF) Fail("the Windows names are too long for 20-bit offsets");
+        iiw.Item(Hex(l.first) + "u, " + std::to_string(idNameOffset) + "u,");
+        inw.Item("\"" + l.second + "\\0\"");
+        idNameOffset += l.second.size() + 1;
+        ++namedIds;
+    }
+    if (namedIds == 0) {
+        iiw.Item("0xFFFFFFFFu, 0u,");
+        inw.Item("\"\"");
+    }
+    inw.Break();
+    iiw.Break();
+    g += "// Windows' name of every ID that has one, by ID: ID, offset in idNameText.\n";
+    g += "template <typename T>\nconst uint32_t Data<T>::idNames[] = {\n" + idNameIndexText + "};\n";
+    g += "template <typename T>\nconst unsigned Data<T>::idNameCount = " + std::to_string(namedIds) + ";\n";
+    g += "template <typename T>\nconst char Data<T>::idNameText[] =\n" + idNamesText.substr(0, idNamesText.size() - 1) + ";\n";
+
     g += "template <typename T>\nconst Samples Data<T>::sampleIndex[] = {\n";
     std::string indexText, samplesText;
     Writer xw(indexText), sw(samplesText);

@@ -1,6 +1,7 @@
 #include "commands/build.h"
 
 #include "fallback.h"
+#include "plural_texts.h"
 #include "fileio.h"
 #include "ini_file.h"
 #include "text_table.h"
@@ -37,7 +38,8 @@ int RunBuild(const BuildOptions &o, Diagnostics &diagnostics) {
             for (uint16_t n : stale) table.languages[p].texts.erase(n);
     }
     if (o.fillMissing) {
-        const FillPlan plan = PlanFill(table, ini ? ReadFallbackChains(*ini) : std::vector<FallbackChain>());
+        const FillPlan plan = PlanFill(table, ini ? ReadFallbackChains(*ini) : std::vector<FallbackChain>(),
+                                      PluralFormsOf(table, ini ? &*ini : nullptr));
         for (size_t p = 0; p < plan.size(); ++p) {
             if (p == 0 && plan[p].empty()) continue;
             diagnostics.Note(o.source, 0, DescribeFill(table, plan, p));

@@ -4,6 +4,7 @@
 
 #include "commands/header.h"
 #include "fallback.h"
+#include "plural_texts.h"
 #include "fileio.h"
 #include "ini_file.h"
 #include "mlg_check.h"
@@ -63,7 +64,7 @@ void CheckSourceNamesAndFill(const TextTable &table, const IniConfig *ini, Check
     }
     const std::vector<FallbackChain> chains = ChainsOrFinding(ini, report);
     if (!AnyChainGiven(chains)) return;
-    const FillPlan plan = PlanFill(table, chains);
+    const FillPlan plan = PlanFill(table, chains, PluralFormsOf(table, ini));
     for (Diagnostic &d : report.items) {
         if (d.code != "missing-text" || d.position < 0 || d.number < 0) continue;
         const size_t p = static_cast<size_t>(d.position);

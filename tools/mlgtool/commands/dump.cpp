@@ -12,6 +12,20 @@ namespace mlgtool {
 int RunDump(const DumpOptions &o, Diagnostics &diagnostics) {
     const std::optional<IniConfig> ini = ReadOptionalIni(o.ini);
     MlgFile file(o.file);
+    if (o.format == "csv" && (file.Size() < 2 || file.Read(0, 2)[0] != kMlgMagic0 || file.Read(0, 2)[1] != kMlgMagic1)) {
+        // A CSV source: written back in the canonical form, with every
+        // column it has (the plural column among them).
+        TextTable source = ReadCsvSourceFile(o.file, ini ? &*ini : nullptr);
+        if (o.position >= 0) {
+            if (static_cast<size_t>(o.position) >= source.languages.size())
+                throw ToolError(o.file, 0, "no language position " + std::to_string(o.position));
+            TableLanguage only = std::move(source.languages[o.position]);
+            source.languages.assign(1, std::move(only));
+        }
+        const size_t warned = diagnostics.Warnings();
+        WriteCsvFile(source, o.output, diagnostics);
+        return diagnostics.Warnings() > warned ? 1 : 0;
+    }
     const mlgw::MlgImage header = file.TooLarge() ? TooLargeImage(file.Size()) : mlgw::MlgScanner(file).Header();
     if (o.position >= 0 && (!header.hasBound || static_cast<unsigned long>(o.position) > header.bound))
         throw ToolError(o.file, 0, "no language position " + std::to_string(o.position) + " (the language bound is " +
@@ -46,7 +60,7 @@ int RunDump(const DumpOptions &o, Diagnostics &diagnostics) {
 
 void WireDump(CommandLine &line) {
     DumpOptions &o = line.Command("dump", "Write an MLG file back as CSV source, or list its bytes", RunDump);
-    line.Option("FILE", o.file, "MLG file").Required().Type("MLG");
+    line.Option("FILE", o.file, "MLG file, or a CSV source to write in the canonical form").Required().Type("MLG");
     line.Option("-o,--output", o.output, "output file (default: standard output)").Type("FILE");
     line.Option("--lang", o.position, "only this language position").Type("POSITION").Range(0, 65535);
     line.Option("--format", o.format, "csv (default) or listing (header, offsets, records)").OneOf({"csv", "listing"});

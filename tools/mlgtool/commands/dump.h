@@ -1,4 +1,5 @@
-// mlgtool dump: an MLG file back as CSV source, or listed field by field.
+// mlgtool dump: an MLG file back as CSV source, or listed field by field; a
+// CSV source in the canonical form.
 #ifndef MLGTOOL_COMMANDS_DUMP_H
 #define MLGTOOL_COMMANDS_DUMP_H
 

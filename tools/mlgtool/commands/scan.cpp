@@ -11,6 +11,7 @@
 #include "fileio.h"
 #include "json_out.h"
 #include "mlg_text.h"
+#include "plural_texts.h"
 #include "text_table.h"
 
 namespace mlgtool {
@@ -976,6 +977,11 @@ int RunScan(const ScanOptions &o, Diagnostics &) {
         for (const auto &x : l.texts) texts.emplace(x.first, x.second.line);
     for (const auto &x : texts) {
         if (used.count(x.first)) continue;
+        // A plural text is used by its first number, and said unused by it
+        // alone: its other forms are no texts of their own.
+        uint16_t first = 0;
+        qvr::PluralCategory category;
+        if (PluralFormOf(table, x.first, &first, &category) && first != x.first) continue;
         const TextInfo *info = InfoOf(table, x.first);
         auto name = nameOf.find(x.first);
         std::string what = "text " + std::to_string(x.first);

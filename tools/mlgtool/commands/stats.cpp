@@ -4,6 +4,7 @@
 #include <set>
 
 #include "fallback.h"
+#include "plural_texts.h"
 #include "fileio.h"
 #include "ini_file.h"
 #include "text_table.h"
@@ -26,7 +27,7 @@ int RunStats(const StatsOptions &o, Diagnostics &diagnostics) {
     if (!isMlg && ini) {
         const std::vector<FallbackChain> chains = ReadFallbackChains(*ini);
         if (AnyChainGiven(chains)) {
-            const FillPlan plan = PlanFill(table, chains);
+            const FillPlan plan = PlanFill(table, chains, PluralFormsOf(table, &*ini));
             for (size_t p = 0; p < plan.size(); ++p)
                 for (const auto &f : plan[p]) filledNumbers[p].insert(f.first);
         }
@@ -45,7 +46,7 @@ int RunStats(const StatsOptions &o, Diagnostics &diagnostics) {
             out += ", reference\n";
             continue;
         }
-        const LanguageStats st = StatsOf(table, p);
+        const LanguageStats st = StatsOf(table, p, ini ? &*ini : nullptr);
         char share[32];
         std::snprintf(share, sizeof share, "%.1f%%", 100.0 * st.TranslatedShare());
         out += ", " + std::to_string(st.missing) + " missing";

@@ -5,6 +5,7 @@
 #include "fileio.h"
 #include "ini_file.h"
 #include "text_table.h"
+#include "translation_state.h"
 
 namespace mlgtool {
 
@@ -27,7 +28,7 @@ int RunTrack(const TrackOptions &o, Diagnostics &diagnostics) {
         lang.tracked = true;
         std::vector<std::pair<uint16_t, std::u16string>> records;  // what the column is to hold anew
         for (const auto &t : lang.texts) {
-            auto r = ref.find(t.first);
+            auto r = ref.find(ReferenceNumberOf(table, t.first));
             if (r == ref.end()) continue;
             auto from = lang.madeFrom.find(t.first);
             if (from == lang.madeFrom.end()) {

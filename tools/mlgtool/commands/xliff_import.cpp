@@ -17,6 +17,7 @@ int RunXliffImport(const XliffImportOptions &o, Diagnostics &diagnostics) {
     bool isMlg = false;
     TextTable table = ReadTableFile(o.into, ini ? &*ini : nullptr, diagnostics, &isMlg);
     settings.keepStates = !isMlg;
+    settings.ini = ini ? &*ini : nullptr;
     ImportXliffUnits(units, settings, table, diagnostics);
     WriteTableFile(std::move(table), o.output.empty() ? o.into : o.output, isMlg, diagnostics);
     return 0;
