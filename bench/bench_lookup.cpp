@@ -491,9 +491,9 @@ size_t LibraryTableBytes(const Catalog &c) {
     return HeapInUse() - before;
 }
 
-// The heap the table took before the index (and still takes in the spec's
-// data model): an array of 16-byte entries and one zero-filled block per
-// text with its terminator.
+// The heap the table took before the index (the record-per-text model): an
+// array of 16-byte entries and one zero-filled block per text with its
+// terminator.
 size_t PerTextTableBytes(const Catalog &c) {
     const size_t before = HeapInUse();
     std::vector<void *> blocks;
