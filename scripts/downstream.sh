@@ -128,6 +128,13 @@ native() {
   else
     echo "$out"; fail "native, photos: mlgtool scan (exit $status)"
   fi
+  # A text taken out of the source that the code still names: an error.
+  status=0
+  grep -v "^4,0,IDS_SLIDESHOW," "$ROOT/examples/app/photos.csv" >"$DS/photos-without-4.csv"
+  out=$("$prefix/bin/mlgtool" scan "$DS/photos-without-4.csv" --header "$DS/photos-native/photos_texts.h" \
+    "$ROOT/examples/app/" 2>&1) || status=$?
+  [ "$status" = 2 ] && [ "$(grep -c "IDS_SLIDESHOW .* is used, but .*photos-without-4.csv has no text 4 any more \[unknown-name\]" <<<"$out")" = 2 ] \
+    || { echo "$out"; fail "native, photos: mlgtool scan of a source without text 4 (exit $status)"; }
 }
 
 # name, cmake arguments... : builds the example application (examples/app)
