@@ -8,12 +8,15 @@
 #            GoogleTest and output directories
 #            and the texts project (tests/downstream/texts): qvrlangw_add_texts
 #            with Ninja and Unix Makefiles, against the installed mlgtool and
-#            against the mlgtool target of a build that adds the source tree
+#            against the mlgtool target of a build that adds the source tree;
+#            the example application (examples/app) as the README's "Writing
+#            an application" builds, runs, checks and scans it
 #   win32, win64 (each its Wine prefix)
 #            find_package (C and C++ hosts) and pkg-config with MinGW,
 #            find_package with clang-cl and lld-link against QVRlangW.lib
-#            (/SAFESEH on x86), and the texts project with MinGW and the
-#            Linux mlgtool
+#            (/SAFESEH on x86; with the example application's C-interface
+#            program), the texts project and the example application with
+#            MinGW and the Linux mlgtool
 #   readme   what the README hands a user: every file of the tree it names
 #            exists, its version is this one, and its FetchContent block,
 #            taken from it as written, builds a host against a clone of this
@@ -107,6 +110,52 @@ native() {
   texts_project native-texts-ninja Ninja -DQVR_FROM=package -DCMAKE_PREFIX_PATH="$prefix"
   texts_project native-texts-make "Unix Makefiles" -DQVR_FROM=package -DCMAKE_PREFIX_PATH="$prefix"
   texts_project native-texts-subdirectory Ninja -DQVR_FROM=subdirectory -DQVRLANGW_SOURCE_DIR="$ROOT"
+  photos_app native -DCMAKE_PREFIX_PATH="$prefix"
+  # The README's check and scan of its source, with the installed tool.
+  local out status=0
+  out=$(cd "$ROOT" && "$prefix/bin/mlgtool" check examples/app/photos.csv --ini examples/app/QVRLANG.INI 2>&1) || status=$?
+  if [ "$status" = 1 ] && grep -q "photos.csv:3: warning: text 2 is missing in position 2 (Deutsch (Österreich)) .*; build --fill-missing fills it from position 1 (Deutsch) \[missing-text\]" <<<"$out" \
+     && grep -q "photos.csv:5: warning: text 4 is missing in position 3 (Русский) .*fills it from position 0 (English)" <<<"$out" \
+     && grep -q "photos.csv: 0 errors, 5 warnings$" <<<"$out"; then
+    note "native, photos: mlgtool check names the texts the build fills"
+  else
+    echo "$out"; fail "native, photos: mlgtool check (exit $status)"
+  fi
+  status=0
+  out=$(cd "$ROOT" && "$prefix/bin/mlgtool" scan examples/app/photos.csv --header "$DS/photos-native/photos_texts.h" examples/app/ 2>&1) || status=$?
+  if [ "$status" = 0 ] && grep -q "photos.csv: 0 errors, 0 warnings, 0 notes (2 files scanned)" <<<"$out"; then
+    note "native, photos: mlgtool scan: $out"
+  else
+    echo "$out"; fail "native, photos: mlgtool scan (exit $status)"
+  fi
+  # A text taken out of the source that the code still names: an error.
+  status=0
+  grep -v "^4,0,IDS_SLIDESHOW," "$ROOT/examples/app/photos.csv" >"$DS/photos-without-4.csv"
+  out=$("$prefix/bin/mlgtool" scan "$DS/photos-without-4.csv" --header "$DS/photos-native/photos_texts.h" \
+    "$ROOT/examples/app/" 2>&1) || status=$?
+  [ "$status" = 2 ] && [ "$(grep -c "IDS_SLIDESHOW .* is used, but .*photos-without-4.csv has no text 4 any more \[unknown-name\]" <<<"$out")" = 2 ] \
+    || { echo "$out"; fail "native, photos: mlgtool scan of a source without text 4 (exit $status)"; }
+}
+
+# name, cmake arguments... : builds the example application (examples/app)
+# as the README does (the default generator) and runs both its programs in
+# their directory (under Wine when they are .exe files); each must print
+# tests/downstream/photos.expected.
+photos_app() {
+  local name="photos-$1" dir="$DS/photos-$1"; shift
+  local log="$dir.log" program run="" exe="" out
+  if ! cmake -S "$ROOT/examples/app" -B "$dir" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" "$@" >"$log" 2>&1 \
+     || ! cmake --build "$dir" >>"$log" 2>&1; then
+    tail -n 30 "$log"; fail "$name: configure or build"; return
+  fi
+  [ -e "$dir/photos.exe" ] && run="wine" exe=".exe"
+  for program in photos photos_c; do
+    if out=$(cd "$dir" && $run "./$program$exe" 2>&1 | tr -d '\r') && diff <(echo "$out") "$SRC/photos.expected" >"$dir.diff"; then
+      note "$name: $program prints the texts of four languages, a plural in Russian, filled texts"
+    else
+      cat "$dir.diff"; fail "$name: $program"
+    fi
+  done
 }
 
 # The time a file was last written, to the nanosecond.
@@ -178,13 +227,22 @@ windows() {  # 32 or 64
   fi
   if build_downstream "win$bits-msvc" "$DS/win$bits-msvc" -DCMAKE_TOOLCHAIN_FILE="$SRC/clang-cl.cmake" \
       -DQVR_MSVC_TARGET="$target" -DQVR_HOST=msvc -DQVR_FROM=package -DCMAKE_PREFIX_PATH="$prefix" \
-      -DQVR_SAMPLE_MLG="$SAMPLE_MLG"; then
+      -DQVR_SAMPLE_MLG="$SAMPLE_MLG" -DQVRLANGW_MLGTOOL="$BUILD/native/bin/mlgtool"; then
     grep -q "QVRlangW.lib" "$DS/win$bits-msvc/build.ninja" || fail "win$bits-msvc: not linked with QVRlangW.lib"
     run_host "win$bits, clang-cl + lld-link, QVRlangW.lib" sh -c "cd '$DS/win$bits-msvc/out' && wine host.exe sample.mlg"
+    local out
+    if out=$(cd "$DS/win$bits-msvc/photos" && wine photos_c.exe 2>&1 | tr -d '\r') \
+       && diff <(echo "$out") "$SRC/photos.expected" >"$DS/win$bits-msvc-photos.diff"; then
+      note "win$bits, clang-cl + lld-link, QVRlangW.lib: the example's photos_c prints what it should"
+    else
+      cat "$DS/win$bits-msvc-photos.diff"; fail "win$bits-msvc: the example's photos_c"
+    fi
   fi
   # qvrlangw_add_texts in a cross build, with the Linux tool.
   texts_project "win$bits-texts" Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQVR_FROM=package \
     -DCMAKE_PREFIX_PATH="$prefix" -DQVRLANGW_MLGTOOL="$BUILD/native/bin/mlgtool"
+  photos_app "win$bits" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DQVRLANGW_MLGTOOL="$BUILD/native/bin/mlgtool"
   wineserver -k 2>/dev/null || true
 }
 
