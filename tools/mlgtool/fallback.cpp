@@ -6,34 +6,17 @@
 #include "config/value_parse.h"
 #include "diag.h"
 #include "fileio.h"
+#include "library_text.h"
 #include "plural_texts.h"
-#include "mlg_text.h"
 #include "mlg_writer.h"
 #include "os.h"
 #include "platform/platform.h"
-#include "text/utf8.h"
 
 namespace mlgtool {
 
 using namespace qvrcore;
 
 namespace {
-
-using WideText = std::basic_string<QvrWChar>;
-
-// A path as the library's INI reader takes it (as ini_file.cpp passes it):
-// bytes that are not UTF-8 travel as the codec's byte units.
-WideText Wide(const std::string &utf8) {
-    std::u16string units;
-    TextUtf8ToUtf16(utf8.data(), utf8.size(), TextInvalid::kBytes, units);
-    return WideText(units.begin(), units.end());
-}
-
-std::string Utf8(const QvrWChar *text) {
-    std::u16string units;
-    for (; *text; ++text) units.push_back(static_cast<char16_t>(*text));
-    return mlgw::Utf16ToUtf8(units);
-}
 
 // Room for a list of many positions; a value that fills it is refused, not cut.
 constexpr uint32_t kChainCapacity = 4096;
@@ -82,8 +65,8 @@ std::vector<FallbackChain> ReadFallbackChains(const IniConfig &ini) {
         const size_t line = lines.Key(section, "FALLBACK");
         return line ? line : lines.Section(section);
     };
-    const WideText path = Wide(LibraryFilePath(ini.file));
-    const WideText key = Wide("FALLBACK"), absent = Wide("ERROR");
+    const LibraryText path = ToLibrary(LibraryFilePath(ini.file));
+    const LibraryText key = ToLibrary("FALLBACK"), absent = ToLibrary("ERROR");
     const size_t n = ini.languages.size();
     std::vector<FallbackChain> chains(n);
     std::vector<QvrWChar> value(kChainCapacity);
@@ -99,16 +82,16 @@ std::vector<FallbackChain> ReadFallbackChains(const IniConfig &ini) {
             PlatIniRead(path.c_str(), section, key.c_str(), absent.c_str(), value.data(), kChainCapacity);
         // The library's rule: a key that reads as "ERROR" is absent.
         if (WideCompare(value.data(), absent.c_str()) == 0) continue;
-        const std::string sectionName = Utf8(section);
+        const std::string sectionName = FromLibrary(section);
         FallbackChain &chain = chains[p];
-        const std::string raw = Utf8(value.data());
+        const std::string raw = FromLibrary(value.data());
         auto fault = [&](const std::string &what) {
             return ToolError(ini.file, lineOf(sectionName), "[" + sectionName + "] FALLBACK \"" + raw + "\": " + what);
         };
         if (got + 1 >= kChainCapacity) throw fault("too long (at most " + std::to_string(kChainCapacity - 2) +
                                                    " characters)");
         StripComment(value.data());
-        const std::string list = Utf8(value.data());
+        const std::string list = FromLibrary(value.data());
         if (list.empty()) throw fault("not a list of positions (as FALLBACK=2,0)");
         size_t start = 0;
         while (true) {
@@ -163,8 +146,8 @@ std::vector<FallbackChain> ReadFallbackChains(const IniConfig &ini) {
                 loop += std::to_string(c);
                 QvrWChar section[16];
                 FormatSectionName(static_cast<int32_t>(p), section);
-                throw ToolError(ini.file, lineOf(Utf8(section)),
-                                "[" + Utf8(section) + "] FALLBACK: the chains make a loop (" + loop + ")");
+                throw ToolError(ini.file, lineOf(FromLibrary(section)),
+                                "[" + FromLibrary(section) + "] FALLBACK: the chains make a loop (" + loop + ")");
             }
             if (state[c] == 0) {
                 state[c] = 1;
