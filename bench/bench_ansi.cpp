@@ -45,6 +45,9 @@
 
 namespace {
 
+using qvrbench::Utf16;
+using qvrbench::WriteFile;
+
 // ---- Code pages -----------------------------------------------------------------
 
 // The bytes of every unit in code page `number` as one code (a single byte
@@ -75,14 +78,6 @@ struct Catalog {
     // no lookup can count on a range the compiler sees.
     std::vector<uint32_t> numbers;
 };
-
-void Write(const std::string &path, const std::vector<uint8_t> &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
-    fclose(f);
-}
-
-std::u16string Utf16(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // `count` texts of 10 to 80 units in code page `codePage`, numbered
 // 0..count-1 and stored in random order.
@@ -149,10 +144,10 @@ const Catalog &GetCatalog(int32_t codePage, size_t count) {
     c.ini = c.dir + "/QVRLANG.INI";
     mlgw::MlgBlock block;
     block.records = c.records;
-    Write(c.mlg, mlgw::WriteMlg({block}));
+    WriteFile(c.mlg, mlgw::WriteMlg({block}));
     const std::string ini = "[main]\r\nNumberLangs=1\r\nDefaultLanguage=0\r\n[Lang000]\r\nNAME=Bench\r\nID=1\r\nACP=" +
                             std::to_string(codePage) + "\r\n";
-    Write(c.ini, std::vector<uint8_t>(ini.begin(), ini.end()));
+    WriteFile(c.ini, ini);
     return c;
 }
 
