@@ -11,6 +11,7 @@
 #include "mlg_writer.h"
 #include "os.h"
 #include "platform/platform.h"
+#include "strings/mlg_format.h"
 
 namespace mlgtool {
 
@@ -303,16 +304,16 @@ std::string DescribeFill(const TextTable &table, const FillPlan &plan, size_t po
 std::vector<uint8_t> FillMarkBytes(const FillPlan &plan) {
     size_t count = 0;
     for (const auto &p : plan) count += p.size();
-    std::vector<uint8_t> bytes(8 + 6 * count);
-    std::copy(kFillMarkMagic, kFillMarkMagic + 4, bytes.begin());
-    mlgw::PutU32BE(bytes, 4, static_cast<uint32_t>(count));
-    size_t at = 8;
+    std::vector<uint8_t> bytes(kMlgFillHeaderSize + kMlgFillEntrySize * count);
+    std::copy(kMlgFillMagic, kMlgFillMagic + kMlgFillMagicSize, bytes.begin());
+    mlgw::PutU32BE(bytes, kMlgFillCountOffset, static_cast<uint32_t>(count));
+    size_t at = kMlgFillHeaderSize;
     for (size_t p = 0; p < plan.size(); ++p)
         for (const auto &f : plan[p]) {
             mlgw::PutU16BE(bytes, at, static_cast<uint16_t>(p));
-            mlgw::PutU16BE(bytes, at + 2, f.first);
-            mlgw::PutU16BE(bytes, at + 4, static_cast<uint16_t>(f.second.from));
-            at += 6;
+            mlgw::PutU16BE(bytes, at + kMlgFillNumberOffset, f.first);
+            mlgw::PutU16BE(bytes, at + kMlgFillFromOffset, static_cast<uint16_t>(f.second.from));
+            at += kMlgFillEntrySize;
         }
     return bytes;
 }
@@ -320,16 +321,17 @@ std::vector<uint8_t> FillMarkBytes(const FillPlan &plan) {
 FillMarks ReadFillMarks(mlgw::MlgBytes &bytes, uint32_t reserved) {
     FillMarks marks;
     const uint64_t size = bytes.Size();
-    if (reserved < kMlgHeaderSize || uint64_t{reserved} + 8 > size) return marks;
-    const uint8_t *head = bytes.Read(reserved, 8);
-    if (!std::equal(kFillMarkMagic, kFillMarkMagic + 4, head)) return marks;
-    const uint64_t count = MlgReadU32(head + 4);
-    if (count > (size - reserved - 8) / 6) return marks;  // not whole: no marks
+    if (reserved < kMlgHeaderSize || uint64_t{reserved} + kMlgFillHeaderSize > size) return marks;
+    const uint8_t *head = bytes.Read(reserved, kMlgFillHeaderSize);
+    if (!std::equal(kMlgFillMagic, kMlgFillMagic + kMlgFillMagicSize, head)) return marks;
+    const uint64_t count = MlgReadU32(head + kMlgFillCountOffset);
+    if (count > (size - reserved - kMlgFillHeaderSize) / kMlgFillEntrySize) return marks;  // not whole: no marks
     for (uint64_t i = 0; i < count; ++i) {
-        const uint8_t *e = bytes.Read(reserved + 8 + 6 * i, 6);
+        const uint8_t *e = bytes.Read(reserved + kMlgFillHeaderSize + kMlgFillEntrySize * i, kMlgFillEntrySize);
         const size_t p = MlgReadU16(e);
         if (marks.size() <= p) marks.resize(p + 1);
-        marks[p].emplace(static_cast<uint16_t>(MlgReadU16(e + 2)), static_cast<size_t>(MlgReadU16(e + 4)));
+        marks[p].emplace(static_cast<uint16_t>(MlgReadU16(e + kMlgFillNumberOffset)),
+                         static_cast<size_t>(MlgReadU16(e + kMlgFillFromOffset)));
     }
     return marks;
 }
