@@ -736,12 +736,10 @@ class Page {
             numbers_ |= own;
             if (p == 0) referenceOwn_ = own;
             // A filled text counts as missing, never as translated: the
-            // counts go by the own texts (stale ones as the source records).
-            l.stats = StatsOf(*v.table, v.index);
-            l.stats.texts = own.count();
-            l.stats.reference = referenceOwn_.count();
-            l.stats.missing = (referenceOwn_ & ~own).count();
-            l.stats.extra = (own & ~referenceOwn_).count();
+            // counts go by the own texts (stale ones as the source records),
+            // a plural text's by the forms of the language's categories, as
+            // stats counts them.
+            l.stats = StatsOf(*v.table, v.index, in_.ini, &own, &referenceOwn_);
             if (v.filled) {
                 anyFilled_ = true;
                 for (const auto &f : *v.filled) l.filled += p == 0 || referenceOwn_.test(f.first);
