@@ -45,6 +45,9 @@
 
 namespace {
 
+using qvrbench::Utf16;
+using qvrbench::WriteFile;
+
 // ---- Code pages -----------------------------------------------------------------
 
 // The bytes of every unit in code page `number` as one code (a single byte
@@ -75,14 +78,6 @@ struct Catalog {
     // no lookup can count on a range the compiler sees.
     std::vector<uint32_t> numbers;
 };
-
-void Write(const std::string &path, const std::vector<uint8_t> &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
-    fclose(f);
-}
-
-std::u16string Utf16(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // `count` texts of 10 to 80 units in code page `codePage`, numbered
 // 0..count-1 and stored in random order.
@@ -149,10 +144,10 @@ const Catalog &GetCatalog(int32_t codePage, size_t count) {
     c.ini = c.dir + "/QVRLANG.INI";
     mlgw::MlgBlock block;
     block.records = c.records;
-    Write(c.mlg, mlgw::WriteMlg({block}));
+    WriteFile(c.mlg, mlgw::WriteMlg({block}));
     const std::string ini = "[main]\r\nNumberLangs=1\r\nDefaultLanguage=0\r\n[Lang000]\r\nNAME=Bench\r\nID=1\r\nACP=" +
                             std::to_string(codePage) + "\r\n";
-    Write(c.ini, std::vector<uint8_t>(ini.begin(), ini.end()));
+    WriteFile(c.ini, ini);
     return c;
 }
 
@@ -208,25 +203,11 @@ void LibraryLookup(benchmark::State &state, const Catalog &c) {
 // becomes U+FFFD, as the library writes it.
 class Utf8Floor {
   public:
-    explicit Utf8Floor(const std::vector<std::pair<uint32_t, std::u16string>> &texts) {
-        std::vector<size_t> at;
-        for (const auto &t : texts) {
-            at.push_back(units_.size());
-            units_.insert(units_.end(), t.second.begin(), t.second.end());
-            units_.push_back(0);
-        }
-        // Of several texts with one number, the first is found.
-        entries_.resize(0x10000);
-        for (size_t k = 0; k < texts.size(); ++k) {
-            Entry &e = entries_[texts[k].first & 0xFFFF];
-            if (texts[k].first <= 0xFFFF && e.text == nullptr) e = {uint32_t(texts[k].second.size()), units_.data() + at[k]};
-        }
-    }
+    explicit Utf8Floor(const std::vector<std::pair<uint32_t, std::u16string>> &texts) : texts_(texts) {}
 
     [[gnu::noinline]] int Lookup(uint32_t number, char *buffer, int32_t size) const {
-        if (number > 0xFFFF) return 0;
-        const Entry *it = &entries_[number];
-        if (it->text == nullptr || size <= 0) return 0;
+        const qvrbench::FloorTexts<char16_t>::Entry *it = texts_.Find(number);
+        if (it == nullptr || size <= 0) return 0;
         if (size_t(size) <= size_t(it->length) * 3) abort();
         unsigned char *out = reinterpret_cast<unsigned char *>(buffer);
         const char16_t *t = it->text, *const end = t + it->length;
@@ -260,12 +241,7 @@ class Utf8Floor {
     }
 
   private:
-    struct Entry {
-        uint32_t length;
-        const char16_t *text;
-    };
-    std::vector<char16_t> units_;
-    std::vector<Entry> entries_;
+    qvrbench::FloorTexts<char16_t> texts_;
 };
 
 using TableFloor = qvrbench::AnsiFloor<char16_t>;

@@ -36,19 +36,14 @@
 
 namespace {
 
+using qvrbench::Utf16;
+using qvrbench::WriteFile;
+
 struct Catalog {
     std::string dir, mlg, ini;
     std::vector<uint16_t> numbers;  // present numbers, in random order
     size_t longest = 0;
 };
-
-void Write(const std::string &path, const std::vector<uint8_t> &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
-    fclose(f);
-}
-
-std::u16string Utf16(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // `count` texts of `shortest` to `longest` units of Cyrillic and ASCII,
 // numbered 0..count-1, stored in random order.
@@ -79,10 +74,10 @@ const Catalog &GetCatalog(size_t count, size_t shortest, size_t longest) {
     c.ini = c.dir + "/QVRLANG.INI";
     mlgw::MlgBlock block;
     block.records = records;
-    Write(c.mlg, mlgw::WriteMlg({block}));
+    WriteFile(c.mlg, mlgw::WriteMlg({block}));
     const std::string ini = "[main]\r\nNumberLangs=1\r\nDefaultLanguage=0\r\n[Lang000]\r\nNAME=Russian\r\nID=1049\r\n"
                             "ACP=1251\r\n";
-    Write(c.ini, std::vector<uint8_t>(ini.begin(), ini.end()));
+    WriteFile(c.ini, ini);
     return c;
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::u16string Utf16(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+using qvrbench::Utf16;
 
 // A language list of `count` languages as an application might ship it.
 std::string MakeIni(int count) {

@@ -48,11 +48,16 @@
 
 #include "QVRlangW.h"
 #include "bench_support.h"
+#include "bench_texts.h"
 #include "mlg_writer.h"
 #include "peers.h"
 #include "strings/mlg_format.h"
 
 namespace {
+
+using qvrbench::RandomBlock;
+using qvrbench::Utf16;
+using qvrbench::WriteFile;
 
 // ---- Catalogs ----------------------------------------------------------------
 
@@ -79,30 +84,6 @@ std::string MakeTempDir() {
         });
     TempDirs().push_back(templ);
     return templ;
-}
-
-void Write(const std::string &path, const std::vector<uint8_t> &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f) abort();
-    if (fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
-    fclose(f);
-}
-
-std::u16string Utf16(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-// `count` texts of 10 to 80 code units numbered 0..count-1, in random order
-// so that the load has to sort.
-mlgw::MlgBlock RandomBlock(size_t count, std::mt19937 &rng) {
-    mlgw::MlgBlock block;
-    for (size_t i = 0; i < count; ++i) {
-        mlgw::MlgRecord r;
-        r.number = static_cast<uint16_t>(i);
-        const size_t length = 10 + rng() % 71;
-        for (size_t k = 0; k < length; ++k) r.text.push_back(static_cast<char16_t>(0x20 + rng() % 0x2000));
-        block.records.push_back(std::move(r));
-    }
-    std::shuffle(block.records.begin(), block.records.end(), rng);
-    return block;
 }
 
 // A block of about `bytes` bytes in few long texts: the bulk of a big file.
@@ -132,7 +113,7 @@ const Catalog &MakeCatalog(const std::string &key, std::vector<mlgw::MlgBlock> b
     c.mlgA = c.dir + "/a.mlg";
     c.mlgB = c.dir + "/b.mlg";
     c.ini = c.dir + "/QVRLANG.INI";
-    Write(c.mlgA, mlgw::WriteMlg(blocks));
+    WriteFile(c.mlgA, mlgw::WriteMlg(blocks));
     if (link(c.mlgA.c_str(), c.mlgB.c_str()) != 0) abort();
     std::string ini = "[main]\r\nNumberLangs=" + std::to_string(blocks.size()) +
                       "\r\nDefaultLanguage=" + std::to_string(position) + "\r\n";
@@ -141,7 +122,7 @@ const Catalog &MakeCatalog(const std::string &key, std::vector<mlgw::MlgBlock> b
         snprintf(section, sizeof section, "[Lang%03u]\r\n", unsigned(p));
         ini += std::string(section) + "NAME=Bench\r\nID=" + std::to_string(100 + p) + "\r\nACP=65001\r\n";
     }
-    Write(c.ini, std::vector<uint8_t>(ini.begin(), ini.end()));
+    WriteFile(c.ini, ini);
     return c;
 }
 

@@ -28,6 +28,18 @@
 
 namespace qvrbench {
 
+// An ASCII text (a path, a key) in the library's UTF-16.
+inline std::u16string Utf16(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// Writes `bytes` (a string or a vector of bytes) to `path`; aborts when it
+// cannot.
+template <typename Bytes>
+void WriteFile(const std::string &path, const Bytes &bytes) {
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
+    fclose(f);
+}
+
 inline bool UnderCallgrind() {
     const char *flag = getenv("QVR_CALLGRIND");
     return flag != nullptr && strcmp(flag, "1") == 0;

@@ -41,34 +41,17 @@
 
 #include "QVRlangW.h"
 #include "bench_support.h"
+#include "bench_texts.h"
 #include "mlg_writer.h"
 #include "strings/mlg_format.h"
 
 namespace {
 
+using qvrbench::Utf16;
+using qvrbench::WriteFile;
+
 constexpr int kLanguages = 20;
 constexpr size_t kTexts = 2000;
-
-std::u16string Utf16(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-void Write(const std::string &path, const std::string &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (f == nullptr || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
-    fclose(f);
-}
-
-mlgw::MlgBlock RandomBlock(std::mt19937 &rng) {
-    mlgw::MlgBlock block;
-    for (size_t i = 0; i < kTexts; ++i) {
-        mlgw::MlgRecord r;
-        r.number = static_cast<uint16_t>(i);
-        const size_t length = 10 + rng() % 71;
-        for (size_t k = 0; k < length; ++k) r.text.push_back(static_cast<char16_t>(0x20 + rng() % 0x2000));
-        block.records.push_back(std::move(r));
-    }
-    std::shuffle(block.records.begin(), block.records.end(), rng);
-    return block;
-}
 
 struct Fixture {
     std::string dir, mlg, ini;
@@ -81,9 +64,9 @@ struct Fixture {
         ini = dir + "/QVRLANG.INI";
         std::mt19937 rng(2000);
         std::vector<mlgw::MlgBlock> blocks;
-        for (int p = 0; p < kLanguages; ++p) blocks.push_back(RandomBlock(rng));
+        for (int p = 0; p < kLanguages; ++p) blocks.push_back(qvrbench::RandomBlock(kTexts, rng));
         const std::vector<uint8_t> bytes = mlgw::WriteMlg(blocks);
-        Write(mlg, std::string(bytes.begin(), bytes.end()));
+        WriteFile(mlg, bytes);
         std::string text = "[main]\r\nNumberLangs=" + std::to_string(kLanguages) + "\r\nDefaultLanguage=10\r\n";
         for (int p = 0; p < kLanguages; ++p) {
             char section[32];
@@ -91,7 +74,7 @@ struct Fixture {
             text += std::string(section) + "NAME=Language " + std::to_string(p) + "\r\nID=" + std::to_string(100 + p) +
                     "\r\nACP=1252\r\n";
         }
-        Write(ini, text);
+        WriteFile(ini, text);
         struct statfs fs;
         if (statfs(dir.c_str(), &fs) == 0)
             fprintf(stderr, "INI and MLG file in %s (file system type 0x%lx%s)\n", dir.c_str(),

@@ -20,31 +20,10 @@ endif()
 string(REGEX REPLACE ".* - " "" QVRLANGW_DATE "${QVRLANGW_DATE}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 
-# The 32-bit import library comes from dlltool, which names a symbol of it
-# after the output path it was given: in the build tree, the builder's
-# directory. The copy installed is made the same way under its bare name, so
-# it holds no path; the build tree's is left out (a component of its own
-# that nothing installs).
-if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(archive_component build-tree-implib EXCLUDE_FROM_ALL)
-else()
-  set(archive_component dev)
-endif()
 install(TARGETS qvrlangw EXPORT QVRlangWTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${archive_component})
-if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(implib ${PROJECT_BINARY_DIR}/implib/libQVRlangW.dll.a)
-  add_custom_command(OUTPUT ${implib}
-    COMMAND ${CMAKE_DLLTOOL} -d ${QVRLANGW_DEF} -D QVRlangW.dll -k -l libQVRlangW.dll.a
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/implib
-    DEPENDS ${QVRLANGW_DEF} qvrlangw
-    VERBATIM)
-  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/implib)
-  add_custom_target(qvrlangw_install_implib ALL DEPENDS ${implib})
-  install(FILES ${implib} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
-endif()
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 install(FILES ${QVRLANGW_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 # The header-only C++ layer and its plural tables, beside the C header.
 install(FILES ${PROJECT_SOURCE_DIR}/include/QVRlangW.hpp ${PROJECT_SOURCE_DIR}/include/QVRlangW_plural.h

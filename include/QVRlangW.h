@@ -59,7 +59,14 @@ typedef char16_t QvrWChar;
 /* The 32-bit index of a thread-local slot. */
 typedef uint32_t TlsHandle;
 
+/* The handle InitializeQVRlagTls gives when it makes none: a constant
+ * expression of type TlsHandle (in C++ without a C cast, which hosts built
+ * with -Wold-style-cast would hear of). */
+#if defined(__cplusplus)
+#define QVRLANGW_INVALID_HANDLE (static_cast<TlsHandle>(0xFFFFFFFFu))
+#else
 #define QVRLANGW_INVALID_HANDLE ((TlsHandle)0xFFFFFFFFu)
+#endif
 
 #if defined(__cplusplus)
 extern "C" {

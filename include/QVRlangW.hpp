@@ -39,9 +39,8 @@ namespace qvr {
 
 typedef std::basic_string<QvrWChar> String;
 
-// QVRLANGW_INVALID_HANDLE, without the C header's cast (which hosts built
-// with -Wold-style-cast would hear of).
-const TlsHandle kInvalidHandle = 0xFFFFFFFFu;
+// The handle the library gives when it makes none.
+const TlsHandle kInvalidHandle = QVRLANGW_INVALID_HANDLE;
 
 // ---- Handle --------------------------------------------------------------------
 // A library handle: made by the constructor, released by the destructor.

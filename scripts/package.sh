@@ -159,10 +159,12 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 lib="usr/lib/$multiarch"
 doc=usr/share/doc/QVRlangW
 examples=(CMakeLists.txt host.c QVRLANG.INI sample.csv sample.mlg)
+headers=(QVRlangW.h QVRlangW_version.h QVRlangW.hpp QVRlangW_plural.h)
+cmake_files=(QVRlangWConfig.cmake QVRlangWConfigVersion.cmake QVRlangWTargets.cmake QVRlangWTexts.cmake)
 declare -A want=(
   [libqvrlangw$MAJOR]="./$lib/libqvrlangw.so.$MAJOR ./$lib/libqvrlangw.so.$VERSION ./$doc/LICENSE"
-  [libqvrlangw-dev]="./$lib/libqvrlangw.so ./usr/include/QVRlangW.h ./usr/include/QVRlangW_version.h ./$lib/cmake/QVRlangW/QVRlangWConfig.cmake ./$lib/cmake/QVRlangW/QVRlangWConfigVersion.cmake ./$lib/pkgconfig/qvrlangw.pc ./$doc/CHANGELOG.md ${examples[*]/#/./$doc/examples/}"
-  [mlgtool]="./usr/bin/mlgtool ./usr/share/man/man1/mlgtool.1.gz ./$doc/THIRD-PARTY.md ./$doc/licenses/GPL-3"
+  [libqvrlangw-dev]="./$lib/libqvrlangw.so ${headers[*]/#/./usr/include/} ${cmake_files[*]/#/./$lib/cmake/QVRlangW/} ./$lib/pkgconfig/qvrlangw.pc ./$doc/CHANGELOG.md ${examples[*]/#/./$doc/examples/}"
+  [mlgtool]="./usr/bin/mlgtool ./usr/share/man/man1/mlgtool.1.gz ./$lib/cmake/QVRlangW/QVRlangWToolTargets.cmake ./$doc/THIRD-PARTY.md ./$doc/licenses/GPL-3"
 )
 root="$PK/root"; rm -rf "$root"; mkdir -p "$root"
 debs=()
@@ -184,22 +186,23 @@ tgz="$OUT/QVRlangW-$VERSION-linux-$(uname -m).tar.gz"
 if [ -f "$tgz" ]; then
   listing "$tgz" >"$PK/tgz.list"
   top="QVRlangW-$VERSION-linux-$(uname -m)"
-  expect_in "$tgz" "$PK/tgz.list" "$top/${lib#usr/}/libqvrlangw.so.$MAJOR" "$top/include/QVRlangW.h" "$top/bin/mlgtool" \
-    "$top/${lib#usr/}/cmake/QVRlangW/QVRlangWConfig.cmake" "$top/share/doc/QVRlangW/LICENSE" \
-    "$top/share/doc/QVRlangW/examples/host.c"
+  expect_in "$tgz" "$PK/tgz.list" "$top/${lib#usr/}/libqvrlangw.so.$MAJOR" "${headers[@]/#/$top/include/}" "$top/bin/mlgtool" \
+    "${cmake_files[@]/#/$top/${lib#usr/}/cmake/QVRlangW/}" "$top/${lib#usr/}/cmake/QVRlangW/QVRlangWToolTargets.cmake" \
+    "$top/share/doc/QVRlangW/LICENSE" "${examples[@]/#/$top/share/doc/QVRlangW/examples/}"
 else
   fail "no $(basename "$tgz")"
 fi
 for bits in 32 64; do
   top="QVRlangW-$VERSION-win$bits"
   library_files=("$top/bin/QVRlangW.dll" "$top/lib/QVRlangW.lib" "$top/lib/libQVRlangW.dll.a" "$top/lib/QVRlangW.def"
-    "$top/include/QVRlangW.h" "$top/include/QVRlangW_version.h" "$top/lib/cmake/QVRlangW/QVRlangWConfig.cmake"
+    "${headers[@]/#/$top/include/}" "${cmake_files[@]/#/$top/lib/cmake/QVRlangW/}"
     "$top/share/doc/QVRlangW/LICENSE" "$top/share/doc/QVRlangW/README.md" "${examples[@]/#/$top/examples/}")
   zip="$OUT/$top.zip"
   if [ -f "$zip" ]; then
     listing "$zip" >"$PK/win$bits.list"
     expect_in "$zip" "$PK/win$bits.list" "${library_files[@]}" \
-      "$top/bin/mlgtool.exe" "$top/share/doc/QVRlangW/THIRD-PARTY.md" "$top/share/doc/QVRlangW/licenses/GPL-3" \
+      "$top/bin/mlgtool.exe" "$top/lib/cmake/QVRlangW/QVRlangWToolTargets.cmake" \
+      "$top/share/doc/QVRlangW/THIRD-PARTY.md" "$top/share/doc/QVRlangW/licenses/GPL-3" \
       "$top/share/doc/QVRlangW/licenses/LGPL-2.1" "$top/share/doc/QVRlangW/licenses/libxml2"
   else
     fail "no $(basename "$zip")"

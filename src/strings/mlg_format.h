@@ -10,6 +10,16 @@
 //
 // Blocks may lie anywhere and in any order; the number of offset table
 // entries is stored nowhere. Positions above the language bound never load.
+//
+// The loader never reads the header's bytes 2 to 5 nor anything after the
+// blocks. A file that `mlgtool build --fill-missing` made keeps there the list
+// of the texts it filled from other languages, so that no tool takes them
+// for translations: bytes 2 to 5 hold the list's offset (u32), and the list,
+// after the last block, is
+//   list     0: "FILL"   4: u32 entry count N   8: N entries
+//   entry    0: u16 position   2: u16 text number   4: u16 the position the
+//            text came from
+// sorted by position, then number.
 // Header only, with no dependency beyond <stdint.h>.
 #ifndef QVRLANGW_STRINGS_MLG_FORMAT_H
 #define QVRLANGW_STRINGS_MLG_FORMAT_H
@@ -34,6 +44,15 @@ constexpr uint32_t kMlgRecordNumberOffset = 2;
 constexpr uint32_t kMlgRecordLengthOffset = 4;
 constexpr uint32_t kMlgRecordHeaderSize = 6;
 constexpr uint32_t kMlgUnitSize = 2;
+
+// The list of filled texts (tools only; the loader never reads it).
+constexpr char kMlgFillMagic[] = "FILL";
+constexpr uint32_t kMlgFillMagicSize = 4;
+constexpr uint32_t kMlgFillCountOffset = 4;
+constexpr uint32_t kMlgFillHeaderSize = 8;
+constexpr uint32_t kMlgFillNumberOffset = 2;
+constexpr uint32_t kMlgFillFromOffset = 4;
+constexpr uint32_t kMlgFillEntrySize = 6;
 
 // Limits that follow from the field widths.
 constexpr uint32_t kMlgMaxTextUnits = 0xFFFF;

@@ -32,6 +32,9 @@ void Units(const char *ascii, QvrWChar *out) {
 typedef char HandleIs32Bits[sizeof(TlsHandle) == 4 ? 1 : -1];
 typedef char TextUnitIs16Bits[sizeof(QvrWChar) == 2 ? 1 : -1];
 typedef char TextUnitIsUnsigned[static_cast<QvrWChar>(-1) > 0 ? 1 : -1];
+// The failure handle is a constant expression of the handle's type.
+typedef char InvalidHandleIsAllOnes[QVRLANGW_INVALID_HANDLE == 0xFFFFFFFFu ? 1 : -1];
+typedef char InvalidHandleIsAHandle[sizeof(QVRLANGW_INVALID_HANDLE) == sizeof(TlsHandle) ? 1 : -1];
 
 }  // namespace
 

@@ -10,16 +10,20 @@
 #include <stdint.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace {
+
+static_assert(std::is_same<decltype(QVRLANGW_INVALID_HANDLE), TlsHandle>::value && QVRLANGW_INVALID_HANDLE == 0xFFFFFFFFu,
+              "the failure handle: a constant of the handle's type");
 
 size_t UseEverything() {
     qvr::Handle h;
     qvr::Handle other(std::move(h));
     h = std::move(other);
     size_t n = 0;
-    if (h.valid() && static_cast<bool>(h) && h.get() != qvr::kInvalidHandle) ++n;
+    if (h.valid() && static_cast<bool>(h) && h.get() != qvr::kInvalidHandle && h.get() != QVRLANGW_INVALID_HANDLE) ++n;
     h.setFile(qvr::String());
     h.setIniFile(static_cast<const QvrWChar *>(0));
     h.setLanguage(1049);

@@ -21,6 +21,7 @@
 #include "ini_file.h"
 #include "mlg_reader.h"
 #include "mlgtool_run.h"
+#include "strings/mlg_format.h"
 #include "text_table.h"
 
 namespace {
@@ -227,6 +228,23 @@ TEST_F(MlgtoolTest, FillMissingTakesEachChainThenPositionZeroAndSaysHowMany) {
         << "without FALLBACK: position 0, else nothing (German's text 4 is no English text)";
     EXPECT_EQ(texts(4), (T{{1, 0, u"Abrir"}, {2, 5, u"Speichern"}, {3, 0, u"Quit"}, {4, 0, u"Nur Deutsch"}}))
         << "Français as it shows after its filling comes before Español";
+    // The list of the filled texts after the last block, read by the format's
+    // layout: (position, number, the position it came from), in that order.
+    const std::string file = ReadFile(Path("s.mlg"));
+    const auto *bytes = reinterpret_cast<const uint8_t *>(file.data());
+    const uint32_t list = MlgReadU32(bytes + kMlgReservedOffset);
+    ASSERT_GE(file.size(), uint64_t{list} + kMlgFillHeaderSize);
+    EXPECT_EQ(file.substr(list, kMlgFillMagicSize), kMlgFillMagic);
+    const uint32_t count = MlgReadU32(bytes + list + kMlgFillCountOffset);
+    ASSERT_EQ(file.size(), uint64_t{list} + kMlgFillHeaderSize + uint64_t{kMlgFillEntrySize} * count)
+        << "the list ends the file";
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> listed;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t *e = bytes + list + kMlgFillHeaderSize + kMlgFillEntrySize * i;
+        listed.emplace_back(MlgReadU16(e), MlgReadU16(e + kMlgFillNumberOffset), MlgReadU16(e + kMlgFillFromOffset));
+    }
+    EXPECT_EQ(listed, (std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{
+                          {1, 3, 0}, {2, 2, 1}, {2, 3, 0}, {2, 4, 1}, {4, 2, 1}, {4, 3, 0}, {4, 4, 1}}));
     // Without --fill-missing nothing is filled, and the file has no list.
     ASSERT_EQ(Run({"build", Path("s.csv"), "--ini", Path("l.ini"), "-o", Path("plain.mlg")}).status, 0);
     EXPECT_EQ(mlgw::ReadMlg(Bytes(ReadFile(Path("plain.mlg"))))[2].records.size(), 1u);

@@ -607,4 +607,27 @@ TEST_F(ReportTest, AFileWithFaultsGetsAPageOfItsFaults) {
     EXPECT_FALSE(qvrtest::FileExists(Path("none.html")));
 }
 
+// The summary counts a plural text as stats does: with the languages' IDs,
+// the forms of each language's categories (Russian: one, few, many), not the
+// reference's rows (English: one, other). Read from the page as written,
+// where the summary needs no script.
+TEST_F(MlgtoolTest, ReportCountsAPluralTextByTheLanguagesCategories) {
+    WriteFile(Path("s.csv"), "id,aux,plural,English,\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9\n"
+                             "1,0,,Open,Open (ru)\n40,0,one,%d file,%d (ru one)\n41,0,other,%d files,\n"
+                             "44,0,few,,%d (ru few)\n45,0,many,,\n");
+    WriteFile(Path("l.ini"), "[main]\nNumberLangs=2\nDefaultLanguage=0\n[Lang000]\nNAME=English\nID=1033\nACP=1252\n"
+                             "[Lang001]\nNAME=\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9\nID=1049\n"
+                             "ACP=1251\n");
+    Result stats = Run({"stats", Path("s.csv"), "--ini", Path("l.ini")});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    EXPECT_NE(stats.out.find(": 3 texts, 1 missing, 75.0% translated\n"), std::string::npos) << stats.out;
+    Result r = Run({"report", Path("s.csv"), "--ini", Path("l.ini"), "-o", Path("report.html")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Page p(ReadFile(Path("report.html")));
+    EXPECT_EQ(SummaryCell(p, 1, "texts"), "3");
+    EXPECT_EQ(SummaryCell(p, 1, "translated"), "3") << "1, and the forms one and few";
+    EXPECT_EQ(SummaryCell(p, 1, "missing"), "1") << "the form many; English's other is no form of Russian";
+    EXPECT_EQ(SummaryCell(p, 1, "share"), "75.0%");
+}
+
 }  // namespace

@@ -6,34 +6,18 @@
 #include "config/value_parse.h"
 #include "diag.h"
 #include "fileio.h"
+#include "library_text.h"
 #include "plural_texts.h"
-#include "mlg_text.h"
 #include "mlg_writer.h"
 #include "os.h"
 #include "platform/platform.h"
-#include "text/utf8.h"
+#include "strings/mlg_format.h"
 
 namespace mlgtool {
 
 using namespace qvrcore;
 
 namespace {
-
-using WideText = std::basic_string<QvrWChar>;
-
-// A path as the library's INI reader takes it (as ini_file.cpp passes it):
-// bytes that are not UTF-8 travel as the codec's byte units.
-WideText Wide(const std::string &utf8) {
-    std::u16string units;
-    TextUtf8ToUtf16(utf8.data(), utf8.size(), TextInvalid::kBytes, units);
-    return WideText(units.begin(), units.end());
-}
-
-std::string Utf8(const QvrWChar *text) {
-    std::u16string units;
-    for (; *text; ++text) units.push_back(static_cast<char16_t>(*text));
-    return mlgw::Utf16ToUtf8(units);
-}
 
 // Room for a list of many positions; a value that fills it is refused, not cut.
 constexpr uint32_t kChainCapacity = 4096;
@@ -82,8 +66,8 @@ std::vector<FallbackChain> ReadFallbackChains(const IniConfig &ini) {
         const size_t line = lines.Key(section, "FALLBACK");
         return line ? line : lines.Section(section);
     };
-    const WideText path = Wide(LibraryFilePath(ini.file));
-    const WideText key = Wide("FALLBACK"), absent = Wide("ERROR");
+    const LibraryText path = ToLibrary(LibraryFilePath(ini.file));
+    const LibraryText key = ToLibrary("FALLBACK"), absent = ToLibrary("ERROR");
     const size_t n = ini.languages.size();
     std::vector<FallbackChain> chains(n);
     std::vector<QvrWChar> value(kChainCapacity);
@@ -99,16 +83,16 @@ std::vector<FallbackChain> ReadFallbackChains(const IniConfig &ini) {
             PlatIniRead(path.c_str(), section, key.c_str(), absent.c_str(), value.data(), kChainCapacity);
         // The library's rule: a key that reads as "ERROR" is absent.
         if (WideCompare(value.data(), absent.c_str()) == 0) continue;
-        const std::string sectionName = Utf8(section);
+        const std::string sectionName = FromLibrary(section);
         FallbackChain &chain = chains[p];
-        const std::string raw = Utf8(value.data());
+        const std::string raw = FromLibrary(value.data());
         auto fault = [&](const std::string &what) {
             return ToolError(ini.file, lineOf(sectionName), "[" + sectionName + "] FALLBACK \"" + raw + "\": " + what);
         };
         if (got + 1 >= kChainCapacity) throw fault("too long (at most " + std::to_string(kChainCapacity - 2) +
                                                    " characters)");
         StripComment(value.data());
-        const std::string list = Utf8(value.data());
+        const std::string list = FromLibrary(value.data());
         if (list.empty()) throw fault("not a list of positions (as FALLBACK=2,0)");
         size_t start = 0;
         while (true) {
@@ -163,8 +147,8 @@ std::vector<FallbackChain> ReadFallbackChains(const IniConfig &ini) {
                 loop += std::to_string(c);
                 QvrWChar section[16];
                 FormatSectionName(static_cast<int32_t>(p), section);
-                throw ToolError(ini.file, lineOf(Utf8(section)),
-                                "[" + Utf8(section) + "] FALLBACK: the chains make a loop (" + loop + ")");
+                throw ToolError(ini.file, lineOf(FromLibrary(section)),
+                                "[" + FromLibrary(section) + "] FALLBACK: the chains make a loop (" + loop + ")");
             }
             if (state[c] == 0) {
                 state[c] = 1;
@@ -320,16 +304,16 @@ std::string DescribeFill(const TextTable &table, const FillPlan &plan, size_t po
 std::vector<uint8_t> FillMarkBytes(const FillPlan &plan) {
     size_t count = 0;
     for (const auto &p : plan) count += p.size();
-    std::vector<uint8_t> bytes(8 + 6 * count);
-    std::copy(kFillMarkMagic, kFillMarkMagic + 4, bytes.begin());
-    mlgw::PutU32BE(bytes, 4, static_cast<uint32_t>(count));
-    size_t at = 8;
+    std::vector<uint8_t> bytes(kMlgFillHeaderSize + kMlgFillEntrySize * count);
+    std::copy(kMlgFillMagic, kMlgFillMagic + kMlgFillMagicSize, bytes.begin());
+    mlgw::PutU32BE(bytes, kMlgFillCountOffset, static_cast<uint32_t>(count));
+    size_t at = kMlgFillHeaderSize;
     for (size_t p = 0; p < plan.size(); ++p)
         for (const auto &f : plan[p]) {
             mlgw::PutU16BE(bytes, at, static_cast<uint16_t>(p));
-            mlgw::PutU16BE(bytes, at + 2, f.first);
-            mlgw::PutU16BE(bytes, at + 4, static_cast<uint16_t>(f.second.from));
-            at += 6;
+            mlgw::PutU16BE(bytes, at + kMlgFillNumberOffset, f.first);
+            mlgw::PutU16BE(bytes, at + kMlgFillFromOffset, static_cast<uint16_t>(f.second.from));
+            at += kMlgFillEntrySize;
         }
     return bytes;
 }
@@ -337,16 +321,17 @@ std::vector<uint8_t> FillMarkBytes(const FillPlan &plan) {
 FillMarks ReadFillMarks(mlgw::MlgBytes &bytes, uint32_t reserved) {
     FillMarks marks;
     const uint64_t size = bytes.Size();
-    if (reserved < kMlgHeaderSize || uint64_t{reserved} + 8 > size) return marks;
-    const uint8_t *head = bytes.Read(reserved, 8);
-    if (!std::equal(kFillMarkMagic, kFillMarkMagic + 4, head)) return marks;
-    const uint64_t count = MlgReadU32(head + 4);
-    if (count > (size - reserved - 8) / 6) return marks;  // not whole: no marks
+    if (reserved < kMlgHeaderSize || uint64_t{reserved} + kMlgFillHeaderSize > size) return marks;
+    const uint8_t *head = bytes.Read(reserved, kMlgFillHeaderSize);
+    if (!std::equal(kMlgFillMagic, kMlgFillMagic + kMlgFillMagicSize, head)) return marks;
+    const uint64_t count = MlgReadU32(head + kMlgFillCountOffset);
+    if (count > (size - reserved - kMlgFillHeaderSize) / kMlgFillEntrySize) return marks;  // not whole: no marks
     for (uint64_t i = 0; i < count; ++i) {
-        const uint8_t *e = bytes.Read(reserved + 8 + 6 * i, 6);
+        const uint8_t *e = bytes.Read(reserved + kMlgFillHeaderSize + kMlgFillEntrySize * i, kMlgFillEntrySize);
         const size_t p = MlgReadU16(e);
         if (marks.size() <= p) marks.resize(p + 1);
-        marks[p].emplace(static_cast<uint16_t>(MlgReadU16(e + 2)), static_cast<size_t>(MlgReadU16(e + 4)));
+        marks[p].emplace(static_cast<uint16_t>(MlgReadU16(e + kMlgFillNumberOffset)),
+                         static_cast<size_t>(MlgReadU16(e + kMlgFillFromOffset)));
     }
     return marks;
 }

@@ -20,14 +20,10 @@
 // that has the text, else from that language's "other" form (F+1).
 //
 // An MLG file made with --fill-missing says which of its texts were filled:
-// a list after its last block, which the library never reads (it reads the
-// header, the offset table and the blocks), found through the header's four
-// bytes that the library never reads (kFillMarkOffset: the list's offset):
-//   0: "FILL"   4: u32 count N   8: N entries of u16 position, u16 number,
-//   u16 the position the text came from
-// (big-endian, as the rest of the file), sorted by position, then number.
-// `dump`, `stats`, `check` and the exports read it, so that no filled text
-// passes for a translation.
+// a list after its last block, found through the header's bytes 2 to 5,
+// neither of which the library reads (the layout: src/strings/mlg_format.h,
+// kMlgFill*). `dump`, `stats`, `check` and the exports read it, so that no
+// filled text passes for a translation.
 #ifndef MLGTOOL_FALLBACK_H
 #define MLGTOOL_FALLBACK_H
 
@@ -112,9 +108,6 @@ FillMarks ReadFillMarks(mlgw::MlgBytes &bytes, uint32_t reserved);
 // (TableLanguage::filled), so that what remains are its translations; the
 // number taken out of each position.
 std::vector<size_t> DropFilled(TextTable &table);
-
-constexpr char kFillMarkMagic[] = "FILL";
-constexpr uint32_t kFillMarkOffset = 2;  // the header's bytes the library never reads
 
 }  // namespace mlgtool
 

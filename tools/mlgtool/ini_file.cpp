@@ -6,10 +6,10 @@
 #include "config/language_list.h"
 #include "diag.h"
 #include "fileio.h"
+#include "library_text.h"
 #include "mlg_text.h"
 #include "os.h"
 #include "text/ini_text.h"
-#include "text/utf8.h"
 
 using namespace qvrcore;
 
@@ -17,26 +17,10 @@ namespace mlgtool {
 
 namespace {
 
-using WideText = std::basic_string<QvrWChar>;
-
-// A path as the library takes it: file names are bytes, and bytes that are
-// not UTF-8 travel as the codec's byte units, as the POSIX layer reads them.
-WideText Wide(const std::string &path) {
-    std::u16string units;
-    TextUtf8ToUtf16(path.data(), path.size(), TextInvalid::kBytes, units);
-    return WideText(units.begin(), units.end());
-}
-
-std::string Utf8(const QvrWChar *text) {
-    std::u16string units;
-    for (; *text; ++text) units.push_back(static_cast<char16_t>(*text));
-    return mlgw::Utf16ToUtf8(units);
-}
-
 std::string SectionName(int32_t position) {
     QvrWChar name[16];
     FormatSectionName(position, name);
-    return Utf8(name);
+    return FromLibrary(name);
 }
 
 // Frees a list's entries however the reader's scope is left.
@@ -64,7 +48,7 @@ std::u16string IniPlaces::U16(const std::string &ascii) { return std::u16string(
 
 IniConfig ReadIniConfig(const std::string &path) {
     const IniPlaces lines(ReadWholeFile(path));  // also names a file that cannot be read
-    const WideText widePath = Wide(LibraryFilePath(path));
+    const LibraryText widePath = ToLibrary(LibraryFilePath(path));
     ListOwner owner;
     LanguageList &list = owner.list;
     ReadLanguageList(widePath.c_str(), kListReadWithoutDefault, &list);
@@ -101,7 +85,7 @@ IniConfig ReadIniConfig(const std::string &path) {
     config.defaultLine = lines.Key("main", "DefaultLanguage");
     for (int32_t i = 0; i < list.count; ++i) {
         const LanguageEntry &e = list.entries[i];
-        config.languages.push_back(IniLanguage{Utf8(e.name), e.id, e.codePage, lines.Section(SectionName(i))});
+        config.languages.push_back(IniLanguage{FromLibrary(e.name), e.id, e.codePage, lines.Section(SectionName(i))});
     }
     return config;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "mlg_text.h"
+#include "text/utf8_char.h"
 
 namespace mlgtool {
 
@@ -34,14 +34,19 @@ std::string QuoteText(const std::u16string &t) {
         } else if (c < 0x20 || c == 0x7F) {
             std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(c));
             out += buf;
-        } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000) {
-            out += mlgw::Utf16ToUtf8(t.substr(i, 2));
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
-            out += buf;
         } else {
-            out += mlgw::Utf16ToUtf8(t.substr(i, 1));
+            // A character as UTF-8 (a surrogate pair as one); an unpaired
+            // surrogate as its number.
+            size_t taken = 1;
+            const uint32_t codePoint = TextUtf16Next(t.data() + i, t.size() - i, &taken);
+            if (TextIsSurrogate(codePoint)) {
+                std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(codePoint));
+                out += buf;
+            } else {
+                unsigned char bytes[kTextUtf8MaxBytes];
+                out.append(reinterpret_cast<const char *>(bytes), TextUtf8Encode(codePoint, bytes));
+            }
+            i += taken - 1;
         }
     }
     return out + "\"";

@@ -181,6 +181,31 @@ bool SameStrings(po_message_t m, const PoEntry &e) {
     return true;
 }
 
+// A read file's entries, in its order, without the header and obsolete
+// entries, each with the line it starts on: `lines` (PoEntryLines of the
+// file's text) when it has one line for every message, else 0.
+struct PoMessage {
+    po_message_t message;
+    size_t line;
+};
+std::vector<PoMessage> EntriesOf(const PoFile &po, const std::vector<size_t> &lines) {
+    po_message_iterator_t it = po_message_iterator(po.get(), nullptr);
+    std::vector<po_message_t> messages;
+    for (po_message_t m; (m = po_next_message(it)) != nullptr;) messages.push_back(m);
+    po_message_iterator_free(it);  // the messages belong to the file
+    const bool linesKnown = lines.size() == messages.size();
+    std::vector<PoMessage> entries;
+    entries.reserve(messages.size());
+    for (size_t index = 0; index < messages.size(); ++index) {
+        po_message_t m = messages[index];
+        const char *msgid = po_message_msgid(m);
+        if (!po_message_msgctxt(m) && msgid && !*msgid) continue;  // the header
+        if (po_message_is_obsolete(m)) continue;
+        entries.push_back({m, linesKnown ? lines[index] : 0});
+    }
+    return entries;
+}
+
 // Whether `file` holds exactly `entries`, in order (the header first).
 bool SameEntries(const PoFile &file, const std::vector<PoEntry> &entries) {
     po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
@@ -729,21 +754,11 @@ class PoImport {
 
     std::vector<IncomingUnit> Units(const PoFile &po, const std::vector<size_t> &lines) const {
         std::vector<IncomingUnit> units;
-        po_message_iterator_t it = po_message_iterator(po.get(), nullptr);
-        struct ItGuard {
-            po_message_iterator_t i;
-            ~ItGuard() { po_message_iterator_free(i); }
-        } itGuard{it};
-        std::vector<po_message_t> messages;
-        for (po_message_t m; (m = po_next_message(it)) != nullptr;) messages.push_back(m);
-        const bool linesKnown = lines.size() == messages.size();
-        for (size_t index = 0; index < messages.size(); ++index) {
-            po_message_t m = messages[index];
-            const size_t line = linesKnown ? lines[index] : 0;
+        for (const PoMessage &entry : EntriesOf(po, lines)) {
+            po_message_t m = entry.message;
+            const size_t line = entry.line;
             const char *ctxt = po_message_msgctxt(m);
             const char *msgid = po_message_msgid(m);
-            if (!ctxt && msgid && !*msgid) continue;  // the header
-            if (po_message_is_obsolete(m)) continue;
             IncomingUnit u;
             u.line = line;
             if (ctxt) u.context = ctxt;
@@ -803,22 +818,12 @@ std::vector<TemplateEntry> ReadPoTemplate(const std::string &path, Diagnostics &
             throw ToolError(path, 0, "charset \"" + charset + "\": convert it first (msgconv --to-code=UTF-8)");
     }
     std::vector<TemplateEntry> entries;
-    po_message_iterator_t it = po_message_iterator(po.get(), nullptr);
-    struct ItGuard {
-        po_message_iterator_t i;
-        ~ItGuard() { po_message_iterator_free(i); }
-    } itGuard{it};
-    std::vector<po_message_t> messages;
-    for (po_message_t m; (m = po_next_message(it)) != nullptr;) messages.push_back(m);
-    const bool linesKnown = lines.size() == messages.size();
-    for (size_t index = 0; index < messages.size(); ++index) {
-        po_message_t m = messages[index];
+    for (const PoMessage &entry : EntriesOf(po, lines)) {
+        po_message_t m = entry.message;
         const char *ctxt = po_message_msgctxt(m);
         const char *msgid = po_message_msgid(m);
-        if (!ctxt && msgid && !*msgid) continue;  // the header
-        if (po_message_is_obsolete(m)) continue;
         TemplateEntry e;
-        e.line = linesKnown ? lines[index] : 0;
+        e.line = entry.line;
         if (ctxt) e.context = ctxt;
         e.id = msgid ? msgid : "";
         if (const char *plural = po_message_msgid_plural(m)) e.idPlural = plural;

@@ -1,6 +1,7 @@
 #include "pseudo_text.h"
 
 #include "placeholders.h"
+#include "text/utf8_char.h"
 #include "text_marks.h"
 
 namespace mlgtool {
@@ -38,7 +39,7 @@ std::u16string PseudoText(const std::u16string &text, char16_t marker) {
         if (c >= 'a' && c <= 'z') core += kLower[c - 'a'];
         else if (c >= 'A' && c <= 'Z') core += kUpper[c - 'A'];
         else core += c;
-        if (!(c >= 0xDC00 && c < 0xE000)) ++visible;  // a pair counts once
+        if (!TextIsLowSurrogate(c)) ++visible;  // a pair counts once
         ++i;
     }
     core.append((visible + 2) / 3, u'~');

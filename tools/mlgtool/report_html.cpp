@@ -308,8 +308,11 @@ const char kScript[] = R"(
 
 const char kPolicy[] = "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; form-action 'none'";
 
-// One BMP code point as UTF-8, through the system's codec.
-void AppendBmp(std::string &out, char16_t unit) { TextUtf16ToUtf8(&unit, 1, TextInvalid::kReplace, out); }
+// One code point (no surrogate) as UTF-8, through the system's codec.
+void AppendCodePoint(std::string &out, uint32_t codePoint) {
+    unsigned char bytes[kTextUtf8MaxBytes];
+    out.append(reinterpret_cast<const char *>(bytes), TextUtf8Encode(codePoint, bytes));
+}
 
 }  // namespace
 
@@ -322,7 +325,7 @@ void AppendEscaped(std::string &out, const std::string &utf8, HtmlContext contex
         if (c >= 0x80) {
             uint32_t codePoint = 0;
             const size_t length = TextUtf8Sequence(bytes + i, size - i, &codePoint);
-            if (length == 0 || codePoint == 0xFFFE || codePoint == 0xFFFF) AppendBmp(out, u'\uFFFD');
+            if (length == 0 || codePoint == 0xFFFE || codePoint == 0xFFFF) AppendCodePoint(out, kTextReplacement);
             else out.append(utf8, i, length);
             i += length ? length : 1;
             continue;
@@ -337,8 +340,8 @@ void AppendEscaped(std::string &out, const std::string &utf8, HtmlContext contex
         case '"': out += json ? "\\\"" : context == HtmlContext::kAttribute ? "&quot;" : "\""; break;
         case '\\': out += json ? "\\\\" : "\\"; break;
         default:
-            if (c < 0x20) AppendBmp(out, static_cast<char16_t>(0x2400 + c));
-            else if (c == 0x7F) AppendBmp(out, u'\u2421');
+            if (c < 0x20) AppendCodePoint(out, 0x2400u + c);
+            else if (c == 0x7F) AppendCodePoint(out, 0x2421);
             else out += static_cast<char>(c);
         }
     }
@@ -733,12 +736,10 @@ class Page {
             numbers_ |= own;
             if (p == 0) referenceOwn_ = own;
             // A filled text counts as missing, never as translated: the
-            // counts go by the own texts (stale ones as the source records).
-            l.stats = StatsOf(*v.table, v.index);
-            l.stats.texts = own.count();
-            l.stats.reference = referenceOwn_.count();
-            l.stats.missing = (referenceOwn_ & ~own).count();
-            l.stats.extra = (own & ~referenceOwn_).count();
+            // counts go by the own texts (stale ones as the source records),
+            // a plural text's by the forms of the language's categories, as
+            // stats counts them.
+            l.stats = StatsOf(*v.table, v.index, in_.ini, &own, &referenceOwn_);
             if (v.filled) {
                 anyFilled_ = true;
                 for (const auto &f : *v.filled) l.filled += p == 0 || referenceOwn_.test(f.first);

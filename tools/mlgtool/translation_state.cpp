@@ -38,18 +38,22 @@ double LanguageStats::TranslatedShare() const {
     return static_cast<double>(reference - missing - stale) / static_cast<double>(reference);
 }
 
-LanguageStats StatsOf(const TextTable &table, size_t position, const IniConfig *ini) {
+LanguageStats StatsOf(const TextTable &table, size_t position, const IniConfig *ini, const std::bitset<65536> *own,
+                      const std::bitset<65536> *referenceOwn) {
     LanguageStats st;
     if (position >= table.languages.size()) return st;
     const TableLanguage &lang = table.languages[position];
     const auto &ref = table.languages[0].texts;
-    st.texts = lang.texts.size();
+    auto has = [&](uint16_t number) { return own ? own->test(number) : lang.texts.count(number) != 0; };
+    auto inReference = [&](uint16_t number) {
+        return ref.count(number) != 0 && (!referenceOwn || referenceOwn->test(number));
+    };
+    st.texts = own ? own->count() : lang.texts.size();
     st.tracked = lang.tracked || !lang.madeFrom.empty();
     auto count = [&](uint16_t number) {
         ++st.reference;
-        const TranslationState state = StatusOf(table, position, number).state;
-        if (state == TranslationState::Missing) ++st.missing;
-        else if (state == TranslationState::Stale) ++st.stale;
+        if (!has(number)) ++st.missing;
+        else if (StatusOf(table, position, number).state == TranslationState::Stale) ++st.stale;
     };
     // With the languages' IDs, a plural text counts the forms of the
     // language's categories, whichever of them the reference has.
@@ -57,18 +61,20 @@ LanguageStats StatsOf(const TextTable &table, size_t position, const IniConfig *
     uint16_t first = 0;
     qvr::PluralCategory category;
     for (const auto &r : ref)
-        if (!(byCategories && PluralFormOf(table, r.first, &first, &category))) count(r.first);
+        if (inReference(r.first) && !(byCategories && PluralFormOf(table, r.first, &first, &category)))
+            count(r.first);
     if (byCategories) {
         const qvr::PluralCategorySet set = CategoriesOfPosition(ini, position);
         for (const auto &t : PluralTextsOf(table)) {
-            if (!ref.count(t.first)) continue;
+            if (!inReference(t.first)) continue;
             for (unsigned slot = 0; slot < qvr::kPluralCategoryCount; ++slot)
                 if ((set & qvr::PluralBit(static_cast<qvr::PluralCategory>(slot))) && t.first + slot <= 65535)
                     count(static_cast<uint16_t>(t.first + slot));
         }
     }
     for (const auto &t : lang.texts)
-        st.extra += ref.count(t.first) || (byCategories && PluralFormOf(table, t.first, &first, &category)) ? 0 : 1;
+        if (has(t.first))
+            st.extra += inReference(t.first) || (byCategories && PluralFormOf(table, t.first, &first, &category)) ? 0 : 1;
     return st;
 }
 

@@ -9,6 +9,7 @@
 #ifndef MLGTOOL_TRANSLATION_STATE_H
 #define MLGTOOL_TRANSLATION_STATE_H
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -53,7 +54,11 @@ struct LanguageStats {
 
 // With `ini` (the languages' IDs), a plural text counts as the forms of the
 // position's categories (plural_texts.h), not as the reference's rows.
-LanguageStats StatsOf(const TextTable &table, size_t position, const IniConfig *ini = nullptr);
+// `own` and `referenceOwn`, when given, are the numbers whose texts are the
+// position's and the reference's own, the others being filled from another
+// language (fallback.h): a filled text counts as missing, never as there.
+LanguageStats StatsOf(const TextTable &table, size_t position, const IniConfig *ini = nullptr,
+                      const std::bitset<65536> *own = nullptr, const std::bitset<65536> *referenceOwn = nullptr);
 
 struct FormatChoice {
     TextFormat format = TextFormat::None;

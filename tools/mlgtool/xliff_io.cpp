@@ -9,6 +9,7 @@
 #include "placeholders.h"
 #include "plural_texts.h"
 #include "po_io.h"
+#include "text/utf8_char.h"
 #include "xml_doc.h"
 #include "QVRlangW_plural.h"
 
@@ -30,7 +31,7 @@ const char *C(const xmlChar *s) { return reinterpret_cast<const char *>(s); }
 
 bool XmlSafe(std::u16string_view t) {
     for (char16_t c : t)
-        if (!IsXmlChar(c) && !(c >= 0xD800 && c <= 0xDFFF)) return false;
+        if (!IsXmlChar(c) && !TextIsSurrogate(c)) return false;
     return true;
 }
 
@@ -164,17 +165,6 @@ struct UnitReader {
         throw ToolError(file, LineOf(at), message);
     }
 
-    static void AppendCodePoint(std::string &out, char32_t c) {
-        std::u16string u;
-        if (c >= 0x10000) {
-            u += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            u += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            u += static_cast<char16_t>(c);
-        }
-        out += mlgw::Utf16ToUtf8(u);
-    }
-
     void AppendCp(const xmlNode *cp, std::string &out) const {
         const std::string hex = Attribute(cp, "hex");
         unsigned long c = hex.empty() || hex.size() > 6 ? 0x110000 : 0;
@@ -184,9 +174,10 @@ struct UnitReader {
             c = digit < 0 ? 0x110000 : c * 16 + static_cast<unsigned long>(digit);
             if (c > 0x10FFFF) break;
         }
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        if (c > 0x10FFFF || TextIsSurrogate(static_cast<uint32_t>(c)))
             Fail(cp, "<cp hex=\"" + hex + "\"> is no Unicode character outside the surrogates");
-        AppendCodePoint(out, static_cast<char32_t>(c));
+        unsigned char bytes[kTextUtf8MaxBytes];
+        out.append(reinterpret_cast<const char *>(bytes), TextUtf8Encode(static_cast<uint32_t>(c), bytes));
     }
 
     std::string TextOf(const xmlNode *n) const {

@@ -207,20 +207,6 @@ bool ReadAll(int fd, std::string &out) {
     }
 }
 
-bool WriteAll(int fd, const std::string &bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (put == 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
-
 bool PwriteAll(int fd, const char *bytes, size_t size, size_t offset) {
     size_t done = 0;
     while (done < size) {
@@ -372,7 +358,7 @@ void RemoveStaleTemp(const std::string &temp) {
 // replaced (`old`); flushed, since the rename that follows must not reach
 // the disk before them.
 bool FillTemp(int fd, const std::string &bytes, const struct stat &old) {
-    bool ok = WriteAll(fd, bytes);
+    bool ok = PwriteAll(fd, bytes.data(), bytes.size(), 0);  // a new, empty file
     if (ok) {
         // The owner can be kept only by a process allowed to give files away;
         // the group alone may still work. The mode goes last, because a change

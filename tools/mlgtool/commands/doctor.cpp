@@ -12,35 +12,17 @@
 #include "config/ini_location.h"
 #include "fileio.h"
 #include "ini_file.h"
+#include "library_text.h"
 #include "mlg_file.h"
 #include "mlg_reader.h"
 #include "os.h"
 #include "platform/platform.h"
-#include "text/utf8.h"
 
 using namespace qvrcore;
 
 namespace mlgtool {
 
 namespace {
-
-using Wide = std::basic_string<QvrWChar>;
-
-// Paths as the library takes them: UTF-16, and on POSIX the bytes that are
-// not UTF-8 as the codec's byte units, which the POSIX layer turns back into
-// the same bytes.
-Wide ToWide(const std::string &utf8) {
-    std::u16string units;
-    TextUtf8ToUtf16(utf8.data(), utf8.size(), TextInvalid::kBytes, units);
-    return Wide(units.begin(), units.end());
-}
-
-std::string ToUtf8(const QvrWChar *text, size_t length) {
-    const std::u16string units(text, text + length);
-    std::string out;
-    TextUtf16ToUtf8(units.data(), units.size(), TextInvalid::kBytes, out);
-    return out;
-}
 
 // The copy's exports, by the types the header gives them.
 struct Exports {
@@ -97,7 +79,7 @@ std::optional<IniConfig> ReportIni(const LoadedCopy &copy, Report &report) {
         report.More("the override in force for this copy (a host's SetInitQVRlagIniFileW; it lasts while a");
         report.More("process has this copy loaded)");
     } else {
-        const Wide module = ToWide(copy.FileName());
+        const LibraryText module = ToLibrary(copy.FileName());
         QvrWChar path[kIniPathCapacity];
         if (ComposeModuleRelativePath(path, kIniPathCapacity, module.c_str(), PlatPathSeparator(),
                                       kLanguageListIniName) != 1) {
@@ -105,7 +87,7 @@ std::optional<IniConfig> ReportIni(const LoadedCopy &copy, Report &report) {
                            "move the library to a shorter path, or name an INI file with SetInitQVRlagIniFileW");
             return std::nullopt;
         }
-        ini = ToUtf8(path, WideLength(path));
+        ini = FromLibrary(path, WideLength(path), TextInvalid::kBytes);
         report.Line("INI file", ini);
         report.More("beside the library; no override in force");
     }
@@ -193,7 +175,7 @@ void ReportMlg(const std::string &mlg, const std::optional<long> &position, cons
     }
     // Through the copy: the first record of each number is the one a lookup
     // gives (the loader's sort keeps the file's order among equal numbers).
-    const Wide path = ToWide(LibraryFilePath(mlg));
+    const LibraryText path = ToLibrary(LibraryFilePath(mlg));
     if (q.setMlgFile(handle, path.c_str()) != 1) {
         report.Problem("the copy refuses this path in SetMLGFile", "");
         return;

@@ -10,8 +10,8 @@
 #include "commands/doctor_library.h"
 #include "config/ini_override.h"
 #include "diag.h"
+#include "library_text.h"
 #include "os.h"
-#include "text/utf8.h"
 
 using namespace qvrcore;
 
@@ -19,18 +19,9 @@ namespace mlgtool {
 
 namespace {
 
-std::wstring WidePath(const std::string &utf8) {
-    std::u16string units;
-    TextUtf8ToUtf16(utf8.data(), utf8.size(), TextInvalid::kReplace, units);
-    return std::wstring(units.begin(), units.end());
-}
-
-std::string Utf8(const wchar_t *text, size_t length) {
-    const std::u16string units(text, text + length);
-    std::string out;
-    TextUtf16ToUtf8(units.data(), units.size(), TextInvalid::kReplace, out);
-    return out;
-}
+// A path as LoadLibraryW and the profile API take it (QvrWChar is wchar_t
+// here).
+std::wstring WidePath(const std::string &utf8) { return ToLibrary(utf8, TextInvalid::kReplace); }
 
 // The system's words for error `code`, without the line end.
 std::string SystemMessage(DWORD code) {
@@ -38,7 +29,7 @@ std::string SystemMessage(DWORD code) {
     const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                          FORMAT_MESSAGE_IGNORE_INSERTS,
                                      nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::string message = n != 0 ? Utf8(text, n) : "error " + std::to_string(code);
+    std::string message = n != 0 ? FromLibrary(text, n) : "error " + std::to_string(code);
     if (text) LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
@@ -71,7 +62,7 @@ std::string LoadedCopy::FileName() const {
     // As the DLL finds its own: GetModuleFileNameW of its module handle.
     std::vector<wchar_t> name(32768);
     const DWORD n = GetModuleFileNameW(static_cast<HMODULE>(handle_), name.data(), static_cast<DWORD>(name.size()));
-    return n == 0 || n >= name.size() ? LibraryFilePath(path_) : Utf8(name.data(), n);
+    return n == 0 || n >= name.size() ? LibraryFilePath(path_) : FromLibrary(name.data(), n);
 }
 
 std::string LoadedCopy::Version() const {
@@ -111,7 +102,7 @@ std::optional<std::string> LoadedCopy::Override() const {
             for (uint32_t k = 0; k < kOverridePathCapacity - 1 && block->overridePath[k] != 0; ++k)
                 path.push_back(block->overridePath[k]);
             MemoryBarrier();
-            if (block->overrideSet == before) return Utf8(path.data(), path.size());
+            if (block->overrideSet == before) return FromLibrary(path.data(), path.size());
         }
         return std::nullopt;
     }
