@@ -51,6 +51,7 @@ using namespace qvrcore;
 
 namespace {
 
+using qvrfuzz::Fresh;
 using qvrfuzz::Hex;
 using qvrfuzz::WText;
 
@@ -213,17 +214,7 @@ bool AllSentinel(const char *p, size_t n) {
     return true;
 }
 
-// A buffer for one kind of lookup, kept from lookup to lookup and input to
-// input: its allocation is exactly `units` long, so that the address
-// sanitizer still sees a write past its guard, and it is filled with the
-// sentinel before each use.
-template <typename T>
-T *Fresh(std::vector<T> &buffer, size_t units, T sentinel) {
-    if (buffer.size() != units) std::vector<T>(units).swap(buffer);
-    std::fill(buffer.begin(), buffer.end(), sentinel);
-    return buffer.data();
-}
-
+// A buffer per kind of lookup, kept from lookup to lookup (qvrfuzz::Fresh).
 const int32_t kCapacities[] = {INT32_MIN, -5, 0, 1, 2, 7, 300};
 constexpr size_t kCapacityCount = sizeof kCapacities / sizeof kCapacities[0];
 const int32_t kSizes[] = {INT32_MIN, -1, 0, 1, 2, 7, 300, INT32_MAX};
