@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string error;
     const bool ok = qvrfuzz::RunTool([&] { report = mlgtool::CheckFile(g.input, ini, &told); }, &error);
     qvrfuzz::CheckFilesAfter(g, false, error);
-    const bool csv = mlgtool::LooksLikeCsvSource(std::string(reinterpret_cast<const char *>(file), std::min<size_t>(fileSize, 8)));
+    // check tells a CSV source by the file's start, as here.
+    const bool csv = mlgtool::LooksLikeCsvSource(
+        std::string(reinterpret_cast<const char *>(file), std::min<size_t>(fileSize, mlgtool::kCsvSniffBytes)));
     FUZZ_CHECK(ok || csv, "check of an MLG file threw: " + error);
     if (!ok) return 0;
 
@@ -73,12 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const mlgtool::Diagnostic &d : report.items)
         if (kLoaderCodes.count(d.code)) found.emplace_back(d.code, d.offset.value_or(~0ull), d.position);
     // mlgwriter's reader over the bytes in memory, block by block without
-    // the texts (which change no fault), as ParseMlg reads them.
+    // the texts (which change no fault), as ParseMlg reads them, up to the
+    // first position whose table entry lies past the end: the reader gives
+    // that one the fault of all the later ones, whose entries lie further
+    // out, and them nothing (a bound of 65535 in a file of a few bytes need
+    // not cost 65536 blocks).
     mlgw::MlgMemoryBytes bytes(file, fileSize);
     mlgw::MlgScanner scanner(bytes);
     std::vector<mlgw::MlgFault> faults = scanner.Header().faults;
     if (scanner.Header().hasBound)
-        for (uint32_t p = 0; p <= scanner.Header().bound; ++p) scanner.Block(static_cast<uint16_t>(p), false, faults);
+        for (uint32_t p = 0; p <= scanner.Header().bound; ++p)
+            if (!scanner.Block(static_cast<uint16_t>(p), false, faults).hasEntry) break;
     for (const mlgw::MlgFault &f : faults) expected.emplace_back(f.code, f.offset, f.position);
     FUZZ_CHECK(found == expected, "check found " + std::to_string(found.size()) + " loader faults (first " +
                                       (found.empty() ? std::string("none") : std::get<0>(found[0])) + "), the reader " +

@@ -10,7 +10,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "QVRlangW.h"
 
@@ -54,6 +56,18 @@ inline std::string Hex(const QvrWChar *units, size_t n) {
 inline std::string Hex(const WText &text) { return "[" + Hex(text.data(), text.size()) + "]"; }
 
 inline WText Widen(const std::string &ascii) { return WText(ascii.begin(), ascii.end()); }
+
+// A buffer for one kind of call, kept from call to call and input to input:
+// its allocation is exactly `units` long, so that the address sanitizer
+// still sees a write past its end, and it is filled with the sentinel
+// before each use. (A vector's size alone would not do: the sanitizer does
+// not guard the room of a vector between its size and its capacity.)
+template <typename T>
+T *Fresh(std::vector<T> &buffer, size_t units, T sentinel) {
+    if (buffer.size() != units) std::vector<T>(units).swap(buffer);
+    std::fill(buffer.begin(), buffer.end(), sentinel);
+    return buffer.data();
+}
 
 #if defined(_WIN32)
 inline std::wstring Native(const std::string &utf8) {

@@ -1,7 +1,10 @@
 // Fuzz target: the POSIX INI layer (PlatIniRead, PlatIniWrite, PlatIniReplace). The input is
 // the whole INI file. A set of section and key names is read at a capacity
 // that holds any value, and a few of them at small capacities; then one key
-// gets a new value, and the file is read again:
+// gets a new value, and the file is read again. The reads of the whole set
+// go in a batch (one reading of the file), as the library's list load reads
+// them; two names chosen by the input are also read alone, each read
+// reading the file:
 //   - every read stores min(length, capacity - 1) units and a terminator and
 //     nothing behind it; capacity 0 stores nothing;
 //   - the key written reads back the value written, under every spelling of
@@ -11,7 +14,7 @@
 //     UTF-8, so replacing an old value that held non-ASCII bytes may change
 //     how the rest decodes; values with non-ASCII characters are then not
 //     compared;
-//   - a batch of reads (one reading of the file) answers the same;
+//   - a read alone answers what the batch answered;
 //   - the replace of a key changes it exactly where it reads as present;
 //   - writing the same value again leaves the file's bytes as they are;
 //   - a file without write permission refuses the write and stays the same.
@@ -43,6 +46,10 @@ constexpr QvrWChar kSentinel = 0xA5A5;
 struct Setup {
     std::string dir, path;
     WText pathText;
+    WText sections[kSectionCount], keys[kKeyCount];
+    // The read buffers: one for reads that hold any value, one per small
+    // capacity (qvrfuzz::Fresh).
+    std::vector<QvrWChar> buffers[6];
 } g;
 
 void Cleanup() {
@@ -71,21 +78,35 @@ bool IsAscii(const WText &t) {
 
 std::string Name(size_t s, size_t k) { return std::string("[") + kSections[s] + "] " + kKeys[k]; }
 
+// The buffer slot of a capacity: the small ones of their own, any other
+// (one that holds any value) the last.
+size_t Slot(uint32_t capacity) {
+    switch (capacity) {
+        case 0: return 0;
+        case 1: return 1;
+        case 2: return 2;
+        case 7: return 3;
+        case 256: return 4;
+        default: return 5;
+    }
+}
+
 // PlatIniRead at `capacity`, checking what the call stored in the buffer.
 WText Read(size_t s, size_t k, uint32_t capacity) {
-    std::vector<QvrWChar> buf(size_t(capacity) + 8, kSentinel);
-    const WText section = Widen(kSections[s]), key = Widen(kKeys[k]);
-    uint32_t n = PlatIniRead(g.pathText.c_str(), section.c_str(), key.c_str(), kDefault.c_str(), buf.data(), capacity);
-    const std::string where = Name(s, k) + " at capacity " + std::to_string(capacity);
+    std::vector<QvrWChar> &buffer = g.buffers[Slot(capacity)];
+    QvrWChar *buf = qvrfuzz::Fresh(buffer, size_t(capacity) + 8, kSentinel);
+    uint32_t n = PlatIniRead(g.pathText.c_str(), g.sections[s].c_str(), g.keys[k].c_str(), kDefault.c_str(), buf,
+                             capacity);
+    auto where = [&] { return Name(s, k) + " at capacity " + std::to_string(capacity); };
     if (capacity == 0) {
-        FUZZ_CHECK(n == 0, where + ": result " + std::to_string(n));
-        for (QvrWChar c : buf) FUZZ_CHECK(c == kSentinel, where + ": buffer written");
+        FUZZ_CHECK(n == 0, where() + ": result " + std::to_string(n));
+        for (QvrWChar c : buffer) FUZZ_CHECK(c == kSentinel, where() + ": buffer written");
         return WText();
     }
-    FUZZ_CHECK(n < capacity && buf[n] == 0, where + ": result " + std::to_string(n) + " without its terminator");
-    for (size_t i = n + 1; i < buf.size(); ++i) FUZZ_CHECK(buf[i] == kSentinel, where + ": written past the terminator");
-    WText value(buf.data(), n);
-    FUZZ_CHECK(value.find(QvrWChar(0)) == WText::npos, where + ": a zero inside the value " + Hex(value));
+    FUZZ_CHECK(n < capacity && buf[n] == 0, where() + ": result " + std::to_string(n) + " without its terminator");
+    for (size_t i = n + 1; i < buffer.size(); ++i) FUZZ_CHECK(buf[i] == kSentinel, where() + ": written past the terminator");
+    WText value(buf, n);
+    FUZZ_CHECK(value.find(QvrWChar(0)) == WText::npos, where() + ": a zero inside the value " + Hex(value));
     return value;
 }
 
@@ -121,6 +142,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g.dir = qvrfuzz::TargetDirectory("ini");
     g.path = qvrfuzz::Join(g.dir, "fuzz.ini");
     g.pathText = qvrfuzz::PathText(g.path);
+    for (size_t s = 0; s < kSectionCount; ++s) g.sections[s] = Widen(kSections[s]);
+    for (size_t k = 0; k < kKeyCount; ++k) g.keys[k] = Widen(kKeys[k]);
     atexit(Cleanup);
     return 0;
 }
@@ -131,24 +154,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint32_t whole = uint32_t(size) + 8;
     const uint64_t h = Hash(data, size);
 
+    // The whole set in a batch, which reads the file once.
     WText before[kSectionCount][kKeyCount];
-    for (size_t s = 0; s < kSectionCount; ++s)
-        for (size_t k = 0; k < kKeyCount; ++k) before[s][k] = Read(s, k, whole);
-
-    // A batch of reads, which reads the file once, answers what each read of
-    // the file answered.
     PlatIniBatchBegin(g.pathText.c_str());
     for (size_t s = 0; s < kSectionCount; ++s)
-        for (size_t k = 0; k < kKeyCount; ++k) {
-            const WText batched = Read(s, k, whole);
-            FUZZ_CHECK(batched == before[s][k],
-                       Name(s, k) + " reads " + Hex(batched) + " in a batch, " + Hex(before[s][k]) + " alone");
-        }
-    PlatIniBatchEnd();
-
-    // Small capacities cut the same value.
-    for (size_t probe = 0; probe < 2; ++probe) {
-        const size_t s = (h >> (8 * probe)) % kSectionCount, k = (h >> (8 * probe + 4)) % kKeyCount;
+        for (size_t k = 0; k < kKeyCount; ++k) before[s][k] = Read(s, k, whole);
+    // Small capacities cut the same value: the second name's in the batch,
+    // the first's alone, below.
+    auto checkCuts = [&](size_t s, size_t k) {
         for (uint32_t capacity : {0u, 1u, 2u, 7u, 256u}) {
             WText cut = Read(s, k, capacity);
             if (capacity == 0) continue;
@@ -156,7 +169,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                        Name(s, k) + " at capacity " + std::to_string(capacity) + ": " + Hex(cut) + " is not a prefix of " +
                            Hex(before[s][k]));
         }
+    };
+    const size_t s0 = h % kSectionCount, k0 = (h >> 4) % kKeyCount;
+    const size_t s1 = (h >> 8) % kSectionCount, k1 = (h >> 12) % kKeyCount;
+    checkCuts(s1, k1);
+    PlatIniBatchEnd();
+
+    // A read alone, which reads the file each time, answers what the batch
+    // answered.
+    for (size_t probe = 0; probe < 2; ++probe) {
+        const size_t s = probe == 0 ? s0 : s1, k = probe == 0 ? k0 : k1;
+        const WText alone = Read(s, k, whole);
+        FUZZ_CHECK(alone == before[s][k], Name(s, k) + " reads " + Hex(alone) + " alone, " + Hex(before[s][k]) +
+                                              " in a batch");
     }
+    checkCuts(s0, k0);
 
     const size_t ws = (h >> 20) % kSectionCount, wk = (h >> 24) % kKeyCount;
     const WText section = Widen(kSections[ws]), key = Widen(kKeys[wk]);
@@ -197,9 +224,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Replacing non-ASCII bytes may turn a Windows-1252 file into valid UTF-8.
     const bool mayRedecode = !IsAscii(before[ws][wk]);
     const std::string writtenSection = Canonical(kSections[ws]), writtenKey = Canonical(kKeys[wk]);
+    const uint32_t wholeNow = whole + uint32_t(value.size()) * 4 + 64;
+    // The key written, alone; then the whole set in a batch of the new file.
+    const WText writtenNow = Read(ws, wk, wholeNow);
+    FUZZ_CHECK(writtenNow == value, Name(ws, wk) + " reads " + Hex(writtenNow) + " alone after writing " + Hex(value));
+    PlatIniBatchBegin(g.pathText.c_str());
     for (size_t s = 0; s < kSectionCount; ++s) {
         for (size_t k = 0; k < kKeyCount; ++k) {
-            const WText now = Read(s, k, whole + uint32_t(value.size()) * 4 + 64);
+            const WText now = Read(s, k, wholeNow);
             if (Canonical(kSections[s]) == writtenSection && Canonical(kKeys[k]) == writtenKey) {
                 FUZZ_CHECK(now == value, Name(s, k) + " reads " + Hex(now) + " after writing " + Hex(value) + " to " +
                                              Name(ws, wk));
@@ -209,6 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             }
         }
     }
+    PlatIniBatchEnd();
 
     r = PlatIniWrite(g.pathText.c_str(), section.c_str(), key.c_str(), value.c_str());
     FUZZ_CHECK(r == 1, std::string("writing the same value again failed"));

@@ -1,7 +1,7 @@
-// Fuzz target: the MLG loader reached through the exports. Each input makes a
-// fresh handle, writes its bytes as the MLG file, names it with SetMLGFile and
-// looks texts up with GetLanguageStringW and GetLanguageStringA at every kind
-// of capacity. Two oracles say which texts the active block holds: a
+// Fuzz target: the MLG loader reached through the exports. Each input writes
+// its bytes as the MLG file, names it with SetMLGFile on a handle of the
+// state it chooses and looks texts up with GetLanguageStringW and
+// GetLanguageStringA at every kind of capacity. Two oracles say which texts the active block holds: a
 // reference reader written here, and mlgwriter's reader, by whose verdict
 // ("this block loads") mlgtool's check judges files. They must agree with each
 // other, and every lookup is checked against the sorted-table model of their
@@ -18,10 +18,21 @@
 //   bits 6-7  1: the n-th allocation fails during the first lookup (n from
 //             the input's size); 2: the file read comes up one byte short
 // The INI file (four languages, code pages 1252, 1251, 932 and 65001) is
-// named once with SetInitQVRlagIniFileW at start-up and rewritten before
-// every input. With QVR_FUZZ_NO_INI=1 in the environment no INI file is in
-// force instead: every handle then has no language list, reads block 0, and
-// its ANSI lookups answer 0.
+// named once with SetInitQVRlagIniFileW at start-up. With QVR_FUZZ_NO_INI=1
+// in the environment no INI file is in force instead: every handle then has
+// no language list, reads block 0, and its ANSI lookups answer 0.
+//
+// Handles are kept from input to input, one per "DefaultLanguage" value,
+// made (with the INI file rewritten to hold the value) when an input first
+// needs it: making one reads the whole language list, which would cost more
+// than the input's own lookups. After an input its handle names an empty
+// file, which the loader refuses, and has looked a text up in it: it then
+// holds no table and no MLG file of the input, as a new handle, and the
+// input has freed what it allocated (libFuzzer takes an input that leaves
+// more allocations than it found for a leak to look for). A handle whose
+// position the input changed gets it back by SetActiveLanguage; an input
+// that would move a handle from a position outside the list, which no ID
+// chooses, makes a handle of its own and releases it.
 #include <string.h>
 
 #include <algorithm>
@@ -40,6 +51,7 @@ using namespace qvrcore;
 
 namespace {
 
+using qvrfuzz::Fresh;
 using qvrfuzz::Hex;
 using qvrfuzz::WText;
 
@@ -66,9 +78,16 @@ size_t NarrowRoom() { return 3 * (g_wideRoom - 1) + 1; }
 
 struct Setup {
     bool noIni = false;
-    std::string dir, iniPath, mlgPath;
-    WText iniText, mlgText, missingText;
+    std::string dir, iniPath, mlgPath, emptyPath;
+    WText iniText, mlgText, emptyText, missingText;
 } g;
+
+// The kept handles, by "DefaultLanguage" value (bits 0-2 of byte 0).
+struct Kept {
+    TlsHandle handle = QVRLANGW_INVALID_HANDLE;
+    bool made = false;
+};
+Kept g_kept[8];
 
 std::string IniContents(int32_t defaultPosition) {
     std::string s = "[main]\r\nNumberLangs=4\r\nDefaultLanguage=" + std::to_string(defaultPosition) + "\r\n";
@@ -82,12 +101,15 @@ std::string IniContents(int32_t defaultPosition) {
 }
 
 void Cleanup() {
+    for (Kept &k : g_kept)
+        if (k.made) UnInitializeQVRlagTls(k.handle);
     // The override goes off only while it still names this target's file.
     QvrWChar inForce[kOverridePathCapacity];
     if (!g.noIni && ReadIniOverride(inForce) == 1 && WideCompare(inForce, g.iniText.c_str()) == 0)
         ClearIniOverride();
     qvrfuzz::DropFile(g.iniPath);
     qvrfuzz::DropFile(g.mlgPath);
+    qvrfuzz::DropFile(g.emptyPath);
     qvrfuzz::DropTargetDirectory(g.dir);
 }
 
@@ -192,37 +214,61 @@ bool AllSentinel(const char *p, size_t n) {
     return true;
 }
 
+// A buffer per kind of lookup, kept from lookup to lookup (qvrfuzz::Fresh).
+const int32_t kCapacities[] = {INT32_MIN, -5, 0, 1, 2, 7, 300};
+constexpr size_t kCapacityCount = sizeof kCapacities / sizeof kCapacities[0];
+const int32_t kSizes[] = {INT32_MIN, -1, 0, 1, 2, 7, 300, INT32_MAX};
+constexpr size_t kSizeCount = sizeof kSizes / sizeof kSizes[0];
+std::vector<QvrWChar> g_wideBuffers[kCapacityCount + 1];  // the last: INT32_MAX
+std::vector<char> g_narrowBuffers[kSizeCount];
+
 std::string Where(uint32_t number, int64_t capacity) {
     return "number " + std::to_string(number) + ", capacity " + std::to_string(capacity);
 }
 
-// GetLanguageStringW at every capacity: the text found must be the one the
-// sorted table finds, cut the same way at every capacity.
-void CheckWide(TlsHandle h, uint32_t number, const Expect &e) {
-    std::vector<QvrWChar> big(g_wideRoom + kGuard, kSentinelUnit);
-    int32_t r = GetLanguageStringW(h, number, big.data(), INT32_MAX);
+// Which of the cut lookups a number gets (CheckWide, CheckNarrow): all of
+// them, none, or the one of index `rotation` alone (of the wide capacities
+// and of the narrow sizes, each taken modulo its count), so that across the
+// numbers of an input every capacity and size still meets texts of several
+// lengths.
+struct Cuts {
+    bool all;
+    bool any;
+    size_t rotation;
+};
+
+// GetLanguageStringW at a capacity that holds any text, then at the cut
+// capacities `cuts` names: the text found must be the one the sorted table
+// finds, cut the same way at every capacity. The text found, empty when
+// none.
+WText CheckWide(TlsHandle h, uint32_t number, const Expect &e, Cuts cuts) {
+    std::vector<QvrWChar> &bigBuffer = g_wideBuffers[kCapacityCount];
+    const QvrWChar *big = Fresh(bigBuffer, g_wideRoom + kGuard, kSentinelUnit);
+    int32_t r = GetLanguageStringW(h, number, bigBuffer.data(), INT32_MAX);
     FUZZ_CHECK(r == (e.found ? 1 : 0), Where(number, INT32_MAX) + ": result " + std::to_string(r));
     if (r == 0) {
-        FUZZ_CHECK(AllSentinel(big.data(), big.size()), Where(number, INT32_MAX) + ": buffer written without a text");
-        return;
+        FUZZ_CHECK(AllSentinel(big, bigBuffer.size()), Where(number, INT32_MAX) + ": buffer written without a text");
+        return WText();
     }
-    const WText got(big.data());
+    const WText got(big);
     FUZZ_CHECK(got == e.text, Where(number, INT32_MAX) + ": text " + Hex(got) + ", where the sorted table has " +
                                   Hex(e.text));
-    FUZZ_CHECK(AllSentinel(big.data() + got.size() + 1, big.size() - got.size() - 1),
+    FUZZ_CHECK(AllSentinel(big + got.size() + 1, bigBuffer.size() - got.size() - 1),
                Where(number, INT32_MAX) + ": written past the terminator");
 
-    const int32_t capacities[] = {INT32_MIN, -5, 0, 1, 2, 7, 300};
-    for (int32_t capacity : capacities) {
+    for (size_t c = 0; c < kCapacityCount; ++c) {
+        if (!cuts.all && (!cuts.any || c != cuts.rotation % kCapacityCount)) continue;
+        const int32_t capacity = kCapacities[c];
         const size_t room = capacity > 0 ? size_t(capacity) + 1 : 1;
-        std::vector<QvrWChar> buf(room + kGuard, kSentinelUnit);
-        int32_t rc = GetLanguageStringW(h, number, buf.data(), capacity);
+        QvrWChar *buf = Fresh(g_wideBuffers[c], room + kGuard, kSentinelUnit);
+        int32_t rc = GetLanguageStringW(h, number, buf, capacity);
         FUZZ_CHECK(rc == 1, Where(number, capacity) + ": result " + std::to_string(rc));
         const size_t k = std::min(got.size(), capacity > 0 ? size_t(capacity) : size_t(0));
-        FUZZ_CHECK(WText(buf.data(), k) == got.substr(0, k) && buf[k] == 0,
-                   Where(number, capacity) + ": got " + Hex(buf.data(), k + 1) + " of " + Hex(got));
-        FUZZ_CHECK(AllSentinel(buf.data() + k + 1, buf.size() - k - 1), Where(number, capacity) + ": written past the terminator");
+        FUZZ_CHECK(got.compare(0, k, buf, k) == 0 && buf[k] == 0,
+                   Where(number, capacity) + ": got " + Hex(buf, k + 1) + " of " + Hex(got));
+        FUZZ_CHECK(AllSentinel(buf + k + 1, room + kGuard - k - 1), Where(number, capacity) + ": written past the terminator");
     }
+    return got;
 }
 
 bool IsAscii(const WText &t) {
@@ -231,37 +277,34 @@ bool IsAscii(const WText &t) {
     return true;
 }
 
-// GetLanguageStringA at every kind of size, when the active position lies
-// in the language list (`listed`), with the text the wide lookup found.
-void CheckNarrow(TlsHandle h, uint32_t number, const Expect &e, bool listed, const WText &wide) {
-    const int32_t sizes[] = {INT32_MIN, -1, 0, 1, 2, 7, 300, INT32_MAX};
-    for (int32_t size : sizes) {
+// GetLanguageStringA at a size that holds any text and at the cut sizes
+// `cuts` names, when the active position lies in the language list
+// (`listed`), with the text the wide lookup found.
+void CheckNarrow(TlsHandle h, uint32_t number, const Expect &e, bool listed, const WText &wide, Cuts cuts) {
+    for (size_t s = 0; s < kSizeCount; ++s) {
+        const int32_t size = kSizes[s];
+        if (!cuts.all && size != INT32_MAX && (!cuts.any || s != cuts.rotation % (kSizeCount - 1))) continue;
         const size_t room = size == INT32_MAX ? NarrowRoom() : size > 0 ? size_t(size) : 0;
-        std::vector<char> buf(room + kGuard, kSentinelByte);
-        int32_t r = GetLanguageStringA(h, number, buf.data(), size);
+        char *buf = Fresh(g_narrowBuffers[s], room + kGuard, kSentinelByte);
+        int32_t r = GetLanguageStringA(h, number, buf, size);
         const bool expected = listed && size >= 0 && e.found;
         FUZZ_CHECK(r == (expected ? 1 : 0), Where(number, size) + ": narrow result " + std::to_string(r));
         if (r == 0 || size == 0) {
-            FUZZ_CHECK(AllSentinel(buf.data(), buf.size()), Where(number, size) + ": narrow buffer written");
+            FUZZ_CHECK(AllSentinel(buf, room + kGuard), Where(number, size) + ": narrow buffer written");
             continue;
         }
-        const char *end = static_cast<const char *>(memchr(buf.data(), 0, room));
+        const char *end = static_cast<const char *>(memchr(buf, 0, room));
         FUZZ_CHECK(end != nullptr, Where(number, size) + ": no terminator within the buffer");
-        FUZZ_CHECK(AllSentinel(buf.data() + room, kGuard), Where(number, size) + ": written past the buffer");
+        FUZZ_CHECK(AllSentinel(buf + room, kGuard), Where(number, size) + ": written past the buffer");
         if (IsAscii(wide)) {
             const size_t k = std::min(wide.size(), room - 1);
-            std::string expect(wide.begin(), wide.begin() + static_cast<ptrdiff_t>(k));
-            FUZZ_CHECK(std::string(buf.data()) == expect,
-                       Where(number, size) + ": narrow text \"" + std::string(buf.data()) + "\", expected \"" + expect + "\"");
+            const size_t n = size_t(end - buf);
+            bool same = n == k;
+            for (size_t i = 0; same && i < k; ++i) same = buf[i] == char(wide[i]);
+            FUZZ_CHECK(same, Where(number, size) + ": narrow text \"" + std::string(buf) + "\", expected \"" +
+                                 std::string(wide.begin(), wide.begin() + static_cast<ptrdiff_t>(k)) + "\"");
         }
     }
-}
-
-// The wide text the lookup gives now (empty when none), for the narrow check.
-WText WideNow(TlsHandle h, uint32_t number) {
-    std::vector<QvrWChar> big(g_wideRoom + kGuard, kSentinelUnit);
-    if (GetLanguageStringW(h, number, big.data(), INT32_MAX) != 1) return WText();
-    return WText(big.data());
 }
 
 }  // namespace
@@ -272,8 +315,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g.dir = qvrfuzz::TargetDirectory("mlg");
     g.iniPath = qvrfuzz::Join(g.dir, "fuzz.ini");
     g.mlgPath = qvrfuzz::Join(g.dir, "input.mlg");
+    g.emptyPath = qvrfuzz::Join(g.dir, "empty.mlg");
     g.iniText = qvrfuzz::PathText(g.iniPath);
     g.mlgText = qvrfuzz::PathText(g.mlgPath);
+    g.emptyText = qvrfuzz::PathText(g.emptyPath);
+    FUZZ_CHECK(qvrfuzz::PutFile(g.emptyPath, "", 0), g.emptyPath);
     g.missingText = qvrfuzz::PathText(qvrfuzz::Join(g.dir, "missing.ini"));
     atexit(Cleanup);
 
@@ -300,22 +346,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t *file = data + 1;
     const size_t fileSize = size - 1;
 
-    int32_t position = 0;
-    if (!g.noIni) {
-        position = kDefaults[selector & 7];
-        std::string ini = IniContents(position);
-        FUZZ_CHECK(qvrfuzz::PutFile(g.iniPath, ini.data(), ini.size()), g.iniPath);
+    // Without an INI file every handle starts alike: one is kept.
+    const int variant = g.noIni ? 0 : selector & 7;
+    const int32_t startPosition = g.noIni ? 0 : kDefaults[variant];
+    int32_t position = startPosition;
+    const int action = (selector >> 3) & 7;
+    const bool known = !g.noIni && action < 4;
+    const bool listedStart = !g.noIni && startPosition >= 0 && startPosition < kLanguageCount;
+    // The input's own handle, or the one kept for its state.
+    const bool own = known && !listedStart;
+    Kept &kept = g_kept[variant];
+    TlsHandle h = kept.handle;
+    if (own || !kept.made) {
+        if (!g.noIni) {
+            std::string ini = IniContents(position);
+            FUZZ_CHECK(qvrfuzz::PutFile(g.iniPath, ini.data(), ini.size()), g.iniPath);
+        }
+        h = InitializeQVRlagTls();
+        FUZZ_CHECK(h != QVRLANGW_INVALID_HANDLE, std::string("no handle"));
+        if (!own) kept = Kept{h, true};
     }
     FUZZ_CHECK(qvrfuzz::PutFile(g.mlgPath, file, fileSize), g.mlgPath);
 
-    TlsHandle h = InitializeQVRlagTls();
-    FUZZ_CHECK(h != QVRLANGW_INVALID_HANDLE, std::string("no handle"));
-
-    const int action = (selector >> 3) & 7;
     if (action <= 4) {
         const int32_t id = action < 4 ? kLanguages[action].id : kUnknownId;
         const int32_t r = SetActiveLanguage(h, id);
-        const bool known = !g.noIni && action < 4;
         FUZZ_CHECK(r == (known ? 1 : 0), "SetActiveLanguage(" + std::to_string(id) + ") gave " + std::to_string(r));
         if (known) position = action;
     }
@@ -376,12 +431,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
 
-    for (uint32_t number : numbers) CheckWide(h, number, model.Find(number));
-    for (uint32_t number : numbers) CheckNarrow(h, number, model.Find(number), listed, WideNow(h, number));
+    // Every number at a capacity and a size that hold any text; the cut
+    // capacities and sizes all for the first few numbers and in rotation
+    // for the others. A file the loader refuses is loaded again by every
+    // lookup, the same load each time: its first number gets them all, the
+    // others none.
+    const size_t fullChecks = loads ? 8 : 1;
+    std::vector<WText> wide(numbers.size());
+    std::vector<Expect> expected(numbers.size());
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        expected[i] = model.Find(numbers[i]);
+        wide[i] = CheckWide(h, numbers[i], expected[i], Cuts{i < fullChecks, loads, i});
+    }
+    for (size_t i = 0; i < numbers.size(); ++i)
+        CheckNarrow(h, numbers[i], expected[i], listed, wide[i], Cuts{i < fullChecks, loads, i});
 
-    FUZZ_CHECK(UnInitializeQVRlagTls(h) == 1, std::string("release refused"));
     std::vector<QvrWChar> after(8, kSentinelUnit);
+    if (own) {
+        FUZZ_CHECK(UnInitializeQVRlagTls(h) == 1, std::string("release refused"));
+        FUZZ_CHECK(GetLanguageStringW(h, numbers[0], after.data(), 4) == 0 && AllSentinel(after.data(), after.size()),
+                   std::string("a released handle still answers"));
+        return 0;
+    }
+    // The kept handle as it was before the input: at its position, with no
+    // table, naming the empty file.
+    if (position != startPosition) {
+        const int32_t r = SetActiveLanguage(h, kLanguages[startPosition].id);
+        FUZZ_CHECK(r == 1, "SetActiveLanguage back to position " + std::to_string(startPosition) + " gave " +
+                               std::to_string(r));
+    }
+    FUZZ_CHECK(SetMLGFile(h, g.emptyText.c_str()) == 1, std::string("SetMLGFile refused the empty file's path"));
     FUZZ_CHECK(GetLanguageStringW(h, numbers[0], after.data(), 4) == 0 && AllSentinel(after.data(), after.size()),
-               std::string("a released handle still answers"));
+               std::string("an empty MLG file gave a text"));
     return 0;
 }

@@ -9,7 +9,14 @@
 #                                   seconds (default 600), all at once, each
 #                                   growing its own corpus in
 #                                   $BUILD/fuzz/corpus/<job>; prints the
-#                                   figures and the machine's load at the end
+#                                   figures and the machine's load at the end;
+#                                   with QVR_FUZZ_CPUS="3 4 5 ..." each job
+#                                   runs on a core of its own (taskset -c),
+#                                   the i-th job on the i-th core listed
+#
+# After a long run of mlgtool's targets, fuzz_floor reads each one's corpus
+# with the library alone that its command reads the input with (floor.cpp),
+# and the script prints the target's executions per second against it.
 #
 # Crashing inputs land in $BUILD/fuzz/artifacts/; replay one with
 #   $BUILD/fuzz/bin/fuzz_<target> <file>
@@ -63,6 +70,7 @@ for job in "${JOB_LIST[@]}"; do
   read -r name target share env <<<"$job"
   [[ " ${TARGETS[*]} " == *" fuzz_$target "* ]] || TARGETS+=("fuzz_$target")
 done
+[ "$MODE" = long ] && TARGETS+=(fuzz_floor)
 configure_native "$DIR" -DQVRLANGW_FUZZ=ON -DQVRLANGW_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQVRLANGW_TESTS=OFF -DQVRLANGW_TOOLS=ON -DQVRLANGW_EXAMPLES=OFF
@@ -99,11 +107,18 @@ target_args() {  # target
   return 0
 }
 
-run_job() {  # name target [env] -- libFuzzer arguments...
-  local name="$1" target="$2" env="$3"; shift 3
+# The cores of QVR_FUZZ_CPUS, one per job in turn (none: no pinning).
+read -r -a CPUS <<<"${QVR_FUZZ_CPUS:-}"
+pin() {  # job index
+  [ ${#CPUS[@]} -ne 0 ] && echo "taskset -c ${CPUS[$(($1 % ${#CPUS[@]}))]}"
+  return 0
+}
+
+run_job() {  # name target [env] [pinning] -- libFuzzer arguments...
+  local name="$1" target="$2" env="$3" pinning="$4"; shift 4
   local -a envs=()
   [ -n "$env" ] && envs=("$env")
-  env "${envs[@]}" "$DIR/bin/fuzz_$target" -artifact_prefix="$DIR/artifacts/$name-" \
+  env "${envs[@]}" $pinning "$DIR/bin/fuzz_$target" -artifact_prefix="$DIR/artifacts/$name-" \
     -print_final_stats=1 $(target_args "$target") "$@"
 }
 
@@ -115,7 +130,7 @@ if [ "$MODE" = short ]; then
     scratch="$DIR/short/$name"
     rm -rf "$scratch"; mkdir -p "$scratch"
     mapfile -t seeds < <(seed_dirs "$name")
-    run_job "$name" "$target" "${env:-}" -runs="$((RUNS / share))" -seed=1 "$scratch" "${seeds[@]}" \
+    run_job "$name" "$target" "${env:-}" "" -runs="$((RUNS / share))" -seed=1 "$scratch" "${seeds[@]}" \
       >"$DIR/short-$name.log" 2>&1 &
     names+=("$name"); pids+=($!)
   done
@@ -140,20 +155,24 @@ stamp="$DIR/long-start.stamp"
 touch "$stamp"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 pids=()
+index=0
 for job in "${JOB_LIST[@]}"; do
   read -r name target share env <<<"$job"
   corpus="$DIR/corpus/$name"
   mkdir -p "$corpus"
   while read -r seeds; do cp -n "$seeds/"* "$corpus/" 2>/dev/null || true; done < <(seed_dirs "$name")
-  echo "$name: $SECONDS_EACH s, log $DIR/long-$name.log"
-  run_job "$name" "$target" "${env:-}" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=4096 \
+  pinning=$(pin "$index")
+  echo "$name: $SECONDS_EACH s, log $DIR/long-$name.log${pinning:+, $pinning}"
+  run_job "$name" "$target" "${env:-}" "$pinning" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=4096 \
     "$corpus" >"$DIR/long-$name.log" 2>&1 &
   pids+=($!)
+  index=$((index + 1))
 done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (these ${#JOB_LIST[@]} jobs included)"
 
+declare -A rates
 printf '\n%-20s %12s %8s %8s %8s %8s\n' target executions exec/s cov ft crashes
 for job in "${JOB_LIST[@]}"; do
   read -r name target share env <<<"$job"
@@ -165,5 +184,27 @@ for job in "${JOB_LIST[@]}"; do
   ft=$(grep -oE 'ft: [0-9]+' <<<"$last" | grep -oE '[0-9]+')
   crashes=$(find "$DIR/artifacts" -name "$name-*" -newer "$stamp" | wc -l)
   printf '%-20s %12s %8s %8s %8s %8s\n' "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$crashes"
+  rates[$name]="${rate:-0}"
+done
+
+# mlgtool's targets against the library that reads their input, on their
+# corpus, one after the other on the first core listed (libgettextpo leaks
+# by design: no leak check).
+floor_mode() {  # job name
+  case "$1" in
+    po_import) echo po ;; xliff_import) echo xliff ;; csv_build) echo csv ;; check_mlg) echo mlg ;;
+  esac
+}
+printed=0
+for job in "${JOB_LIST[@]}"; do
+  read -r name target share env <<<"$job"
+  mode=$(floor_mode "$name")
+  [ -n "$mode" ] || continue
+  [ $printed -eq 1 ] || printf '\n%-20s %12s %12s %8s\n' target exec/s floor/s share
+  printed=1
+  floor=$(ASAN_OPTIONS=detect_leaks=0 $(pin 0) "$DIR/bin/fuzz_floor" "$mode" 10 "$DIR/corpus/$name" |
+    grep -oE '[0-9]+ files/s' | grep -oE '^[0-9]+')
+  printf '%-20s %12s %12s %7s%%\n' "$name" "${rates[$name]}" "${floor:-?}" \
+    "$([ -n "$floor" ] && [ "$floor" -gt 0 ] && echo $((100 * ${rates[$name]} / floor)) || echo '?')"
 done
 exit $status

@@ -99,18 +99,22 @@ class Checker {
     CheckReport Run(const mlgw::MlgImage &image, mlgw::MlgScanner *scanner) {
         image_ = &image;
         std::vector<mlgw::MlgFault> faults = image.faults;
-        where_.resize(65536);
-        rowLine_.clear();
         if (scanner && image.hasBound) {
-            blocks_.resize(size_t{image.bound} + 1);
-            for (size_t p = 0; p < blocks_.size(); ++p) {
+            for (size_t p = 0; p <= image.bound; ++p) {
                 const mlgw::MlgReadBlock b = scanner->Block(static_cast<uint16_t>(p), false, faults);
-                blocks_[p].loads = b.loads;
-                blocks_[p].offset = b.offset;
+                blocks_.push_back(BlockState{b.loads, b.offset});
+                // Every later entry lies further out: no block, and the
+                // fault of the first covers them all.
+                if (!b.hasEntry) break;
                 if (!b.loads) continue;
-                for (const mlgw::MlgReadRecord &r : b.records) Holds(r.number, p);
+                for (const mlgw::MlgReadRecord &r : b.records) holders_.emplace_back(r.number, static_cast<uint16_t>(p));
             }
         }
+        // Sorted by number, then position; one entry per block and number.
+        std::sort(holders_.begin(), holders_.end());
+        holders_.erase(std::unique(holders_.begin(), holders_.end()), holders_.end());
+        for (const auto &h : holders_)
+            if (held_.empty() || held_.back().number != h.first) held_.push_back(HeldNumber{h.first, 0});
         for (const mlgw::MlgFault &f : faults) {
             Diagnostic d;
             d.code = f.code;
@@ -140,15 +144,25 @@ class Checker {
         table_ = &table;
         pluralSlots_ = PluralSlotsOf(table);
         if (ini_) CheckIni();
-        // The columns know which numbers they hold: where_ stays empty.
-        rowLine_.assign(65536, 0);
+        // The columns know which numbers they hold: holders_ stays empty.
+        // A number's line is that of the first column with a line for it.
         blocks_.resize(table.languages.size());
         for (size_t p = 0; p < table.languages.size(); ++p) {
             blocks_[p].loads = true;
             const ColumnStore &column = table.languages[p].texts.Store();
-            for (const ColumnStore::Entry &e : column.Sorted())
-                if (!rowLine_[e.number]) rowLine_[e.number] = column.LineOf(e);
+            for (const ColumnStore::Entry &e : column.Sorted()) held_.push_back(HeldNumber{e.number, column.LineOf(e)});
         }
+        std::stable_sort(held_.begin(), held_.end(),
+                         [](const HeldNumber &a, const HeldNumber &b) { return a.number < b.number; });
+        size_t kept = 0;
+        for (size_t i = 0; i < held_.size();) {
+            size_t j = i, line = 0;
+            for (; j < held_.size() && held_[j].number == held_[i].number; ++j)
+                if (!line) line = held_[j].line;
+            held_[kept++] = HeldNumber{held_[i].number, line};
+            i = j;
+        }
+        held_.resize(kept);
         CheckTexts(
             [&](int p, bool whole, BlockTexts &out) {
                 // The reference's texts all at once, for the comparisons;
@@ -198,16 +212,15 @@ class Checker {
     // The loading positions that hold text `number`: from the first pass of
     // an MLG file, from the columns of a CSV source.
     std::vector<uint16_t> HoldersOf(uint16_t number) const {
-        if (!table_) return where_[number];
         std::vector<uint16_t> in;
+        if (!table_) {
+            auto at = std::lower_bound(holders_.begin(), holders_.end(), std::make_pair(number, uint16_t{0}));
+            for (; at != holders_.end() && at->first == number; ++at) in.push_back(at->second);
+            return in;
+        }
         for (size_t p = 0; p < table_->languages.size(); ++p)
             if (table_->languages[p].texts.Store().Has(number)) in.push_back(static_cast<uint16_t>(p));
         return in;
-    }
-
-    void Holds(uint16_t number, size_t p) {
-        std::vector<uint16_t> &in = where_[number];
-        if (in.empty() || in.back() != p) in.push_back(static_cast<uint16_t>(p));
     }
 
     std::string Lang(int p) const {
@@ -308,12 +321,30 @@ class Checker {
             }
     }
 
-    // first[n]: index of the first text of number n in `b`, or -1.
-    static void IndexFirst(const BlockTexts &b, std::vector<int32_t> &first) {
-        first.assign(65536, -1);
-        for (size_t i = 0; i < b.texts.size(); ++i)
-            if (first[b.texts[i].number] < 0) first[b.texts[i].number] = static_cast<int32_t>(i);
-    }
+    // The first text of each number in a block: (number, index) sorted by
+    // number, as many as the block has numbers.
+    class FirstTexts {
+      public:
+        explicit FirstTexts(const BlockTexts &b) {
+            firsts_.reserve(b.texts.size());
+            for (size_t i = 0; i < b.texts.size(); ++i) firsts_.emplace_back(b.texts[i].number, static_cast<int32_t>(i));
+            // Stable: of equal numbers the first in the block stays first.
+            std::stable_sort(firsts_.begin(), firsts_.end(),
+                             [](const auto &x, const auto &y) { return x.first < y.first; });
+            firsts_.erase(std::unique(firsts_.begin(), firsts_.end(),
+                                      [](const auto &x, const auto &y) { return x.first == y.first; }),
+                          firsts_.end());
+        }
+        // The index of the first text of `number`, or -1.
+        int32_t operator[](uint16_t number) const {
+            auto at = std::lower_bound(firsts_.begin(), firsts_.end(), number,
+                                       [](const auto &x, uint16_t n) { return x.first < n; });
+            return at != firsts_.end() && at->first == number ? at->second : -1;
+        }
+
+      private:
+        std::vector<std::pair<uint16_t, int32_t>> firsts_;
+    };
 
     void CheckTexts(const BlockSource &read, const FormatOf &formatOf) {
         // Blocks that load; the lowest is the reference.
@@ -323,14 +354,13 @@ class Checker {
         if (ref < 0) return;
         BlockTexts refBlock;
         read(ref, true, refBlock);
-        std::vector<int32_t> refFirst, first;
-        IndexFirst(refBlock, refFirst);
+        const FirstTexts refFirst(refBlock);
         for (int p = ref; p < static_cast<int>(blocks_.size()); ++p) {
             if (!blocks_[p].loads) continue;
             BlockTexts own;
             if (p != ref) read(p, false, own);
             const BlockTexts &b = p == ref ? refBlock : own;
-            IndexFirst(b, first);
+            const FirstTexts first(b);
             const int32_t cp = ini_ && static_cast<size_t>(p) < ini_->languages.size()
                                    ? ini_->languages[p].codePage
                                    : 0;
@@ -384,16 +414,18 @@ class Checker {
                     Compare(reference, text, r, format, ref, p, what, leeway);
                 }
             }
-            for (size_t n = 0; n < 65536; ++n) {
+            // The numbers other blocks hold and this one lacks.
+            for (const HeldNumber &held : held_) {
+                const uint16_t n = held.number;
                 if (first[n] >= 0) continue;
                 // The forms of plural texts are checked by the language's
                 // categories (CheckPluralForms).
                 if (!pluralSlots_.empty() && pluralSlots_[n] >= 0) continue;
-                const std::vector<uint16_t> in = HoldersOf(static_cast<uint16_t>(n));
+                const std::vector<uint16_t> in = HoldersOf(n);
                 if (in.empty()) continue;
                 std::string list;
                 for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + std::to_string(in[i]);
-                const CheckText at(static_cast<uint16_t>(n), blocks_[p].offset, rowLine_.empty() ? 0 : rowLine_[n]);
+                const CheckText at(n, blocks_[p].offset, held.line);
                 Warning("missing-text", at, p,
                         "text " + std::to_string(n) + " is missing in " + Lang(p) + " (present in position" +
                             (in.size() > 1 ? "s " : " ") + list + ")");
@@ -479,9 +511,17 @@ class Checker {
     const CheckSettings settings_;
     const TextTable *table_ = nullptr;        // a CSV source; nullptr for an MLG file
     std::string sourceFile_;                  // the CSV source; "" for an MLG file
-    std::vector<BlockState> blocks_;          // per position, from the first pass
-    std::vector<std::vector<uint16_t>> where_;  // MLG: per number, the loading positions that hold it
-    std::vector<size_t> rowLine_;             // CSV: per number, its row
+    // A number that some loading block holds; for a CSV source its row.
+    struct HeldNumber {
+        uint16_t number;
+        size_t line;
+    };
+
+    std::vector<BlockState> blocks_;          // per position from the first pass, up to the last with an entry
+    // MLG: (number, loading position that holds it), sorted. Sized by the
+    // file's records, not by the 65536 numbers there could be.
+    std::vector<std::pair<uint16_t, uint16_t>> holders_;
+    std::vector<HeldNumber> held_;            // the numbers held, ascending
     std::vector<int8_t> pluralSlots_;         // CSV: per number, its slot in a plural text (PluralSlotsOf)
     CheckReport report_;
 };

@@ -497,15 +497,17 @@ void WriteCsvSourceTo(const TextTable &table, Diagnostics &diagnostics, const Cs
         if (tracked(l)) fields.emplace_back(l.name + kFromSuffix);
     }
     AppendCsvRecord(out, fields);
-    std::vector<bool> numbers(65536, false);
+    // The rows' numbers, ascending: as many as the table has texts, not the
+    // 65536 there could be.
+    std::vector<uint16_t> numbers;
     for (const TableLanguage &l : table.languages) {
-        for (const ColumnStore::Entry &e : l.texts.Store().Sorted()) numbers[e.number] = true;
-        for (const ColumnStore::Entry &e : l.madeFrom.Store().Sorted()) numbers[e.number] = true;
+        for (const ColumnStore::Entry &e : l.texts.Store().Sorted()) numbers.push_back(e.number);
+        for (const ColumnStore::Entry &e : l.madeFrom.Store().Sorted()) numbers.push_back(e.number);
     }
-    for (const auto &i : table.info) numbers[i.first] = true;
-    for (size_t number = 0; number < numbers.size(); ++number) {
-        if (!numbers[number]) continue;
-        const uint16_t n = static_cast<uint16_t>(number);
+    for (const auto &i : table.info) numbers.push_back(i.first);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (const uint16_t n : numbers) {
         fields.assign(2, std::nullopt);
         fields[0] = std::to_string(n);
         const TextInfo *info = InfoOf(table, n);
