@@ -22,8 +22,6 @@ namespace {
 qvrfuzz::ToolFiles g;
 std::optional<mlgtool::IniConfig> g_ini;
 
-void Cleanup() { qvrfuzz::RemoveToolFiles(g); }
-
 const std::set<std::string> kLoaderCodes = {"file-too-large", "bad-magic", "no-bound", "offset-entry-past-end",
                                             "block-header-past-end", "block-language", "count-too-large",
                                             "record-header-past-end", "text-past-end"};
@@ -35,7 +33,6 @@ using Fault = std::tuple<std::string, uint64_t, int>;
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g = qvrfuzz::MakeToolFiles("check");
     g_ini = mlgtool::ReadOptionalIni(g.ini);
-    atexit(Cleanup);
     return 0;
 }
 

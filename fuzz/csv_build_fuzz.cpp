@@ -15,13 +15,10 @@ namespace {
 
 qvrfuzz::ToolFiles g;
 
-void Cleanup() { qvrfuzz::RemoveToolFiles(g); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g = qvrfuzz::MakeToolFiles("csv");
-    atexit(Cleanup);
     return 0;
 }
 

@@ -14,13 +14,10 @@ namespace {
 
 qvrfuzz::ToolFiles g;
 
-void Cleanup() { qvrfuzz::RemoveToolFiles(g); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g = qvrfuzz::MakeToolFiles("po");
-    atexit(Cleanup);
     return 0;
 }
 
@@ -28,34 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(qvrfuzz::WriteBytes(g.input, data, size), g.input);
     qvrfuzz::RemovePath(g.output);
     const uint64_t h = qvrfuzz::Fnv(data, size);
-    static const long kPositions[] = {-1, -1, 1, 2, 0, 7};
     static const char *const kMatch[] = {"auto", "number", "source"};
 
     mlgtool::PoImportOptions o;
     o.po = g.input;
-    const bool intoMlg = (h & 1) != 0;
-    o.into = intoMlg ? g.mlg : g.csv;
-    o.output = g.output;
-    if ((h & 2) != 0) o.ini = g.ini;
-    o.position = kPositions[(h >> 2) % 6];
-    o.useFuzzy = (h & 0x20) != 0;
+    const bool intoMlg = qvrfuzz::ChooseImport(h, g, o);
     o.match = kMatch[(h >> 6) % 3];
-    o.verbose = (h & 0x100) != 0;
 
     mlgtool::Diagnostics quiet = qvrfuzz::QuietDiagnostics();
     std::string error;
     const bool ok = qvrfuzz::RunTool([&] { mlgtool::RunPoImport(o, quiet); }, &error);
     qvrfuzz::CheckFilesAfter(g, ok, error);
-    if (ok) {
-        std::string again;
-        bool isMlg = false;
-        const bool reads = qvrfuzz::RunTool(
-            [&] {
-                mlgtool::Diagnostics d = qvrfuzz::QuietDiagnostics();
-                mlgtool::ReadTableFile(g.output, nullptr, d, &isMlg);
-            },
-            &again);
-        FUZZ_CHECK(reads && isMlg == intoMlg, "the import's output does not read back: " + again);
-    }
+    if (ok) qvrfuzz::CheckImportReadsBack(g, intoMlg);
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "commands/build.h"
 #include "diag.h"
 #include "fuzz_support.h"
+#include "text_table.h"
 #include "tool_fixture.h"
 
 namespace qvrfuzz {
@@ -62,7 +63,16 @@ inline mlgtool::Diagnostics QuietDiagnostics() {
     return mlgtool::Diagnostics([](const std::string &) {});
 }
 
+inline void RemoveToolFiles(const ToolFiles &f);
+
+// The fixtures made so far, removed when the target exits.
+inline std::vector<ToolFiles> &FixturesToRemove() {
+    static std::vector<ToolFiles> made;
+    return made;
+}
+
 // Writes the fixture into a new directory; the MLG file by mlgtool build.
+// The directory goes when the process exits.
 inline ToolFiles MakeToolFiles(const char *tag) {
     ToolFiles f;
     f.dir = MakeWorkDirectory(tag);
@@ -82,6 +92,12 @@ inline ToolFiles MakeToolFiles(const char *tag) {
     FUZZ_CHECK(mlgtool::RunBuild(build, quiet) == 0, std::string("the fixture does not build"));
     f.csvBytes = FileOrEmpty(f.csv);
     f.mlgBytes = FileOrEmpty(f.mlg);
+    if (FixturesToRemove().empty()) {
+        atexit([] {
+            for (const ToolFiles &made : FixturesToRemove()) RemoveToolFiles(made);
+        });
+    }
+    FixturesToRemove().push_back(f);
     return f;
 }
 
@@ -118,6 +134,38 @@ inline void CheckFilesAfter(const ToolFiles &f, bool succeeded, const std::strin
     for (const std::string &name : names) listed += " " + name;
     FUZZ_CHECK(names == expected, std::string(succeeded ? "after success" : "after the error \"" + error + "\"") +
                                       " the directory holds" + listed);
+}
+
+// The options the importers share, chosen by bits of the input's hash `h`:
+// into the fixture's CSV source or its MLG file (bit 0, the result), with
+// or without the INI file (bit 1), the language position (the file's, or
+// 1, 2, 0, 7: bits 2 to 4), --use-fuzzy (bit 5), --verbose (bit 8). The
+// import writes to a file of its own, so the fixture stays as it is.
+template <typename ImportOptions>
+bool ChooseImport(uint64_t h, const ToolFiles &f, ImportOptions &o) {
+    static const long kPositions[] = {-1, -1, 1, 2, 0, 7};
+    const bool intoMlg = (h & 1) != 0;
+    o.into = intoMlg ? f.mlg : f.csv;
+    o.output = f.output;
+    if ((h & 2) != 0) o.ini = f.ini;
+    o.position = kPositions[(h >> 2) % 6];
+    o.useFuzzy = (h & 0x20) != 0;
+    o.verbose = (h & 0x100) != 0;
+    return intoMlg;
+}
+
+// After an import that succeeded: its output reads back as a table of the
+// kind it was made into.
+inline void CheckImportReadsBack(const ToolFiles &f, bool intoMlg) {
+    std::string again;
+    bool isMlg = false;
+    const bool reads = RunTool(
+        [&] {
+            mlgtool::Diagnostics d = QuietDiagnostics();
+            mlgtool::ReadTableFile(f.output, nullptr, d, &isMlg);
+        },
+        &again);
+    FUZZ_CHECK(reads && isMlg == intoMlg, "the import's output does not read back: " + again);
 }
 
 inline uint64_t Fnv(const uint8_t *data, size_t size) {
