@@ -92,6 +92,39 @@ TEST(Json, LayoutAndEscaping) {
     }
 }
 
+// The findings of a large check go out a piece at a time: the same bytes as
+// the whole document, cut anywhere, for an array that is empty, holds one
+// element or many (containers in them inline), after any members.
+TEST(Json, WrittenInPiecesAsWhole) {
+    auto element = [](size_t i) {
+        Json e;
+        e["i"] = i;
+        e["inner"] = Json::array({Json::object({{"a", "x\n\xFF"}}), Json()});
+        return e;
+    };
+    Json head;
+    head["file"] = "app.csv";
+    head["list"] = Json::array({1, 2});
+    for (const Json &members : {Json::object(), head}) {
+        for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{5000}}) {
+            SCOPED_TRACE(std::to_string(members.size()) + " members, " + std::to_string(count) + " elements");
+            Json whole = members;
+            whole["items"] = Json::array();
+            for (size_t i = 0; i < count; ++i) whole["items"].push_back(element(i));
+            std::string written;
+            size_t pieces = 0;
+            WriteJsonWithArray(members, "items", count, element, [&](std::string_view piece) {
+                written += piece;
+                ++pieces;
+            });
+            EXPECT_EQ(written, FormatJson(whole));
+            if (count == 5000) {
+                EXPECT_GT(pieces, 1u);  // never held whole
+            }
+        }
+    }
+}
+
 // An MLG file is read a window at a time: any piece, at any offset, comes
 // back as the file holds it, and a file read so parses as the same file in
 // memory does, texts across the windows' edges included.
