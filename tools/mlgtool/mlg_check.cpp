@@ -372,7 +372,8 @@ class Checker {
                 if (first[r.number] != static_cast<int32_t>(i)) {
                     Warning("duplicate-number", r, p,
                             what + " appears again (first at offset " +
-                                std::to_string(b.texts[first[r.number]].offset().value_or(0)) + "): lookups find either");
+                                std::to_string(b.texts[first[r.number]].offset().value_or(0)) +
+                                "): lookups find the first, not this one");
                     continue;
                 }
                 size_t zero = text.find(u'\0');
