@@ -147,23 +147,32 @@ class Checker {
         if (ini_) CheckIni();
         // The columns know which numbers they hold: holders_ stays empty.
         // A number's line is that of the first column with a line for it.
+        // Each column is merged into the numbers of those before it, so that
+        // the table never holds more than the numbers there are (not one
+        // entry per text of every language).
         blocks_.resize(table.languages.size());
+        std::vector<HeldNumber> merged;
         for (size_t p = 0; p < table.languages.size(); ++p) {
             blocks_[p].loads = true;
             const ColumnStore &column = table.languages[p].texts.Store();
-            for (const ColumnStore::Entry &e : column.Sorted()) held_.push_back(HeldNumber{e.number, column.LineOf(e)});
+            const std::deque<ColumnStore::Entry> &entries = column.Sorted();
+            merged.clear();
+            merged.reserve(held_.size() + entries.size());
+            auto e = entries.begin();
+            for (size_t i = 0; i < held_.size() || e != entries.end();) {
+                // Of equal numbers the earlier column's comes first.
+                const bool fromHeld = e == entries.end() || (i < held_.size() && held_[i].number <= e->number);
+                const HeldNumber next = fromHeld ? held_[i++] : HeldNumber{e->number, column.LineOf(*e)};
+                if (!fromHeld) ++e;
+                if (!merged.empty() && merged.back().number == next.number) {
+                    if (!merged.back().line) merged.back().line = next.line;
+                } else {
+                    merged.push_back(next);
+                }
+            }
+            held_.swap(merged);
         }
-        std::stable_sort(held_.begin(), held_.end(),
-                         [](const HeldNumber &a, const HeldNumber &b) { return a.number < b.number; });
-        size_t kept = 0;
-        for (size_t i = 0; i < held_.size();) {
-            size_t j = i, line = 0;
-            for (; j < held_.size() && held_[j].number == held_[i].number; ++j)
-                if (!line) line = held_[j].line;
-            held_[kept++] = HeldNumber{held_[i].number, line};
-            i = j;
-        }
-        held_.resize(kept);
+        std::vector<HeldNumber>().swap(merged);
         CheckTexts(
             [&](int p, bool whole, BlockTexts &out) {
                 // The reference's texts all at once, for the comparisons;
