@@ -23,7 +23,8 @@
 #  - build time and peak memory: against `mlgtool check` of the same input
 #    (which the report runs, reading the input the same way), and the peak
 #    against the budget of twice the input and the page ("x budget": at
-#    most 1 meets it);
+#    most 1 meets it); check's own peak against twice the input and its
+#    output ("check x", the same budget);
 #  - Chromium: the wall time of `chromium --headless --dump-dom` (which
 #    returns once the page has loaded, its script included) less that of an
 #    empty page, and the page's own figure (milliseconds from the start of
@@ -148,10 +149,11 @@ generate() {
   }'
 }
 
-# Seconds, peak KiB and exit status of a command, into secs, kib and status.
+# Seconds, peak KiB and exit status of a command, into secs, kib and status;
+# its standard output into $OUT (thrown away without it).
 measure() {
   status=0
-  /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >/dev/null 2>"$WORK/err" || status=$?
+  /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >"${OUT:-/dev/null}" 2>"$WORK/err" || status=$?
   read -r secs kib < <(tail -n 1 "$WORK/time")  # after "Command exited with non-zero status N"
 }
 
@@ -184,20 +186,20 @@ echo "catalog: $N numbers x $LANGS languages; CSV $(mib "$(stat -c %s "$WORK/app
 chromium_open "$WORK/blank.html" >/dev/null  # a first start fills the caches
 blank=$(chromium_open "$WORK/blank.html")
 echo "headless Chromium on an empty page: $blank s (taken off the figures below)"
-printf '%-6s %10s %8s %9s %9s %10s %10s %10s %10s %10s\n' input "page MiB" "x texts" "build s" "check s" "peak MiB" \
-       "check MiB" "x budget" "usable s" "page ms"
+printf '%-6s %10s %8s %9s %9s %10s %10s %8s %10s %10s %10s\n' input "page MiB" "x texts" "build s" "check s" "peak MiB" \
+       "check MiB" "check x" "x budget" "usable s" "page ms"
 for run in csv:app.csv:langs.ini mlg:app.mlg:langs.ini fill:app.csv:fill.ini; do
   IFS=: read -r label input inifile <<<"$run"
-  measure "$TOOL" check "$WORK/$input" --ini "$WORK/$inifile"  # 1: it finds the slips
-  check_secs=$secs check_kib=$kib
+  OUT="$WORK/check.out" measure "$TOOL" check "$WORK/$input" --ini "$WORK/$inifile"  # 1: it finds the slips
+  check_secs=$secs check_kib=$kib check_out=$(stat -c %s "$WORK/check.out")
   measure "$TOOL" report "$WORK/$input" --ini "$WORK/$inifile" -o "$WORK/$label.html"
   [ "$status" = 0 ] || { cat "$WORK/err" >&2; exit 1; }
   size=$(stat -c %s "$WORK/$label.html")
   wall=$(chromium_open "$WORK/$label.html")
   ready=$(grep -o 'data-ready-ms="[0-9]*"' "$WORK/dom" | head -1 | tr -dc 0-9 || true)
   awk -v input="$label" -v size="$size" -v floor="$floor" -v secs="$secs" -v check="$check_secs" \
-      -v kib="$kib" -v check_kib="$check_kib" -v insize="$(stat -c %s "$WORK/$input")" -v wall="$wall" -v blank="$blank" -v ready="${ready:--}" \
-      'BEGIN { printf "%-6s %10.1f %8.2f %9.2f %9.2f %10.1f %10.1f %10.2f %10.2f %10s\n", input, size / 1048576,
-               size / floor, secs, check, kib / 1024, check_kib / 1024, kib * 1024 / (2 * insize + size), wall - blank,
-               ready }'
+      -v kib="$kib" -v check_kib="$check_kib" -v check_out="$check_out" -v insize="$(stat -c %s "$WORK/$input")" -v wall="$wall" -v blank="$blank" -v ready="${ready:--}" \
+      'BEGIN { printf "%-6s %10.1f %8.2f %9.2f %9.2f %10.1f %10.1f %8.2f %10.2f %10.2f %10s\n", input, size / 1048576,
+               size / floor, secs, check, kib / 1024, check_kib / 1024, check_kib * 1024 / (2 * insize + check_out),
+               kib * 1024 / (2 * insize + size), wall - blank, ready }'
 done

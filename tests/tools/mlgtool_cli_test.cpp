@@ -483,6 +483,14 @@ TEST_F(MlgtoolTest, CheckWithIniFindsEachSlip) {
         }
         EXPECT_NE(json.out.find("\"code\": \"" + std::string(r.code) + "\""), std::string::npos) << json.out;
         EXPECT_NE(text.out.find("[" + std::string(r.code) + "]"), std::string::npos) << text.out;
+        // The library takes the first record of a number (QVRlangW.h): the
+        // finding names it.
+        if (std::string(r.code) == "duplicate-number") {
+            EXPECT_NE(text.out.find("(first at offset " + std::to_string(layout.recordOffsets[r.position][0]) +
+                                    "): lookups find the first, not this one"),
+                      std::string::npos)
+                << text.out;
+        }
         if (r.position >= 0) {
             uint32_t offset = r.record == -2 ? layout.blockOffsets[r.position]
                                              : layout.recordOffsets[r.position][r.record];

@@ -1,5 +1,5 @@
 // The commands' shared parts: the diagnostics of a run and its exit status,
-// the JSON layout, MLG files read a window at a time.
+// the JSON layout, check's findings kept, MLG files read a window at a time.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include "commands/get.h"
 #include "diag.h"
 #include "json_out.h"
+#include "mlg_check.h"
 #include "mlg_file.h"
 #include "mlg_reader.h"
 #include "mlg_writer.h"
@@ -90,6 +91,76 @@ TEST(Json, LayoutAndEscaping) {
         EXPECT_EQ(text, r.text);
         EXPECT_TRUE(nlohmann::json::accept(text));
     }
+}
+
+// The findings of a large check go out a piece at a time: the same bytes as
+// the whole document, cut anywhere, for an array that is empty, holds one
+// element or many (containers in them inline), after any members.
+TEST(Json, WrittenInPiecesAsWhole) {
+    auto element = [](size_t i) {
+        Json e;
+        e["i"] = i;
+        e["inner"] = Json::array({Json::object({{"a", "x\n\xFF"}}), Json()});
+        return e;
+    };
+    Json head;
+    head["file"] = "app.csv";
+    head["list"] = Json::array({1, 2});
+    for (const Json &members : {Json::object(), head}) {
+        for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{5000}}) {
+            SCOPED_TRACE(std::to_string(members.size()) + " members, " + std::to_string(count) + " elements");
+            Json whole = members;
+            whole["items"] = Json::array();
+            for (size_t i = 0; i < count; ++i) whole["items"].push_back(element(i));
+            std::string written;
+            size_t pieces = 0;
+            WriteJsonWithArray(members, "items", count, element, [&](std::string_view piece) {
+                written += piece;
+                ++pieces;
+            });
+            EXPECT_EQ(written, FormatJson(whole));
+            if (count == 5000) {
+                EXPECT_GT(pieces, 1u);  // never held whole
+            }
+        }
+    }
+}
+
+// A check's findings come back as they went in, kept compactly: every field,
+// messages of any length (across the pieces they are kept in, and longer
+// than one), an offset 0 apart from none; a message let go reads empty, the
+// ones after it stay.
+TEST(CheckFindings, KeptCompactlyComeBackWhole) {
+    std::vector<Diagnostic> in;
+    for (size_t i = 0; i < 3000; ++i) {
+        Diagnostic d;
+        d.severity = i % 7 ? Severity::Warning : Severity::Error;
+        d.code = i % 3 ? "missing-text" : "codepage-loss";
+        if (i % 5) d.offset = (i % 4 ? uint64_t{1} << 33 : 0) + i;
+        d.file = i % 2 ? std::string(300, 'p') + "/app.csv" : std::string();
+        d.line = i % 11 ? i * 1000003 : 0;
+        d.position = i % 13 ? static_cast<int>(i % 65536) : -1;
+        d.number = i % 17 ? static_cast<long>(65535 - i) : -1;
+        d.message = i == 1000 ? std::string(200000, 'm') : std::string(i % 101, static_cast<char>('a' + i % 26));
+        in.push_back(d);
+    }
+    Findings kept;
+    for (const Diagnostic &d : in) kept.push_back(d);
+    ASSERT_EQ(kept.size(), in.size());
+    auto same = [](const Diagnostic &a, const Diagnostic &b) {
+        return a.severity == b.severity && a.code == b.code && a.offset == b.offset && a.file == b.file &&
+               a.line == b.line && a.position == b.position && a.number == b.number && a.message == b.message;
+    };
+    size_t i = 0;
+    for (const Diagnostic &d : kept) EXPECT_TRUE(same(d, in[i++])) << i;
+    EXPECT_EQ(kept.Code(3), "codepage-loss");
+    EXPECT_EQ(kept.SeverityOf(7), Severity::Error);
+    kept.DropMessagesBefore(1500);
+    for (size_t k = 1500; k < in.size(); ++k) EXPECT_TRUE(same(kept[k], in[k])) << k;
+    EXPECT_EQ(kept[1000].code, in[1000].code);
+    EXPECT_TRUE(kept[1000].message.empty());
+    kept.clear();
+    EXPECT_TRUE(kept.empty());
 }
 
 // An MLG file is read a window at a time: any piece, at any offset, comes

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "codepage.h"
 #include "json_out.h"
@@ -92,11 +93,12 @@ class Checker {
   public:
     using FormatOf = std::function<FormatChoice(uint16_t number, std::u16string_view reference)>;
 
-    Checker(const IniConfig *ini, const CheckSettings &settings) : ini_(ini), settings_(settings) {}
+    Checker(const IniConfig *ini, const CheckSettings &settings, CheckReport &report, const FillPlan *fill = nullptr)
+        : ini_(ini), settings_(settings), fill_(fill), report_(report) {}
 
     // `scanner` null: a file whose contents are not examined (`image` holds
     // its header alone).
-    CheckReport Run(const mlgw::MlgImage &image, mlgw::MlgScanner *scanner) {
+    void Run(const mlgw::MlgImage &image, mlgw::MlgScanner *scanner) {
         image_ = &image;
         std::vector<mlgw::MlgFault> faults = image.faults;
         if (scanner && image.hasBound) {
@@ -121,7 +123,7 @@ class Checker {
             d.offset = f.offset;
             d.position = f.position;
             d.message = f.message;
-            Add(std::move(d));
+            Add(d);
         }
         if (ini_) CheckIni();
         CheckTexts(
@@ -136,33 +138,41 @@ class Checker {
                 FormatGuess g = DetectFormat(reference);
                 return FormatChoice{g.format, false, g.evidence};
             });
-        return std::move(report_);
     }
 
-    CheckReport Run(const TextTable &table) {
+    void Run(const TextTable &table) {
         sourceFile_ = table.file;
         table_ = &table;
         pluralSlots_ = PluralSlotsOf(table);
         if (ini_) CheckIni();
         // The columns know which numbers they hold: holders_ stays empty.
         // A number's line is that of the first column with a line for it.
+        // Each column is merged into the numbers of those before it, so that
+        // the table never holds more than the numbers there are (not one
+        // entry per text of every language).
         blocks_.resize(table.languages.size());
+        std::vector<HeldNumber> merged;
         for (size_t p = 0; p < table.languages.size(); ++p) {
             blocks_[p].loads = true;
             const ColumnStore &column = table.languages[p].texts.Store();
-            for (const ColumnStore::Entry &e : column.Sorted()) held_.push_back(HeldNumber{e.number, column.LineOf(e)});
+            const std::deque<ColumnStore::Entry> &entries = column.Sorted();
+            merged.clear();
+            merged.reserve(held_.size() + entries.size());
+            auto e = entries.begin();
+            for (size_t i = 0; i < held_.size() || e != entries.end();) {
+                // Of equal numbers the earlier column's comes first.
+                const bool fromHeld = e == entries.end() || (i < held_.size() && held_[i].number <= e->number);
+                const HeldNumber next = fromHeld ? held_[i++] : HeldNumber{e->number, column.LineOf(*e)};
+                if (!fromHeld) ++e;
+                if (!merged.empty() && merged.back().number == next.number) {
+                    if (!merged.back().line) merged.back().line = next.line;
+                } else {
+                    merged.push_back(next);
+                }
+            }
+            held_.swap(merged);
         }
-        std::stable_sort(held_.begin(), held_.end(),
-                         [](const HeldNumber &a, const HeldNumber &b) { return a.number < b.number; });
-        size_t kept = 0;
-        for (size_t i = 0; i < held_.size();) {
-            size_t j = i, line = 0;
-            for (; j < held_.size() && held_[j].number == held_[i].number; ++j)
-                if (!line) line = held_[j].line;
-            held_[kept++] = HeldNumber{held_[i].number, line};
-            i = j;
-        }
-        held_.resize(kept);
+        std::vector<HeldNumber>().swap(merged);
         CheckTexts(
             [&](int p, bool whole, BlockTexts &out) {
                 // The reference's texts all at once, for the comparisons;
@@ -201,7 +211,6 @@ class Checker {
                             (s.previous ? Clip(*s.previous) : std::string("an earlier reference text")) +
                             "; the reference is now " + Clip(now));
             }
-        return std::move(report_);
     }
 
   private:
@@ -230,11 +239,7 @@ class Checker {
         return s;
     }
 
-    void Add(Diagnostic d) {
-        (d.severity == Severity::Error ? report_.errors : report_.warnings)++;
-        ++report_.byCode[d.code];
-        report_.items.push_back(std::move(d));
-    }
+    void Add(const Diagnostic &d) { report_.Add(d); }
 
     // A warning about a text: at its offset in an MLG file, on its line in a
     // CSV source.
@@ -250,7 +255,7 @@ class Checker {
         d.position = position;
         d.number = at.number;
         d.message = std::move(message);
-        Add(std::move(d));
+        Add(d);
     }
 
     void BlockWarning(const char *code, std::optional<uint64_t> offset, int position, std::string message) {
@@ -260,7 +265,7 @@ class Checker {
         d.offset = offset;
         d.position = position;
         d.message = std::move(message);
-        Add(std::move(d));
+        Add(d);
     }
 
     void IniFinding(Severity severity, const char *code, size_t line, int position, std::string message) {
@@ -271,7 +276,7 @@ class Checker {
         d.line = line;
         d.position = position;
         d.message = std::move(message);
-        Add(std::move(d));
+        Add(d);
     }
 
     // The INI file's own findings, and with an MLG file the blocks it has
@@ -308,7 +313,7 @@ class Checker {
                 d.message = Lang(static_cast<int>(p)) + " has no block: " +
                             (image_->hasBound ? "the language bound is " + std::to_string(image_->bound)
                                               : std::string("the file has no language bound"));
-                Add(std::move(d));
+                Add(d);
             }
         }
         if (image_ && image_->hasBound)
@@ -372,7 +377,8 @@ class Checker {
                 if (first[r.number] != static_cast<int32_t>(i)) {
                     Warning("duplicate-number", r, p,
                             what + " appears again (first at offset " +
-                                std::to_string(b.texts[first[r.number]].offset().value_or(0)) + "): lookups find either");
+                                std::to_string(b.texts[first[r.number]].offset().value_or(0)) +
+                                "): lookups find the first, not this one");
                     continue;
                 }
                 size_t zero = text.find(u'\0');
@@ -426,9 +432,14 @@ class Checker {
                 std::string list;
                 for (size_t i = 0; i < in.size(); ++i) list += (i ? ", " : "") + std::to_string(in[i]);
                 const CheckText at(n, blocks_[p].offset, held.line);
-                Warning("missing-text", at, p,
-                        "text " + std::to_string(n) + " is missing in " + Lang(p) + " (present in position" +
-                            (in.size() > 1 ? "s " : " ") + list + ")");
+                std::string message = "text " + std::to_string(n) + " is missing in " + Lang(p) +
+                                      " (present in position" + (in.size() > 1 ? "s " : " ") + list + ")";
+                if (fill_ && static_cast<size_t>(p) < fill_->size()) {
+                    auto f = (*fill_)[p].find(static_cast<uint16_t>(n));
+                    if (f != (*fill_)[p].end())
+                        message += "; build --fill-missing fills it from " + Lang(static_cast<int>(f->second.from));
+                }
+                Warning("missing-text", at, p, std::move(message));
             }
         }
     }
@@ -509,6 +520,7 @@ class Checker {
     const mlgw::MlgImage *image_ = nullptr;  // an MLG file's header; nullptr for a CSV source
     const IniConfig *ini_;
     const CheckSettings settings_;
+    const FillPlan *fill_;                    // CSV: what a build with --fill-missing fills, or nullptr
     const TextTable *table_ = nullptr;        // a CSV source; nullptr for an MLG file
     std::string sourceFile_;                  // the CSV source; "" for an MLG file
     // A number that some loading block holds; for a CSV source its row.
@@ -523,58 +535,131 @@ class Checker {
     std::vector<std::pair<uint16_t, uint16_t>> holders_;
     std::vector<HeldNumber> held_;            // the numbers held, ascending
     std::vector<int8_t> pluralSlots_;         // CSV: per number, its slot in a plural text (PluralSlotsOf)
-    CheckReport report_;
+    CheckReport &report_;
 };
 
 const char *Name(Severity s) { return s == Severity::Error ? "error" : "warning"; }
 
 }  // namespace
 
-CheckReport CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini, const CheckSettings &settings) {
-    return Checker(ini, settings).Run(scanner.Header(), &scanner);
+uint16_t Findings::Index(std::vector<std::string> &names, const std::string &name) {
+    // A check names a few codes and files, and mostly the one named last.
+    for (size_t i = names.size(); i-- > 0;)
+        if (names[i] == name) return static_cast<uint16_t>(i);
+    if (names.size() > 0xFFFF) throw std::length_error("more than 65,536 codes or files in one check");
+    names.push_back(name);
+    return static_cast<uint16_t>(names.size() - 1);
 }
 
-CheckReport CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini) {
-    return Checker(ini, CheckSettings{}).Run(header, nullptr);
-}
-
-CheckReport CheckSource(const TextTable &table, const IniConfig *ini, const CheckSettings &settings) {
-    return Checker(ini, settings).Run(table);
-}
-
-void ApplyFilter(CheckReport &report, const CheckFilter &filter) {
-    std::vector<Diagnostic> shown;
-    report.errors = report.warnings = 0;
-    for (Diagnostic &d : report.items) {
-        const bool keep = d.severity == Severity::Error ||
-                          ((filter.codes.empty() || filter.codes.count(d.code)) && !filter.skip.count(d.code) &&
-                           (filter.positions.empty() || filter.positions.count(d.position)));
-        if (!keep) {
-            ++report.hidden;
-            ++report.hiddenByCode[d.code];
-            continue;
+void Findings::push_back(const Diagnostic &d) {
+    Record r;
+    r.offset = d.offset.value_or(0);
+    r.line = d.line;
+    r.position = d.position;
+    r.number = static_cast<int32_t>(d.number);
+    r.code = Index(codes_, d.code);
+    r.file = Index(files_, d.file);
+    r.flags = static_cast<uint8_t>((d.severity == Severity::Error ? kError : 0) | (d.offset ? kHasOffset : 0));
+    // The message after the one before, across pieces where it must.
+    for (size_t at = 0; at < d.message.size();) {
+        if (pieces_.empty() || pieces_.back().size() == kPiece) {
+            pieces_.emplace_back();
+            pieces_.back().reserve(kPiece);
         }
-        (d.severity == Severity::Error ? report.errors : report.warnings)++;
-        shown.push_back(std::move(d));
+        std::string &piece = pieces_.back();
+        const size_t n = std::min(d.message.size() - at, kPiece - piece.size());
+        piece.append(d.message, at, n);
+        at += n;
     }
-    report.items = std::move(shown);
+    messageBytes_ += d.message.size();
+    r.messageEnd = messageBytes_;
+    records_.push_back(r);
 }
 
-std::string FormatCheckText(const CheckReport &report, const std::string &file) {
+Diagnostic Findings::operator[](size_t i) const {
+    const Record &r = records_.at(i);
+    Diagnostic d;
+    d.severity = r.flags & kError ? Severity::Error : Severity::Warning;
+    d.code = codes_[r.code];
+    if (r.flags & kHasOffset) d.offset = r.offset;
+    d.file = files_[r.file];
+    d.line = static_cast<size_t>(r.line);
+    d.position = r.position;
+    d.number = r.number;
+    const uint64_t start = MessageStart(i);
+    if (start >= droppedBelow_) {
+        d.message.reserve(static_cast<size_t>(r.messageEnd - start));
+        for (uint64_t at = start; at < r.messageEnd;) {
+            const std::string &piece = pieces_[static_cast<size_t>(at / kPiece)];
+            const size_t from = static_cast<size_t>(at % kPiece);
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(r.messageEnd - at, kPiece - from));
+            d.message.append(piece, from, n);
+            at += n;
+        }
+    }
+    return d;
+}
+
+Severity Findings::SeverityOf(size_t i) const {
+    return records_.at(i).flags & kError ? Severity::Error : Severity::Warning;
+}
+
+void Findings::DropMessagesBefore(size_t i) {
+    const uint64_t keep = i < records_.size() ? MessageStart(i) : messageBytes_;
+    for (uint64_t k = droppedBelow_ / kPiece; k < keep / kPiece; ++k) std::string().swap(pieces_[static_cast<size_t>(k)]);
+    droppedBelow_ = std::max(droppedBelow_, keep - keep % kPiece);
+}
+
+void Findings::clear() { *this = Findings(); }
+
+bool CheckFilter::Shows(const Diagnostic &d) const {
+    return d.severity == Severity::Error ||
+           ((codes.empty() || codes.count(d.code)) && !skip.count(d.code) &&
+            (positions.empty() || positions.count(d.position)));
+}
+
+void CheckReport::Add(const Diagnostic &d) {
+    ++byCode[d.code];
+    if (filter && !filter->Shows(d)) {
+        ++hidden;
+        ++hiddenByCode[d.code];
+        return;
+    }
+    (d.severity == Severity::Error ? errors : warnings)++;
+    if (stream) stream(d);
+    else items.push_back(d);
+}
+
+void CheckMlg(mlgw::MlgScanner &scanner, const IniConfig *ini, CheckReport &report, const CheckSettings &settings) {
+    Checker(ini, settings, report).Run(scanner.Header(), &scanner);
+}
+
+void CheckMlg(const mlgw::MlgImage &header, const IniConfig *ini, CheckReport &report) {
+    Checker(ini, CheckSettings{}, report).Run(header, nullptr);
+}
+
+void CheckSource(const TextTable &table, const IniConfig *ini, CheckReport &report, const CheckSettings &settings,
+                 const FillPlan *fill) {
+    Checker(ini, settings, report, fill).Run(table);
+}
+
+std::string FormatFindingText(const Diagnostic &d, const std::string &file) {
     std::string out;
-    for (const Diagnostic &d : report.items) {
-        if (!d.file.empty()) {
-            out += d.file + (d.line ? ":" + std::to_string(d.line) : "") + ": ";
-        } else if (d.offset) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, ": offset %llu (0x%llx): ", static_cast<unsigned long long>(*d.offset),
-                          static_cast<unsigned long long>(*d.offset));
-            out += file + buf;
-        } else {
-            out += file + ": ";
-        }
-        out += std::string(Name(d.severity)) + ": " + d.message + " [" + d.code + "]\n";
+    if (!d.file.empty()) {
+        out += d.file + (d.line ? ":" + std::to_string(d.line) : "") + ": ";
+    } else if (d.offset) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, ": offset %llu (0x%llx): ", static_cast<unsigned long long>(*d.offset),
+                      static_cast<unsigned long long>(*d.offset));
+        out += file + buf;
+    } else {
+        out += file + ": ";
     }
+    return out + Name(d.severity) + ": " + d.message + " [" + d.code + "]\n";
+}
+
+std::string FormatCheckSummary(const CheckReport &report, const std::string &file) {
+    std::string out;
     if (!report.byCode.empty()) {
         // Most frequent first, so that the few that matter are not lost
         // behind the many.
@@ -596,29 +681,41 @@ std::string FormatCheckText(const CheckReport &report, const std::string &file) 
     return out + "\n";
 }
 
-std::string FormatCheckJson(const CheckReport &report, const std::string &file, uint64_t size) {
-    Json items = Json::array();
-    for (const Diagnostic &d : report.items) {
-        Json item;
-        item["severity"] = Name(d.severity);
-        item["code"] = d.code;
-        item["offset"] = d.offset ? Json(*d.offset) : Json();
-        if (!d.file.empty()) {
-            item["file"] = d.file;
-            item["line"] = d.line ? Json(d.line) : Json();
-        }
-        item["position"] = d.position >= 0 ? Json(d.position) : Json();
-        item["number"] = d.number >= 0 ? Json(d.number) : Json();
-        item["message"] = d.message;
-        items.push_back(std::move(item));
-    }
+std::string FormatCheckText(const CheckReport &report, const std::string &file) {
+    std::string out;
+    for (const Diagnostic &d : report.items) out += FormatFindingText(d, file);
+    return out + FormatCheckSummary(report, file);
+}
+
+void WriteCheckJson(const CheckReport &report, const std::string &file, uint64_t size,
+                    const std::function<void(std::string_view)> &sink) {
     Json document;
     document["file"] = file;
     document["size"] = size;
     document["errors"] = report.errors;
     document["warnings"] = report.warnings;
-    document["diagnostics"] = std::move(items);
-    return FormatJson(document);
+    auto item = [&](size_t i) {
+        const Diagnostic d = report.items[i];
+        Json j;
+        j["severity"] = Name(d.severity);
+        j["code"] = d.code;
+        j["offset"] = d.offset ? Json(*d.offset) : Json();
+        if (!d.file.empty()) {
+            j["file"] = d.file;
+            j["line"] = d.line ? Json(d.line) : Json();
+        }
+        j["position"] = d.position >= 0 ? Json(d.position) : Json();
+        j["number"] = d.number >= 0 ? Json(d.number) : Json();
+        j["message"] = d.message;
+        return j;
+    };
+    WriteJsonWithArray(document, "diagnostics", report.items.size(), item, sink);
+}
+
+std::string FormatCheckJson(const CheckReport &report, const std::string &file, uint64_t size) {
+    std::string out;
+    WriteCheckJson(report, file, size, [&out](std::string_view piece) { out += piece; });
+    return out;
 }
 
 }  // namespace mlgtool

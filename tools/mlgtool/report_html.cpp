@@ -965,7 +965,7 @@ class Page {
         DataBlocks blocks(page, in_.compression);
         if (in_.check && !in_.check->items.empty()) {
             FindingsJson(blocks);
-            std::vector<Diagnostic>().swap(in_.check->items);
+            in_.check->items.clear();
         }
         for (const Language &l : languages_)
             blocks.Add("data-lang-" + std::to_string(l.position),
@@ -979,7 +979,7 @@ class Page {
     // its first piece on.
     void FindingsJson(DataBlocks &blocks) const {
         constexpr size_t kPiece = size_t{1} << 18;
-        std::vector<Diagnostic> &items = in_.check->items;
+        auto &items = in_.check->items;  // mlgtool::Findings
         std::string json;
         size_t size = 2 + items.size() - 1;  // the brackets and commas between
         for (const Diagnostic &d : items) {
@@ -996,7 +996,7 @@ class Page {
             }
             if (i) json += ',';
             FindingJson(json, items[i]);
-            std::string().swap(items[i].message);  // in the page now: its room for the next pieces
+            items.DropMessagesBefore(i + 1);  // in the page now: their room for the next pieces
         }
         json += "]";
         blocks.Append(json);

@@ -1,6 +1,7 @@
 #include "commands/check.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "commands/header.h"
 #include "fallback.h"
@@ -15,20 +16,14 @@ namespace mlgtool {
 
 namespace {
 
-void AddFinding(CheckReport &report, Diagnostic d) {
-    (d.severity == Severity::Error ? report.errors : report.warnings)++;
-    ++report.byCode[d.code];
-    report.items.push_back(std::move(d));
-}
-
 std::string Lang(const IniConfig *ini, size_t p) {
     return "position " + std::to_string(p) +
            (ini && p < ini->languages.size() ? " (" + ini->languages[p].name + ")" : std::string());
 }
 
 // The fallback chains of `ini` (none without one); a fault in them is an
-// error of the INI file ("ini-fallback").
-std::vector<FallbackChain> ChainsOrFinding(const IniConfig *ini, CheckReport &report) {
+// error of the INI file ("ini-fallback"), into `fault`.
+std::vector<FallbackChain> ChainsOf(const IniConfig *ini, std::optional<Diagnostic> &fault) {
     if (!ini) return {};
     try {
         return ReadFallbackChains(*ini);
@@ -38,15 +33,13 @@ std::vector<FallbackChain> ChainsOrFinding(const IniConfig *ini, CheckReport &re
         d.file = e.file;
         d.line = e.line;
         d.message = e.what();
-        AddFinding(report, std::move(d));
+        fault = std::move(d);
         return {};
     }
 }
 
-// A source's keys that give one name in a header ("key-collision"); and,
-// where the INI file gives fallback chains, which missing texts a build
-// with --fill-missing fills.
-void CheckSourceNamesAndFill(const TextTable &table, const IniConfig *ini, CheckReport &report) {
+// A source's keys that give one name in a header ("key-collision").
+void CheckSourceNames(const TextTable &table, CheckReport &report) {
     std::vector<KeyCollision> collisions;
     TextNames(table, "", nullptr, &collisions);
     for (const KeyCollision &c : collisions) {
@@ -60,17 +53,7 @@ void CheckSourceNamesAndFill(const TextTable &table, const IniConfig *ini, Check
                     c.first.key + "\" of text " + std::to_string(c.first.number) + " (line " +
                     std::to_string(c.first.line) + ") both become the name " + c.name +
                     " in a header (mlgtool header refuses them)";
-        AddFinding(report, std::move(d));
-    }
-    const std::vector<FallbackChain> chains = ChainsOrFinding(ini, report);
-    if (!AnyChainGiven(chains)) return;
-    const FillPlan plan = PlanFill(table, chains, PluralFormsOf(table, ini));
-    for (Diagnostic &d : report.items) {
-        if (d.code != "missing-text" || d.position < 0 || d.number < 0) continue;
-        const size_t p = static_cast<size_t>(d.position);
-        if (p >= plan.size()) continue;
-        auto f = plan[p].find(static_cast<uint16_t>(d.number));
-        if (f != plan[p].end()) d.message += "; build --fill-missing fills it from " + Lang(ini, f->second.from);
+        report.Add(d);
     }
 }
 
@@ -87,32 +70,78 @@ void CheckFillMarks(mlgw::MlgBytes &file, uint32_t reserved, const IniConfig *in
             d.number = m.first;
             d.message = "text " + std::to_string(m.first) + " of " + Lang(ini, p) + " is " + Lang(ini, m.second) +
                         "'s, filled by build --fill-missing: it has no translation";
-            AddFinding(report, std::move(d));
+            report.Add(d);
         }
 }
 
+// Standard output a piece at a time. Each piece ends where a finding's line
+// or JSON element does: a console written in UTF-16 never gets a character
+// cut in two.
+class OutputPieces {
+  public:
+    void Write(std::string_view bytes) {
+        out_ += bytes;
+        if (out_.size() >= kPiece) Flush();
+    }
+    void Flush() {
+        if (!out_.empty()) WriteStandardOutput(out_);
+        out_.clear();
+    }
+
+  private:
+    static constexpr size_t kPiece = size_t{1} << 16;
+    std::string out_;
+};
+
 }  // namespace
 
+void CheckSourceTableInto(const TextTable &table, const IniConfig *ini, CheckReport &report,
+                          const CheckSettings &settings) {
+    // Where the INI file gives fallback chains, the missing-text findings
+    // say which texts a build with --fill-missing fills, and from where.
+    std::optional<Diagnostic> chainFault;
+    const std::vector<FallbackChain> chains = ChainsOf(ini, chainFault);
+    std::optional<FillPlan> fill;
+    if (AnyChainGiven(chains)) fill = PlanFill(table, chains, PluralFormsOf(table, ini));
+    CheckSource(table, ini, report, settings, fill ? &*fill : nullptr);
+    fill.reset();
+    CheckSourceNames(table, report);
+    if (chainFault) report.Add(*chainFault);
+}
+
 CheckReport CheckSourceTable(const TextTable &table, const IniConfig *ini, const CheckSettings &settings) {
-    CheckReport report = CheckSource(table, ini, settings);
-    CheckSourceNamesAndFill(table, ini, report);
+    CheckReport report;
+    CheckSourceTableInto(table, ini, report, settings);
     return report;
 }
 
-CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *size, const CheckSettings &settings) {
+void CheckFileInto(const std::string &path, const IniConfig *ini, CheckReport &report, uint64_t *size,
+                   const CheckSettings &settings) {
+    bool csv = false;
+    {
+        // What the file is goes by its first bytes, whatever its size: a CSV
+        // source too large to read is no MLG file the loader refuses.
+        InputFile input(path);
+        std::string head(static_cast<size_t>(std::min<uint64_t>(input.Size(), kCsvSniffBytes)), '\0');
+        head.resize(input.ReadAt(0, reinterpret_cast<uint8_t *>(&head[0]), head.size()));
+        csv = LooksLikeCsvSource(head);
+        if (csv && size) *size = input.Size();
+    }
+    if (csv) return CheckSourceTableInto(ReadCsvSourceFile(path, ini), ini, report, settings);
     MlgFile file(path);
     if (size) *size = file.Size();
-    // What the file is goes by its first bytes, whatever its size: a CSV
-    // source too large to read is no MLG file the loader refuses.
-    const size_t head = static_cast<size_t>(std::min<uint64_t>(file.Size(), kCsvSniffBytes));
-    if (LooksLikeCsvSource(std::string(reinterpret_cast<const char *>(file.Read(0, head)), head))) {
-        return CheckSourceTable(ReadCsvSourceFile(path, ini), ini, settings);
-    }
-    if (file.TooLarge()) return CheckMlg(TooLargeImage(file.Size()), ini);
+    if (file.TooLarge()) return CheckMlg(TooLargeImage(file.Size()), ini, report);
     mlgw::MlgScanner scanner(file);
-    CheckReport report = CheckMlg(scanner, ini, settings);
-    ChainsOrFinding(ini, report);
+    CheckMlg(scanner, ini, report, settings);
+    std::optional<Diagnostic> chainFault;
+    ChainsOf(ini, chainFault);
+    if (chainFault) report.Add(*chainFault);
     CheckFillMarks(file, scanner.Header().reserved, ini, report);
+}
+
+CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *size, const CheckSettings &settings) {
+    CheckReport report;
+    CheckFileInto(path, ini, report, size, settings);
     return report;
 }
 
@@ -121,14 +150,25 @@ int RunCheck(const CheckOptions &o, Diagnostics &) {
     uint64_t size = 0;
     CheckSettings settings;
     settings.accelerator = *ParseAcceleratorName(o.accelerator);
-    CheckReport report = CheckFile(o.file, ini ? &*ini : nullptr, &size, settings);
     CheckFilter filter;
     filter.codes.insert(o.codes.begin(), o.codes.end());
     filter.skip.insert(o.skip.begin(), o.skip.end());
     filter.positions.insert(o.positions.begin(), o.positions.end());
-    ApplyFilter(report, filter);
-    WriteStandardOutput(o.format == "json" ? FormatCheckJson(report, o.file, size)
-                                           : FormatCheckText(report, o.file));
+    CheckReport report;
+    report.filter = &filter;
+    OutputPieces out;
+    if (o.format == "json") {
+        // The counts come before the findings: they are kept (compactly)
+        // until the check is done.
+        CheckFileInto(o.file, ini ? &*ini : nullptr, report, &size, settings);
+        WriteCheckJson(report, o.file, size, [&out](std::string_view piece) { out.Write(piece); });
+    } else {
+        // Each finding is written as it is made; the counts follow them.
+        report.stream = [&](const Diagnostic &d) { out.Write(FormatFindingText(d, o.file)); };
+        CheckFileInto(o.file, ini ? &*ini : nullptr, report, &size, settings);
+        out.Write(FormatCheckSummary(report, o.file));
+    }
+    out.Flush();
     return report.ExitStatus();
 }
 

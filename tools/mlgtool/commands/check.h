@@ -33,10 +33,16 @@ int RunCheck(const CheckOptions &options, Diagnostics &diagnostics);
 // the size limit of sources (text_table.h) is a ToolError, read no further.
 CheckReport CheckFile(const std::string &path, const IniConfig *ini, uint64_t *size = nullptr,
                       const CheckSettings &settings = {});
+// The same into `report`, which may filter them or take them as they are
+// made (CheckReport::filter, ::stream).
+void CheckFileInto(const std::string &path, const IniConfig *ini, CheckReport &report, uint64_t *size = nullptr,
+                   const CheckSettings &settings = {});
 
 // Every finding `check` makes of a CSV source already read (CheckFile's
 // for a source), for a command that shows them beside its texts.
 CheckReport CheckSourceTable(const TextTable &table, const IniConfig *ini, const CheckSettings &settings = {});
+void CheckSourceTableInto(const TextTable &table, const IniConfig *ini, CheckReport &report,
+                          const CheckSettings &settings = {});
 
 // Puts the command and its options on the command line.
 void WireCheck(CommandLine &line);
