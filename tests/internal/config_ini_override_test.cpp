@@ -185,11 +185,14 @@ void ReadWhileWriting(int writers, int readers, int writes, Seen &seen) {
             return;
         }
         // At least one read after the last write, so that every reader sees a
-        // whole path at least once.
+        // whole path at least once. A reader lets the others run after each
+        // read as the writers do: on fewer cores than threads, readers that
+        // never yield keep the writers waiting for whole time slices.
         bool last = false;
         while (!last) {
             last = writing == 0;
             seen.Count(Read(), paths[0], paths[1]);
+            qvrtest::LetOthersRun();
         }
     });
 }
