@@ -34,7 +34,13 @@ ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stac
 TSAN_TESTS='^(stress_|abi_strings_threads$|abi_host_handles$|abi_config_ini_switch$|internal_config_ini_switch$|internal_config_ini_override$|posix_ini$|posix_slots$|posix_unload$|process_host_override$)'
 step "ThreadSanitizer build"
 configure_native "$BUILD/tsan" -DQVRLANGW_TSAN=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$BUILD/tsan" -j "$JOBS"
+# Only the programs these tests run (a test is named as its program, or runs
+# one named as another test) with what each depends on, not the whole tree
+# a second time; a program left out would show as a test not run.
+mapfile -t tsan_targets < <(comm -12 \
+  <(ctest --test-dir "$BUILD/tsan" -N -R "$TSAN_TESTS" | sed -n 's/^ *Test *#[0-9]*: //p' | sort -u) \
+  <(cmake --build "$BUILD/tsan" --target help | sed -n -e 's/^\.\.\. \([^ ]*\).*/\1/p' -e 's/^\([A-Za-z0-9_.+-]*\): .*/\1/p' | sort -u))
+cmake --build "$BUILD/tsan" -j "$JOBS" --target "${tsan_targets[@]}"
 step "threading tests under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest tsan "$BUILD/tsan" -R "$TSAN_TESTS"
 
