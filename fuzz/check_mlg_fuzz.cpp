@@ -9,6 +9,7 @@
 // (or, for a header too short, at the bound it lacks).
 #include <algorithm>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "commands/check.h"
@@ -26,7 +27,9 @@ const std::set<std::string> kLoaderCodes = {"file-too-large", "bad-magic", "no-b
                                             "block-header-past-end", "block-language", "count-too-large",
                                             "record-header-past-end", "text-past-end"};
 
-using Fault = std::tuple<std::string, uint64_t, int>;
+// A fault by its code (which the report or the reader's list holds while
+// they are compared), offset and position.
+using Fault = std::tuple<std::string_view, uint64_t, int>;
 
 }  // namespace
 
@@ -85,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (!scanner.Block(static_cast<uint16_t>(p), false, faults).hasEntry) break;
     for (const mlgw::MlgFault &f : faults) expected.emplace_back(f.code, f.offset, f.position);
     FUZZ_CHECK(found == expected, "check found " + std::to_string(found.size()) + " loader faults (first " +
-                                      (found.empty() ? std::string("none") : std::get<0>(found[0])) + "), the reader " +
+                                      (found.empty() ? std::string("none") : std::string(std::get<0>(found[0]))) + "), the reader " +
                                       std::to_string(expected.size()) + " (first " +
-                                      (expected.empty() ? std::string("none") : std::get<0>(expected[0])) + ")");
+                                      (expected.empty() ? std::string("none") : std::string(std::get<0>(expected[0]))) + ")");
     return 0;
 }
