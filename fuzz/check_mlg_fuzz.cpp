@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0) return 0;
     const uint8_t *file = data + 1;
     const size_t fileSize = size - 1;
-    FUZZ_CHECK(qvrfuzz::WriteBytes(g.input, file, fileSize), g.input);
+    qvrfuzz::PrepareRun(g, file, fileSize);
     const mlgtool::IniConfig *ini = (data[0] & 1) != 0 ? &*g_ini : nullptr;
 
     mlgtool::CheckReport report;

@@ -15,10 +15,12 @@
 #define QVR_FUZZ_TOOL_FUZZ_H
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <set>
@@ -42,6 +44,7 @@ struct ToolFiles {
     std::string output;  // what the command writes
     std::string csvBytes, mlgBytes;
     struct stat csvStat {}, mlgStat {};
+    bool outputLeft = false;  // the last command succeeded: its output lies there
 };
 
 // What a write, a truncation or a rename over a file changes: its inode, its
@@ -132,6 +135,24 @@ inline void RemoveToolFiles(const ToolFiles &f) {
     RemoveDir(f.dir);
 }
 
+// Before a command: the input holds `data` (written in place, with no
+// buffer of stdio's), and the output of the last command, if it left one,
+// is gone.
+inline void PrepareRun(ToolFiles &f, const uint8_t *data, size_t size) {
+    const int fd = open(f.input.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FUZZ_CHECK(fd >= 0, f.input);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        FUZZ_CHECK(n > 0, f.input);
+        done += static_cast<size_t>(n);
+    }
+    FUZZ_CHECK(close(fd) == 0, f.input);
+    if (f.outputLeft) RemovePath(f.output);
+    f.outputLeft = false;
+}
+
 // Runs `command`: true when it returned, false when it threw ToolError
 // (whose message goes into `*error`). Anything else it throws is a fault.
 template <typename Command>
@@ -149,14 +170,13 @@ bool RunTool(Command command, std::string *error) {
 
 // True when the fixture file `path` holds `bytes`, as it did when made: by
 // its stat when that is as it was then (no write since), else by its bytes
-// (a command that wrote the same bytes again changed nothing), whose stat
-// then stands for them.
-inline bool FixtureFileKept(const std::string &path, const std::string &bytes, struct stat &known) {
+// (a command that wrote the same bytes again changed nothing).
+inline bool FixtureFileKept(const std::string &path, const std::string &bytes, const struct stat &known) {
     const struct stat now = StatOf(path);
     if (now.st_ino != 0 && SameStat(now, known)) return true;
-    if (FileOrEmpty(path) != bytes) return false;
-    known = now;
-    return true;
+    // Not taken as the new stat: a write in the same tick as this one would
+    // leave it as it is.
+    return FileOrEmpty(path) == bytes;
 }
 
 // After a command: the fixture's files are as they were, and besides them
@@ -182,6 +202,7 @@ inline void CheckFilesAfter(ToolFiles &f, bool succeeded, const std::string &err
         }
         closedir(d);
     }
+    f.outputLeft = succeeded;
     if (!others && seen == expected) return;
     std::string listed;
     for (const std::string &name : DirectoryNames(f.dir)) listed += " " + name;
