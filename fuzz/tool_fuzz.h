@@ -189,9 +189,18 @@ inline void CheckFilesAfter(ToolFiles &f, bool succeeded, const std::string &err
     const size_t expected = succeeded ? 5 : 4;
     // The names by one pass over the directory; the list is made only for
     // the message of a fault.
+    // The directory stays open: rewinddir reads its entries afresh.
+    static DIR *listing = nullptr;
+    static std::string listed;
+    if (listing == nullptr || listed != f.dir) {
+        if (listing != nullptr) closedir(listing);
+        listing = opendir(f.dir.c_str());
+        listed = f.dir;
+    }
     size_t seen = 0;
     bool others = false;
-    if (DIR *d = opendir(f.dir.c_str())) {
+    if (DIR *d = listing) {
+        rewinddir(d);
         while (struct dirent *e = readdir(d)) {
             const char *name = e->d_name;
             if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
@@ -200,15 +209,14 @@ inline void CheckFilesAfter(ToolFiles &f, bool succeeded, const std::string &err
             if (known == kNames + expected) others = true;
             else ++seen;
         }
-        closedir(d);
     }
     f.outputLeft = succeeded;
     if (!others && seen == expected) return;
-    std::string listed;
-    for (const std::string &name : DirectoryNames(f.dir)) listed += " " + name;
+    std::string names;
+    for (const std::string &name : DirectoryNames(f.dir)) names += " " + name;
     Fail(__FILE__, __LINE__, "the directory holds more or less than the command leaves",
          std::string(succeeded ? "after success" : "after the error \"" + error + "\"") + " the directory holds" +
-             listed);
+             names);
 }
 
 // The options the importers share, chosen by bits of the input's hash `h`:
