@@ -8,7 +8,7 @@
 // and the exit status agree with the findings; every offset lies in the file
 // (or, for a header too short, at the bound it lacks).
 #include <algorithm>
-#include <set>
+#include <iterator>
 #include <string_view>
 #include <tuple>
 
@@ -23,9 +23,14 @@ namespace {
 qvrfuzz::ToolFiles g;
 std::optional<mlgtool::IniConfig> g_ini;
 
-const std::set<std::string> kLoaderCodes = {"file-too-large", "bad-magic", "no-bound", "offset-entry-past-end",
-                                            "block-header-past-end", "block-language", "count-too-large",
-                                            "record-header-past-end", "text-past-end"};
+// The reader's codes, which check reports as they are.
+const std::string_view kLoaderCodes[] = {"file-too-large", "bad-magic", "no-bound", "offset-entry-past-end",
+                                         "block-header-past-end", "block-language", "count-too-large",
+                                         "record-header-past-end", "text-past-end"};
+
+bool IsLoaderCode(std::string_view code) {
+    return std::find(std::begin(kLoaderCodes), std::end(kLoaderCodes), code) != std::end(kLoaderCodes);
+}
 
 // A fault by its code (which the report or the reader's list holds while
 // they are compared), offset and position.
@@ -73,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(told == fileSize, "size " + std::to_string(told) + " of " + std::to_string(fileSize) + " bytes");
     std::vector<Fault> found, expected;
     for (const mlgtool::Diagnostic &d : report.items)
-        if (kLoaderCodes.count(d.code)) found.emplace_back(d.code, d.offset.value_or(~0ull), d.position);
+        if (IsLoaderCode(d.code)) found.emplace_back(d.code, d.offset.value_or(~0ull), d.position);
     // mlgwriter's reader over the bytes in memory, block by block without
     // the texts (which change no fault), as ParseMlg reads them, up to the
     // first position whose table entry lies past the end: the reader gives
