@@ -8,7 +8,8 @@
 // and the exit status agree with the findings; every offset lies in the file
 // (or, for a header too short, at the bound it lacks).
 #include <algorithm>
-#include <set>
+#include <iterator>
+#include <string_view>
 #include <tuple>
 
 #include "commands/check.h"
@@ -22,11 +23,18 @@ namespace {
 qvrfuzz::ToolFiles g;
 std::optional<mlgtool::IniConfig> g_ini;
 
-const std::set<std::string> kLoaderCodes = {"file-too-large", "bad-magic", "no-bound", "offset-entry-past-end",
-                                            "block-header-past-end", "block-language", "count-too-large",
-                                            "record-header-past-end", "text-past-end"};
+// The reader's codes, which check reports as they are.
+const std::string_view kLoaderCodes[] = {"file-too-large", "bad-magic", "no-bound", "offset-entry-past-end",
+                                         "block-header-past-end", "block-language", "count-too-large",
+                                         "record-header-past-end", "text-past-end"};
 
-using Fault = std::tuple<std::string, uint64_t, int>;
+bool IsLoaderCode(std::string_view code) {
+    return std::find(std::begin(kLoaderCodes), std::end(kLoaderCodes), code) != std::end(kLoaderCodes);
+}
+
+// A fault by its code (which the report or the reader's list holds while
+// they are compared), offset and position.
+using Fault = std::tuple<std::string_view, uint64_t, int>;
 
 }  // namespace
 
@@ -40,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0) return 0;
     const uint8_t *file = data + 1;
     const size_t fileSize = size - 1;
-    FUZZ_CHECK(qvrfuzz::WriteBytes(g.input, file, fileSize), g.input);
+    qvrfuzz::PrepareRun(g, file, fileSize);
     const mlgtool::IniConfig *ini = (data[0] & 1) != 0 ? &*g_ini : nullptr;
 
     mlgtool::CheckReport report;
@@ -69,8 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     FUZZ_CHECK(told == fileSize, "size " + std::to_string(told) + " of " + std::to_string(fileSize) + " bytes");
     std::vector<Fault> found, expected;
-    for (const mlgtool::Diagnostic &d : report.items)
-        if (kLoaderCodes.count(d.code)) found.emplace_back(d.code, d.offset.value_or(~0ull), d.position);
+    // A finding comes back whole on each access; its code, held once by the
+    // findings, lives as long as they do.
+    for (size_t i = 0; i < report.items.size(); ++i) {
+        const std::string &code = report.items.Code(i);
+        if (!IsLoaderCode(code)) continue;
+        const mlgtool::Diagnostic d = report.items[i];
+        found.emplace_back(code, d.offset.value_or(~0ull), d.position);
+    }
     // mlgwriter's reader over the bytes in memory, block by block without
     // the texts (which change no fault), as ParseMlg reads them, up to the
     // first position whose table entry lies past the end: the reader gives
@@ -85,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (!scanner.Block(static_cast<uint16_t>(p), false, faults).hasEntry) break;
     for (const mlgw::MlgFault &f : faults) expected.emplace_back(f.code, f.offset, f.position);
     FUZZ_CHECK(found == expected, "check found " + std::to_string(found.size()) + " loader faults (first " +
-                                      (found.empty() ? std::string("none") : std::get<0>(found[0])) + "), the reader " +
+                                      (found.empty() ? std::string("none") : std::string(std::get<0>(found[0]))) + "), the reader " +
                                       std::to_string(expected.size()) + " (first " +
-                                      (expected.empty() ? std::string("none") : std::get<0>(expected[0])) + ")");
+                                      (expected.empty() ? std::string("none") : std::string(std::get<0>(expected[0]))) + ")");
     return 0;
 }

@@ -6,25 +6,28 @@
 // check reads too (both read it with one reader; check must not take it
 // for an MLG file).
 #include <algorithm>
+#include <optional>
 
 #include "commands/check.h"
+#include "ini_file.h"
 #include "mlg_reader.h"
 #include "tool_fuzz.h"
 
 namespace {
 
 qvrfuzz::ToolFiles g;
+std::optional<mlgtool::IniConfig> g_ini;  // the fixture's, read once
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g = qvrfuzz::MakeToolFiles("csv");
+    g_ini = mlgtool::ReadOptionalIni(g.ini);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FUZZ_CHECK(qvrfuzz::WriteBytes(g.input, data, size), g.input);
-    qvrfuzz::RemovePath(g.output);
+    qvrfuzz::PrepareRun(g, data, size);
     const bool withIni = (qvrfuzz::Fnv(data, size) & 1) != 0;
 
     mlgtool::BuildOptions o;
@@ -47,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     std::string checkError;
     mlgtool::CheckReport report;
-    const std::optional<mlgtool::IniConfig> ini = withIni ? mlgtool::ReadOptionalIni(g.ini) : std::nullopt;
-    const bool checked = qvrfuzz::RunTool([&] { report = mlgtool::CheckFile(g.input, ini ? &*ini : nullptr); }, &checkError);
+    const mlgtool::IniConfig *ini = withIni ? &*g_ini : nullptr;
+    const bool checked = qvrfuzz::RunTool([&] { report = mlgtool::CheckFile(g.input, ini); }, &checkError);
     FUZZ_CHECK(checked, "check refuses a source that builds: " + checkError);
     for (const mlgtool::Diagnostic &d : report.items)
         FUZZ_CHECK(!d.offset.has_value(), "check read a source that builds as an MLG file: " + d.code);

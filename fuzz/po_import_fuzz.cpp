@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FUZZ_CHECK(qvrfuzz::WriteBytes(g.input, data, size), g.input);
-    qvrfuzz::RemovePath(g.output);
+    qvrfuzz::PrepareRun(g, data, size);
     const uint64_t h = qvrfuzz::Fnv(data, size);
     static const char *const kMatch[] = {"auto", "number", "source"};
 

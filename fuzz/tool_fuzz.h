@@ -15,8 +15,13 @@
 #define QVR_FUZZ_TOOL_FUZZ_H
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <set>
 #include <string>
@@ -38,7 +43,24 @@ struct ToolFiles {
     std::string input;   // the input of one run
     std::string output;  // what the command writes
     std::string csvBytes, mlgBytes;
+    struct stat csvStat {}, mlgStat {};
+    bool outputLeft = false;  // the last command succeeded: its output lies there
 };
+
+// What a write, a truncation or a rename over a file changes: its inode, its
+// size, its times of change. The kernel sets the change time (ctime) of every
+// write to the clock, and no call sets it back.
+inline bool SameStat(const struct stat &a, const struct stat &b) {
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+inline struct stat StatOf(const std::string &path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) st = {};
+    return st;
+}
 
 inline std::set<std::string> DirectoryNames(const std::string &dir) {
     std::set<std::string> names;
@@ -92,6 +114,13 @@ inline ToolFiles MakeToolFiles(const char *tag) {
     FUZZ_CHECK(mlgtool::RunBuild(build, quiet) == 0, std::string("the fixture does not build"));
     f.csvBytes = FileOrEmpty(f.csv);
     f.mlgBytes = FileOrEmpty(f.mlg);
+    // The file system stamps times by a clock that ticks every few
+    // milliseconds: a write in the tick of the fixture's own would leave its
+    // times as they were. Past that tick, any write shows in them.
+    const struct timespec wait = {0, 20 * 1000 * 1000};
+    nanosleep(&wait, nullptr);
+    f.csvStat = StatOf(f.csv);
+    f.mlgStat = StatOf(f.mlg);
     if (FixturesToRemove().empty()) {
         atexit([] {
             for (const ToolFiles &made : FixturesToRemove()) RemoveToolFiles(made);
@@ -104,6 +133,24 @@ inline ToolFiles MakeToolFiles(const char *tag) {
 inline void RemoveToolFiles(const ToolFiles &f) {
     for (const std::string &name : DirectoryNames(f.dir)) RemovePath(Join(f.dir, name.c_str()));
     RemoveDir(f.dir);
+}
+
+// Before a command: the input holds `data` (written in place, with no
+// buffer of stdio's), and the output of the last command, if it left one,
+// is gone.
+inline void PrepareRun(ToolFiles &f, const uint8_t *data, size_t size) {
+    const int fd = open(f.input.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FUZZ_CHECK(fd >= 0, f.input);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        FUZZ_CHECK(n > 0, f.input);
+        done += static_cast<size_t>(n);
+    }
+    FUZZ_CHECK(close(fd) == 0, f.input);
+    if (f.outputLeft) RemovePath(f.output);
+    f.outputLeft = false;
 }
 
 // Runs `command`: true when it returned, false when it threw ToolError
@@ -121,19 +168,55 @@ bool RunTool(Command command, std::string *error) {
     }
 }
 
+// True when the fixture file `path` holds `bytes`, as it did when made: by
+// its stat when that is as it was then (no write since), else by its bytes
+// (a command that wrote the same bytes again changed nothing).
+inline bool FixtureFileKept(const std::string &path, const std::string &bytes, const struct stat &known) {
+    const struct stat now = StatOf(path);
+    if (now.st_ino != 0 && SameStat(now, known)) return true;
+    // Not taken as the new stat: a write in the same tick as this one would
+    // leave it as it is.
+    return FileOrEmpty(path) == bytes;
+}
+
 // After a command: the fixture's files are as they were, and besides them
 // lie the input and, when the command succeeded, its output, nothing else
 // (no temporary file).
-inline void CheckFilesAfter(const ToolFiles &f, bool succeeded, const std::string &error) {
-    FUZZ_CHECK(FileOrEmpty(f.csv) == f.csvBytes, "the command changed " + f.csv);
-    FUZZ_CHECK(FileOrEmpty(f.mlg) == f.mlgBytes, "the command changed " + f.mlg);
-    std::set<std::string> expected = {"app.ini", "app.csv", "app.mlg", "input"};
-    if (succeeded) expected.insert("output");
-    const std::set<std::string> names = DirectoryNames(f.dir);
-    std::string listed;
-    for (const std::string &name : names) listed += " " + name;
-    FUZZ_CHECK(names == expected, std::string(succeeded ? "after success" : "after the error \"" + error + "\"") +
-                                      " the directory holds" + listed);
+inline void CheckFilesAfter(ToolFiles &f, bool succeeded, const std::string &error) {
+    FUZZ_CHECK(FixtureFileKept(f.csv, f.csvBytes, f.csvStat), "the command changed " + f.csv);
+    FUZZ_CHECK(FixtureFileKept(f.mlg, f.mlgBytes, f.mlgStat), "the command changed " + f.mlg);
+    static const char *const kNames[] = {"app.ini", "app.csv", "app.mlg", "input", "output"};
+    const size_t expected = succeeded ? 5 : 4;
+    // The names by one pass over the directory; the list is made only for
+    // the message of a fault.
+    // The directory stays open: rewinddir reads its entries afresh.
+    static DIR *listing = nullptr;
+    static std::string listed;
+    if (listing == nullptr || listed != f.dir) {
+        if (listing != nullptr) closedir(listing);
+        listing = opendir(f.dir.c_str());
+        listed = f.dir;
+    }
+    size_t seen = 0;
+    bool others = false;
+    if (DIR *d = listing) {
+        rewinddir(d);
+        while (struct dirent *e = readdir(d)) {
+            const char *name = e->d_name;
+            if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+            const char *const *known = std::find_if(kNames, kNames + expected,
+                                                    [name](const char *k) { return strcmp(k, name) == 0; });
+            if (known == kNames + expected) others = true;
+            else ++seen;
+        }
+    }
+    f.outputLeft = succeeded;
+    if (!others && seen == expected) return;
+    std::string names;
+    for (const std::string &name : DirectoryNames(f.dir)) names += " " + name;
+    Fail(__FILE__, __LINE__, "the directory holds more or less than the command leaves",
+         std::string(succeeded ? "after success" : "after the error \"" + error + "\"") + " the directory holds" +
+             names);
 }
 
 // The options the importers share, chosen by bits of the input's hash `h`:

@@ -22,6 +22,7 @@ PACKAGES=(
   gettext                                    # msgfmt, to check the PO files mlgtool writes
   translate-toolkit                          # pocount, pofilter, xliff2po: judges of mlgtool's PO and XLIFF files
   valgrind                                   # leak checks
+  linux-perf                                 # profiling the fuzz targets and benchmarks (perf record)
   python3                                    # the INI probe's generator (tools/iniprobe/gen_corpus.py) and its check
   unicode-cldr-core                          # CLDR's plural rules: the source of include/QVRlangW_plural.h (tools/plural)
   libicu-dev                                 # tests: ICU evaluates CLDR's rule texts, the judge of the plural tables

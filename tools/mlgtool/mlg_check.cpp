@@ -117,12 +117,12 @@ class Checker {
         holders_.erase(std::unique(holders_.begin(), holders_.end()), holders_.end());
         for (const auto &h : holders_)
             if (held_.empty() || held_.back().number != h.first) held_.push_back(HeldNumber{h.first, 0});
-        for (const mlgw::MlgFault &f : faults) {
+        for (mlgw::MlgFault &f : faults) {
             Diagnostic d;
-            d.code = f.code;
+            d.code = std::move(f.code);
             d.offset = f.offset;
             d.position = f.position;
-            d.message = f.message;
+            d.message = std::move(f.message);
             Add(d);
         }
         if (ini_) CheckIni();

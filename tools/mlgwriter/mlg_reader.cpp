@@ -1,6 +1,6 @@
 #include "mlg_reader.h"
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 namespace mlgw {
@@ -15,22 +15,42 @@ bool Fits(uint64_t offset, uint64_t width, uint64_t size) {
     return offset <= size && width <= size - offset;
 }
 
+// A fault's message, made in one buffer: a file with a fault at every one
+// of its positions makes thousands of them, and a message made by joining
+// strings cost an allocation per part.
+class Message {
+  public:
+    Message() { text_.reserve(200); }
+    Message &operator<<(const char *s) { return text_.append(s), *this; }
+    Message &operator<<(const std::string &s) { return text_.append(s), *this; }
+    Message &operator<<(uint64_t v) {
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        return text_.append(buf, static_cast<size_t>(end - buf)), *this;
+    }
+    Message &operator<<(uint32_t v) { return *this << uint64_t{v}; }
+    Message &operator<<(uint16_t v) { return *this << uint64_t{v}; }
+    // "4278191222 (0xff000476)"
+    Message &Number(uint64_t v) {
+        char buf[24];
+        *this << v << " (0x";
+        const auto end = std::to_chars(buf, buf + sizeof buf, v, 16).ptr;
+        return text_.append(buf, static_cast<size_t>(end - buf)), *this << ")";
+    }
+    std::string Take() { return std::move(text_); }
+
+  private:
+    std::string text_;
+};
+
 void Fault(std::vector<MlgFault> &faults, const char *code, uint64_t offset, int position, long record,
-           std::string message) {
-    faults.push_back(MlgFault{code, offset, position, record, std::move(message)});
+           Message &message) {
+    faults.push_back(MlgFault{code, offset, position, record, message.Take()});
 }
 
 std::string Hex(uint8_t v) {
     static const char digits[] = "0123456789ABCDEF";
     return std::string{digits[v >> 4], digits[v & 15]};
-}
-
-// "4278191222 (0xff000476)"
-std::string Number(uint64_t v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%llu (0x%llx)", static_cast<unsigned long long>(v),
-                  static_cast<unsigned long long>(v));
-    return buf;
 }
 
 }  // namespace
@@ -41,18 +61,20 @@ MlgScanner::MlgScanner(MlgBytes &bytes) : bytes_(bytes) {
     std::vector<MlgFault> &faults = header_.faults;
     if (size >= kMaxFileSize)
         Fault(faults, "file-too-large", 0, -1, -1,
-              "file of " + std::to_string(size) + " bytes: " + kMlgRefusedSizeMessage);
+              Message() << "file of " << size << " bytes: " << kMlgRefusedSizeMessage);
     const uint8_t *head = bytes.Read(0, static_cast<size_t>(size < kMlgHeaderSize ? size : kMlgHeaderSize));
     if (size < 2) {
-        Fault(faults, "bad-magic", 0, -1, -1, "file of " + std::to_string(size) + " bytes has no magic");
+        Fault(faults, "bad-magic", 0, -1, -1, Message() << "file of " << size << " bytes has no magic");
     } else if (head[0] != kMlgMagic0 || head[1] != kMlgMagic1) {
-        Fault(faults, "bad-magic", 0, -1, -1, "magic is " + Hex(head[0]) + " " + Hex(head[1]) + ", not \"QV\" (51 56)");
+        Fault(faults, "bad-magic", 0, -1, -1,
+              Message() << "magic is " << Hex(head[0]) << " " << Hex(head[1]) << ", not \"QV\" (51 56)");
     } else {
         header_.magicOk = true;
     }
     if (size >= kMlgBoundOffset) header_.reserved = U32(head + kMlgReservedOffset);
     if (size < kMlgHeaderSize) {
-        Fault(faults, "no-bound", kMlgBoundOffset, -1, -1, "file of " + std::to_string(size) + " bytes ends before the language bound");
+        Fault(faults, "no-bound", kMlgBoundOffset, -1, -1,
+              Message() << "file of " << size << " bytes ends before the language bound");
         return;
     }
     header_.hasBound = true;
@@ -71,9 +93,9 @@ MlgReadBlock MlgScanner::Block(uint16_t a, bool texts, std::vector<MlgFault> &fa
             std::string which = a == bound ? "position " + std::to_string(a)
                                            : "positions " + std::to_string(a) + " to " + std::to_string(bound);
             Fault(faults, "offset-entry-past-end", kMlgBoundOffset, a, -1,
-                  "language bound " + std::to_string(bound) + ": the offset table entr" +
-                      (a == bound ? "y of " : "ies of ") + which + (a == bound ? " lies" : " lie") +
-                      " past the end of the file (" + std::to_string(size) + " bytes)");
+                  Message() << "language bound " << bound << ": the offset table entr"
+                      << (a == bound ? "y of " : "ies of ") << which << (a == bound ? " lies" : " lie")
+                      << " past the end of the file (" << size << " bytes)");
         }
         return b;
     }
@@ -82,9 +104,8 @@ MlgReadBlock MlgScanner::Block(uint16_t a, bool texts, std::vector<MlgFault> &fa
     const uint64_t off = b.offset;
     if (!Fits(off, kMlgBlockHeaderSize, size)) {
         Fault(faults, "block-header-past-end", entry, a, -1,
-              "offset table entry of position " + std::to_string(a) + " holds " + Number(off) +
-                  ": the block header there (6 bytes) lies past the end of the file (" + std::to_string(size) +
-                  " bytes)");
+              (Message() << "offset table entry of position " << a << " holds ").Number(off)
+                  << ": the block header there (6 bytes) lies past the end of the file (" << size << " bytes)");
         return b;
     }
     b.hasHeader = true;
@@ -94,14 +115,14 @@ MlgReadBlock MlgScanner::Block(uint16_t a, bool texts, std::vector<MlgFault> &fa
     bool ok = true;
     if (b.language != a) {
         Fault(faults, "block-language", off, a, -1,
-              "block of position " + std::to_string(a) + " says language " + std::to_string(b.language));
+              Message() << "block of position " << a << " says language " << b.language);
         ok = false;
     }
     const uint64_t room = (size - off - kMlgBlockHeaderSize) / kMlgRecordHeaderSize;
     if (b.count > room) {
         Fault(faults, "count-too-large", off + kMlgBlockCountOffset, a, -1,
-              "block of position " + std::to_string(a) + ": text count " + std::to_string(b.count) + " exceeds the " +
-                  std::to_string(room) + " records the rest of the file can hold");
+              Message() << "block of position " << a << ": text count " << b.count << " exceeds the " << room
+                  << " records the rest of the file can hold");
         return b;
     }
     b.records.reserve(b.count);
@@ -109,9 +130,9 @@ MlgReadBlock MlgScanner::Block(uint16_t a, bool texts, std::vector<MlgFault> &fa
     for (uint32_t i = 0; i < b.count; ++i) {
         if (!Fits(r, kMlgRecordHeaderSize, size)) {
             Fault(faults, "record-header-past-end", off + kMlgBlockCountOffset, a, static_cast<long>(i),
-                  "block of position " + std::to_string(a) + ": text count " + std::to_string(b.count) +
-                      ", but record " + std::to_string(i) + " would start at " + std::to_string(r) +
-                      " and its header (6 bytes) lies past the end of the file (" + std::to_string(size) + " bytes)");
+                  Message() << "block of position " << a << ": text count " << b.count << ", but record " << i
+                      << " would start at " << r << " and its header (6 bytes) lies past the end of the file ("
+                      << size << " bytes)");
             return b;
         }
         const uint8_t *rh = bytes_.Read(r, kMlgRecordHeaderSize);
@@ -123,10 +144,8 @@ MlgReadBlock MlgScanner::Block(uint16_t a, bool texts, std::vector<MlgFault> &fa
         const uint64_t textAt = r + kMlgRecordHeaderSize, textEnd = textAt + kMlgUnitSize * uint64_t{len};
         if (!Fits(textAt, textEnd - textAt, size)) {
             Fault(faults, "text-past-end", r + kMlgRecordLengthOffset, a, static_cast<long>(i),
-                  "record " + std::to_string(i) + " of position " + std::to_string(a) + " (text " +
-                      std::to_string(rec.number) + "): " + std::to_string(len) + " code units end at " +
-                      std::to_string(textEnd) + ", past the end of the file (" +
-                      std::to_string(size) + " bytes)");
+                  Message() << "record " << i << " of position " << a << " (text " << rec.number << "): " << len
+                      << " code units end at " << textEnd << ", past the end of the file (" << size << " bytes)");
             return b;
         }
         if (texts && len > 0) {
