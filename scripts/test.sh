@@ -68,8 +68,11 @@ for bits in 32 64; do
   cmake --build "$BUILD/win$bits" -j "$JOBS"
   step "Windows tests under $bits-bit Wine"
   use_wine "$bits"
+  # A Wine test waits much of its time for the Wine server and for process
+  # starts: on a machine of few cores twice as many run at once.
+  wine_jobs=$(( JOBS < 4 ? JOBS * 2 : JOBS ))
   xvfb-run -a -s "-screen 0 1024x768x24" \
-    ctest --test-dir "$BUILD/win$bits" --output-on-failure -j "$JOBS" --repeat until-pass:2 || failed+=("wine$bits")
+    ctest --test-dir "$BUILD/win$bits" --output-on-failure -j "$wine_jobs" --repeat until-pass:2 || failed+=("wine$bits")
   wineserver -k 2>/dev/null || true
 done
 
